@@ -1,0 +1,63 @@
+#pragma once
+// The typed resource database: assets by path relative to the assets root, one cache entry per (type, path).
+//
+// An asset type T provides
+//     static constexpr std::array kExtensions{".png", ...};                 // tried in order
+//     static std::shared_ptr<T> LoadFromFile(const std::filesystem::path&); // nullptr (and one error line) on failure
+// and Resources::Load<T>("icons/coin") finds "icons/coin.png" under the root, loads it once and shares it.
+#include "engine/core/Log.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+namespace engine {
+
+class Resources {
+public:
+    // The folder every path is relative to. Clears the cache.
+    static void SetRoot(const std::filesystem::path& root);
+    [[nodiscard]] static const std::filesystem::path& Root();
+
+    // The asset of type T at `path` (no extension), or nullptr when it is missing or cannot be read.
+    // Paths are confined to the root: absolute paths, ".." and empty segments give nullptr.
+    template <typename T>
+    static std::shared_ptr<const T> Load(std::string_view path) {
+        const auto key = CacheKey{std::type_index(typeid(T)), std::string(path)};
+        if (auto cached = FindCached(key)) return std::static_pointer_cast<const T>(cached);
+        const auto file = FindFile(path, T::kExtensions);
+        if (!file) return nullptr;
+        std::shared_ptr<const T> asset = T::LoadFromFile(*file);
+        if (asset) Store(key, asset);
+        return asset;
+    }
+
+    // The file under the root that `path` names with one of the extensions, if the path is allowed and the file exists.
+    template <typename Extensions>
+    static std::optional<std::filesystem::path> FindFile(std::string_view path, const Extensions& extensions) {
+        const auto base = Resolve(path);
+        if (!base) return std::nullopt;
+        for (std::string_view ext : extensions) {
+            auto candidate = *base;
+            candidate += std::string(ext);
+            if (std::filesystem::is_regular_file(candidate)) return candidate;
+        }
+        return std::nullopt;
+    }
+
+    // `path` joined to the root when it is a confined relative path ("a/b", no "..", no empty segment).
+    [[nodiscard]] static std::optional<std::filesystem::path> Resolve(std::string_view path);
+
+    static void ClearCache();
+
+private:
+    using CacheKey = std::pair<std::type_index, std::string>;
+    static std::shared_ptr<const void> FindCached(const CacheKey& key);
+    static void Store(const CacheKey& key, std::shared_ptr<const void> asset);
+};
+
+}  // namespace engine
