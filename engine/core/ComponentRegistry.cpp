@@ -1,0 +1,52 @@
+#include "engine/core/ComponentRegistry.h"
+
+#include "engine/core/Component.h"
+
+#include <deque>
+
+namespace engine {
+namespace {
+
+struct RegistryState {
+    std::deque<ComponentType> types;  // stable addresses
+    std::unordered_map<std::string, ComponentType*> byName;
+    std::unordered_map<std::type_index, ComponentType*> byType;
+};
+
+RegistryState& State() {
+    static RegistryState state;
+    return state;
+}
+
+}  // namespace
+
+ComponentType& ComponentRegistry::Register(std::string name, std::type_index type,
+                                           std::function<Component&(SceneObject&)> add) {
+    auto& state = State();
+    if (auto it = state.byName.find(name); it != state.byName.end()) return *it->second;
+    ComponentType& entry = state.types.emplace_back(ComponentType{name, type, std::move(add), {}});
+    state.byName.emplace(std::move(name), &entry);
+    state.byType.emplace(type, &entry);
+    return entry;
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) {
+    auto& state = State();
+    auto it = state.byName.find(std::string(name));
+    return it == state.byName.end() ? nullptr : it->second;
+}
+
+const ComponentType* ComponentRegistry::Find(std::type_index type) {
+    auto& state = State();
+    auto it = state.byType.find(type);
+    return it == state.byType.end() ? nullptr : it->second;
+}
+
+void ComponentRegistry::RemapReferences(Component& copy, const CloneMap& map) {
+    const ComponentType* type = Find(copy.Ops().type);
+    if (!type) return;
+    for (const auto& field : type->fields)
+        if (field.remap) field.remap(copy, map);
+}
+
+}  // namespace engine

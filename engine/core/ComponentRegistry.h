@@ -1,0 +1,91 @@
+#pragma once
+// Component types by name, with their fields: what scene files and templates can create and fill,
+// and which references a copy must point back into itself.
+//
+// Fields are registered through engine/resources/ComponentFields.h (the JSON side lives there); the engine's
+// Instantiate only uses the remap half.
+#include "engine/core/Ref.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class Node;
+class SceneObject;
+class SceneReader;  // engine/resources: resolves references and assets while a file is read
+
+// Where each object, node and component of a copied hierarchy went.
+class CloneMap {
+public:
+    void Add(const Object* source, Object* copy) { m_objects[source] = copy; }
+    void AddNode(const Node* source, Node* copy) { m_nodes[source] = copy; }
+
+    [[nodiscard]] Object* Find(const Object* source) const {
+        auto it = m_objects.find(source);
+        return it == m_objects.end() ? nullptr : it->second;
+    }
+    [[nodiscard]] Node* FindNode(const Node* source) const {
+        auto it = m_nodes.find(source);
+        return it == m_nodes.end() ? nullptr : it->second;
+    }
+
+    // A reference into the copied hierarchy now names the copy; anything else is left as it is.
+    template <typename T>
+    void Remap(Ref<T>& ref) const {
+        if constexpr (std::is_same_v<T, Node>) {
+            if (Node* copy = FindNode(ref.raw())) ref = Ref<Node>(copy);
+        } else {
+            if (!ref.raw()) return;
+            if (Object* copy = Find(static_cast<const Object*>(ref.raw()))) ref = Ref<T>(static_cast<T*>(copy));
+        }
+    }
+    template <typename T>
+    void Remap(std::vector<Ref<T>>& refs) const {
+        for (auto& ref : refs) Remap(ref);
+    }
+
+private:
+    std::unordered_map<const Object*, Object*> m_objects;
+    std::unordered_map<const Node*, Node*> m_nodes;
+};
+
+struct FieldInfo {
+    std::string name;
+    // Reads the field's JSON value into the component; false (after telling the reader) on a bad value.
+    std::function<bool(Component&, const nlohmann::json&, SceneReader&)> read;
+    // Set for reference fields only.
+    std::function<void(Component&, const CloneMap&)> remap;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type;
+    std::function<Component&(SceneObject&)> add;
+    std::vector<FieldInfo> fields;
+
+    [[nodiscard]] const FieldInfo* Field(std::string_view fieldName) const {
+        for (const auto& f : fields)
+            if (f.name == fieldName) return &f;
+        return nullptr;
+    }
+};
+
+class ComponentRegistry {
+public:
+    // Registers (or returns the existing entry of) a type. Registering the same name twice keeps the first.
+    static ComponentType& Register(std::string name, std::type_index type, std::function<Component&(SceneObject&)> add);
+    [[nodiscard]] static const ComponentType* Find(std::string_view name);
+    [[nodiscard]] static const ComponentType* Find(std::type_index type);
+    // Points the copy's reference fields back into the copied hierarchy.
+    static void RemapReferences(Component& copy, const CloneMap& map);
+};
+
+}  // namespace engine

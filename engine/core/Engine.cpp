@@ -1,0 +1,382 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+
+}  // namespace
+
+Engine::Engine() {
+    if (g_current) Log::Warning("a second Engine was created; the newest one is current");
+    g_current = this;
+    Time::Reset();
+}
+
+Engine::~Engine() {
+    m_shuttingDown = true;
+    while (!m_roots.empty()) DestroyTree(*m_roots.back());
+    for (auto it = m_subsystems.rbegin(); it != m_subsystems.rend(); ++it) it->reset();
+    m_subsystems.clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) {
+        Log::Error("no Engine exists; create one before making scene objects");
+        std::abort();
+    }
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::Step(float dt) {
+    if (dt < 0.0f) dt = 0.0f;
+    m_inFrame = true;
+    Time::unscaledDeltaTime = dt;
+    Time::deltaTime = dt * Time::timeScale;
+    Time::time += Time::deltaTime;
+    Time::realtime += dt;
+    ++Time::frameCount;
+
+    RunPhase(FramePhase::Input);
+    RunPhase(FramePhase::UIEvents);
+    RunStartPass();
+    RunUpdatePass(false);
+    RunPhase(FramePhase::Sequences);
+    RunPhase(FramePhase::Tweens);
+    RunPhase(FramePhase::Animation);
+    RunUpdatePass(true);
+    RunPhase(FramePhase::Particles);
+    RunPhase(FramePhase::Physics);
+    RunPhase(FramePhase::Render);
+    RunPhase(FramePhase::EndOfFrame);
+    FlushDestroyQueue();
+    m_inFrame = false;
+}
+
+void Engine::RunPhase(FramePhase phase) {
+    auto& scheduled = m_phases[static_cast<size_t>(phase)];
+    for (size_t i = 0; i < scheduled.size(); ++i) scheduled[i]->Tick(phase);
+}
+
+void Engine::Schedule(FramePhase phase, Subsystem* subsystem) {
+    m_phases[static_cast<size_t>(phase)].push_back(subsystem);
+}
+
+void Engine::Unschedule(Subsystem* subsystem) {
+    for (auto& list : m_phases) std::erase(list, subsystem);
+}
+
+SceneObject& Engine::CreateObject(std::string name, Node* parent) {
+    const bool prototype = parent && parent->Owner().IsPrototype();
+    auto* object = new SceneObject(std::move(name), prototype);
+    object->m_node.AttachTo(parent, -1);
+    if (prototype) return *object;
+    Register(*object);
+    object->m_activeInHierarchy = parent ? parent->Owner().ActiveInHierarchy() : true;
+    if (m_batchDepth > 0) m_batchObjects.emplace_back(object);
+    return *object;
+}
+
+void Engine::Register(SceneObject& object) {
+    ++m_objectCount;
+    if (!object.m_node.Parent()) m_roots.push_back(&object);
+}
+
+void Engine::Unregister(SceneObject& object) {
+    --m_objectCount;
+    if (!object.m_node.Parent()) std::erase(m_roots, &object);
+}
+
+void Engine::Track(Component& component) {
+    component.m_behaviourIndex = m_behaviours.size();
+    m_behaviours.push_back(&component);
+    m_pendingStart.emplace_back(&component);
+}
+
+void Engine::DeliverActivation(SceneObject& object, bool nowActive) {
+    Ref<SceneObject> guard(&object);
+    auto& components = object.m_components;
+    for (size_t i = 0; i < components.size() && guard; ++i) {
+        Ref<Component> c(components[i].get());
+        if (nowActive) {
+            if (!object.m_activeInHierarchy) return;
+            if (!c->m_created) {
+                c->m_created = true;
+                c->OnCreate();
+            }
+            if (c && c->m_enabled && !c->m_enableDelivered && object.m_activeInHierarchy) DeliverEnable(*c);
+        } else {
+            if (c->m_enableDelivered) DeliverDisable(*c);
+            if (c && c->m_created) componentDeactivated.Invoke(*c);
+        }
+    }
+}
+
+void Engine::DeliverEnable(Component& component) {
+    if (component.m_enableDelivered) return;
+    component.m_enableDelivered = true;
+    component.OnEnable();
+}
+
+void Engine::DeliverDisable(Component& component) {
+    if (!component.m_enableDelivered) return;
+    component.m_enableDelivered = false;
+    component.OnDisable();
+}
+
+void Engine::BeginBatch() { ++m_batchDepth; }
+
+void Engine::EndBatch() {
+    if (m_batchDepth == 0 || --m_batchDepth > 0) return;
+    auto objects = std::move(m_batchObjects);
+    m_batchObjects.clear();
+    for (auto& object : objects)
+        if (object && object->m_activeInHierarchy) DeliverActivation(*object, true);
+}
+
+void Engine::RunStartPass() {
+    if (m_pendingStart.empty()) return;
+    auto pending = std::move(m_pendingStart);
+    m_pendingStart.clear();
+    std::vector<Ref<Component>> waiting;
+    for (auto& ref : pending) {
+        Component* c = ref.get();
+        if (!c || c->m_started) continue;
+        if (!c->m_created || !c->IsActiveAndEnabled()) {
+            waiting.push_back(ref);
+            continue;
+        }
+        c->m_started = true;
+        c->OnStart();
+    }
+    // Components made during the pass wait for the next frame, behind those still waiting.
+    waiting.insert(waiting.end(), m_pendingStart.begin(), m_pendingStart.end());
+    m_pendingStart = std::move(waiting);
+}
+
+void Engine::RunUpdatePass(bool late) {
+    const size_t count = m_behaviours.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = m_behaviours[i];
+        if (!c || !c->m_started || !c->m_enabled || !c->m_owner->m_activeInHierarchy) continue;
+        if (late) {
+            if (c->m_wantsLateUpdate) c->OnLateUpdate();
+        } else if (c->m_wantsUpdate) {
+            c->OnUpdate();
+        }
+    }
+}
+
+void Engine::Destroy(SceneObject* object) {
+    if (!object || !object->Life()->alive || object->IsDestroyPending()) return;
+    if (object->IsPrototype()) {
+        Log::Error("Destroy: {} belongs to an asset and cannot be destroyed", object->Name());
+        return;
+    }
+    object->Life()->destroyPending = true;
+    m_destroyQueue.emplace_back(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || !component->Life()->alive || component->IsDestroyPending()) return;
+    if (component->Owner().IsPrototype()) {
+        Log::Error("Destroy: a component of {} belongs to an asset and cannot be destroyed", component->Name());
+        return;
+    }
+    component->Life()->destroyPending = true;
+    m_destroyQueue.emplace_back(component);
+}
+
+void Engine::DestroyImmediate(SceneObject* object) {
+    if (!object || !object->Life()->alive || object->IsPrototype()) return;
+    DestroyTree(*object);
+}
+
+void Engine::DestroyImmediate(Component* component) {
+    if (!component || !component->Life()->alive || component->Owner().IsPrototype()) return;
+    DestroyComponentNow(*component);
+}
+
+void Engine::FlushDestroyQueue() {
+    // OnDestroy may destroy more; keep going until the queue is empty.
+    while (!m_destroyQueue.empty()) {
+        auto queue = std::move(m_destroyQueue);
+        m_destroyQueue.clear();
+        for (auto& ref : queue) {
+            Object* target = ref.get();
+            if (!target) continue;
+            if (auto* object = dynamic_cast<SceneObject*>(target))
+                DestroyTree(*object);
+            else if (auto* component = dynamic_cast<Component*>(target))
+                DestroyComponentNow(*component);
+        }
+    }
+    std::erase(m_behaviours, nullptr);
+    std::erase_if(m_behaviours, [](Component* c) { return !c->m_wantsUpdate && !c->m_wantsLateUpdate; });
+    for (size_t i = 0; i < m_behaviours.size(); ++i) m_behaviours[i]->m_behaviourIndex = i;
+}
+
+void Engine::DestroyTree(SceneObject& root) {
+    std::vector<Ref<SceneObject>> tree;
+    auto collect = [&](auto&& self, SceneObject& object) -> void {
+        tree.emplace_back(&object);
+        object.Life()->destroyPending = true;
+        for (Node* child : object.m_node.Children()) self(self, child->Owner());
+    };
+    collect(collect, root);
+
+    for (auto& object : tree) {
+        if (!object || !object->m_activeInHierarchy) continue;
+        object->m_activeInHierarchy = false;
+        DeliverActivation(*object, false);
+    }
+    for (auto& object : tree) {
+        if (!object) continue;
+        for (size_t i = 0; i < object->m_components.size(); ++i) {
+            Component& c = *object->m_components[i];
+            if (!c.Life()->alive) continue;
+            c.Life()->destroyPending = true;
+            if (c.m_created) c.OnDestroy();
+        }
+    }
+    for (auto& object : tree) {
+        if (!object) continue;
+        for (auto& c : object->m_components) {
+            componentDestroyed.Invoke(*c);
+            if (c->m_behaviourIndex < m_behaviours.size() && m_behaviours[c->m_behaviourIndex] == c.get())
+                m_behaviours[c->m_behaviourIndex] = nullptr;
+            c->Life()->alive = false;
+        }
+        object->Life()->alive = false;
+        --m_objectCount;
+    }
+    if (!root.m_node.Parent()) std::erase(m_roots, &root);
+    root.m_node.Detach();
+    delete &root;
+}
+
+void Engine::DestroyComponentNow(Component& component) {
+    Ref<Component> guard(&component);
+    component.Life()->destroyPending = true;
+    DeliverDisable(component);
+    if (guard && component.m_created) {
+        componentDeactivated.Invoke(component);
+        component.OnDestroy();
+    }
+    if (!guard) return;
+    componentDestroyed.Invoke(component);
+    if (component.m_behaviourIndex < m_behaviours.size() && m_behaviours[component.m_behaviourIndex] == &component)
+        m_behaviours[component.m_behaviourIndex] = nullptr;
+    component.Life()->alive = false;
+    auto& list = component.m_owner->m_components;
+    std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+}
+
+SceneObject& Engine::Instantiate(const SceneObject& source, Node* parent, bool keepWorld) {
+    BeginBatch();
+    CloneMap map;
+    SceneObject& copy = CloneTree(source, parent, map);
+    if (keepWorld) {
+        copy.m_node.SetPosition(source.GetNode().Position());
+        copy.m_node.SetRotation(source.GetNode().Rotation());
+    }
+    // References are remapped once every copy exists, so forward references work too.
+    auto remap = [&](auto&& self, SceneObject& object) -> void {
+        for (auto& c : object.m_components) ComponentRegistry::RemapReferences(*c, map);
+        for (Node* child : object.m_node.Children()) self(self, child->Owner());
+    };
+    remap(remap, copy);
+    EndBatch();
+    return copy;
+}
+
+SceneObject& Engine::CloneTree(const SceneObject& source, Node* parent, CloneMap& map) {
+    SceneObject& copy = CreateObject(source.m_name, parent);
+    copy.m_tag = source.m_tag;
+    copy.m_layer = source.m_layer;
+    const Node& from = source.m_node;
+    copy.m_node.m_localPosition = from.m_localPosition;
+    copy.m_node.m_localRotation = from.m_localRotation;
+    copy.m_node.m_localScale = from.m_localScale;
+    copy.m_node.m_rect = from.m_rect;
+    copy.m_node.MarkDirty();
+    copy.SetActive(source.m_activeSelf);
+    map.Add(&source, &copy);
+    map.AddNode(&from, &copy.m_node);
+    for (const auto& component : source.m_components) {
+        Component* clone = component->Ops().clone(*component);
+        if (!clone) {
+            Log::Error("Instantiate: a component of {} cannot be copied", source.m_name);
+            continue;
+        }
+        copy.Attach(std::unique_ptr<Component>(clone), component->Ops());
+        map.Add(component.get(), clone);
+    }
+    for (Node* child : from.m_children) CloneTree(child->Owner(), &copy.m_node, map);
+    return copy;
+}
+
+void Engine::MarkSurvivesSceneChange(SceneObject& root) {
+    SceneObject* top = &root;
+    while (top->Parent()) top = top->Parent();
+    if (top != &root) Log::Warning("{} is not a root; its root {} survives scene changes instead", root.Name(), top->Name());
+    top->m_survivesSceneChange = true;
+}
+
+void Engine::UnloadScene() {
+    std::vector<Ref<SceneObject>> doomed;
+    for (SceneObject* root : m_roots)
+        if (!root->m_survivesSceneChange) doomed.emplace_back(root);
+    for (auto& root : doomed)
+        if (root) DestroyTree(*root);
+}
+
+void Engine::Quit() {
+    auto visit = [&](auto&& self, SceneObject& object) -> void {
+        if (!object.m_activeInHierarchy) return;
+        for (size_t i = 0; i < object.m_components.size(); ++i) {
+            Component& c = *object.m_components[i];
+            if (c.m_enabled && c.m_created) c.OnQuit();
+        }
+        for (Node* child : object.m_node.Children()) self(self, child->Owner());
+    };
+    auto roots = m_roots;
+    for (SceneObject* root : roots) visit(visit, *root);
+}
+
+SceneObject* Engine::Find(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (SceneObject* root : m_roots) {
+        if (root->Name() != rootName) continue;
+        if (slash == std::string_view::npos) return root;
+        if (Node* node = root->GetNode().Find(path.substr(slash + 1))) return &node->Owner();
+    }
+    return nullptr;
+}
+
+SceneObject* Engine::FindWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    auto visit = [&](auto&& self, SceneObject& object) -> bool {
+        if (!object.m_activeInHierarchy) return false;
+        if (object.m_tag == tag) {
+            found = &object;
+            return true;
+        }
+        for (Node* child : object.m_node.Children())
+            if (self(self, child->Owner())) return true;
+        return false;
+    };
+    for (SceneObject* root : m_roots)
+        if (visit(visit, *root)) break;
+    return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#pragma once
+// The engine: owns the scene's objects, runs the frame and everything scheduled in it.
+//
+// One Engine exists at a time (Engine::Current()); tests make their own. Engine::Step(dt) is the whole frame:
+//   1. time advances
+//   2. input is polled, then the UI event system dispatches pointer events        (Input, UIEvents)
+//   3. OnStart for components not yet started
+//   4. OnUpdate of active, enabled components in creation order
+//   5. timed sequences resume                                                      (Sequences)
+//   6. tweens and delayed calls advance                                            (Tweens)
+//   7. animation controllers sample, run IK and compute skin matrices             (Animation)
+//   8. OnLateUpdate
+//   9. particles, then physics triggers                                             (Particles, Physics)
+//  10. the renderer draws, when one is attached                                     (Render)
+//  11. end-of-frame waits resume, then the destroy queue is flushed                 (EndOfFrame)
+#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+enum class FramePhase { Input, UIEvents, Sequences, Tweens, Animation, Particles, Physics, Render, EndOfFrame, Count };
+
+// A service that runs in one or more phases of the frame (tweens, sequences, physics, the renderer...).
+// Created on first use by Engine::GetSubsystem<T>(); T's constructor takes Engine& and schedules itself.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void Tick(FramePhase phase) = 0;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    [[nodiscard]] static Engine& Current();
+    [[nodiscard]] static bool HasCurrent();
+
+    // One frame of dt seconds (scaled by Time::timeScale for game time).
+    void Step(float dt);
+
+    // A new active object, a root unless a parent is given. It keeps its local pose under the parent.
+    SceneObject& CreateObject(std::string name, Node* parent = nullptr);
+
+    // Destroyed at the end of the frame, with its children. Until then it is still in the hierarchy.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+    // Gone at once, hooks included.
+    void DestroyImmediate(SceneObject* object);
+    void DestroyImmediate(Component* component);
+
+    // A copy of the hierarchy below `source` (a live object or a prototype) with its components; references
+    // inside the copy point into the copy. keepWorld: the copy takes the source's world pose under the parent.
+    SceneObject& Instantiate(const SceneObject& source, Node* parent = nullptr, bool keepWorld = false);
+
+    // Scene changes: every root that does not survive is destroyed at once.
+    void MarkSurvivesSceneChange(SceneObject& root);
+    void UnloadScene();
+
+    // Lifecycle hooks of objects made while a batch is open wait until the outermost batch closes, and then
+    // run in creation order: every OnCreate/OnEnable of an object before the next object's.
+    void BeginBatch();
+    void EndBatch();
+
+    // Application quit: OnQuit on every active, enabled component.
+    void Quit();
+
+    [[nodiscard]] const std::vector<SceneObject*>& Roots() const { return m_roots; }
+    // A root by name, or a path below a root ("Canvas/Main").
+    [[nodiscard]] SceneObject* Find(std::string_view path) const;
+    [[nodiscard]] SceneObject* FindWithTag(std::string_view tag) const;
+    template <typename T>
+    [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
+        for (SceneObject* root : m_roots)
+            if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <typename T>
+    [[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> all;
+        for (SceneObject* root : m_roots)
+            for (T* t : root->GetComponentsInChildren<T>(includeInactive)) all.push_back(t);
+        return all;
+    }
+
+    template <typename T>
+    T& GetSubsystem() {
+        const std::type_index key(typeid(T));
+        if (auto it = m_subsystemIndex.find(key); it != m_subsystemIndex.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        m_subsystemIndex.emplace(key, owned.get());
+        m_subsystems.push_back(std::move(owned));
+        return ref;
+    }
+    template <typename T>
+    [[nodiscard]] T* FindSubsystem() const {
+        auto it = m_subsystemIndex.find(std::type_index(typeid(T)));
+        return it == m_subsystemIndex.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    // Runs the subsystem in a phase, after those scheduled earlier in the same phase.
+    void Schedule(FramePhase phase, Subsystem* subsystem);
+    void Unschedule(Subsystem* subsystem);
+
+    // A component's object stopped being active in the hierarchy (its sequences end).
+    Event<Component&> componentDeactivated;
+    // A component is about to be deleted.
+    Event<Component&> componentDestroyed;
+
+    [[nodiscard]] size_t ObjectCount() const { return m_objectCount; }
+    [[nodiscard]] bool InFrame() const { return m_inFrame; }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    void Register(SceneObject& object);
+    void Unregister(SceneObject& object);
+    void Track(Component& component);
+    void DeliverActivation(SceneObject& object, bool nowActive);
+    void DeliverEnable(Component& component);
+    void DeliverDisable(Component& component);
+    void RunStartPass();
+    void RunUpdatePass(bool late);
+    void FlushDestroyQueue();
+    void DestroyTree(SceneObject& object);
+    void DestroyComponentNow(Component& component);
+    SceneObject& CloneTree(const SceneObject& source, Node* parent, CloneMap& map);
+    void RunPhase(FramePhase phase);
+
+    std::vector<SceneObject*> m_roots;
+    size_t m_objectCount = 0;
+    std::vector<Component*> m_behaviours;  // creation order; nulls are compacted after the passes
+    std::vector<Ref<Component>> m_pendingStart;
+    std::vector<Ref<Object>> m_destroyQueue;
+    int m_batchDepth = 0;
+    std::vector<Ref<SceneObject>> m_batchObjects;
+    bool m_inFrame = false;
+    bool m_shuttingDown = false;
+
+    std::vector<std::unique_ptr<Subsystem>> m_subsystems;
+    std::unordered_map<std::type_index, Subsystem*> m_subsystemIndex;
+    std::array<std::vector<Subsystem*>, static_cast<size_t>(FramePhase::Count)> m_phases;
+};
+
+// Script-side shorthands for the current engine.
+inline SceneObject& Instantiate(const SceneObject& source, Node* parent = nullptr, bool keepWorld = false) {
+    return Engine::Current().Instantiate(source, parent, keepWorld);
+}
+inline void Destroy(SceneObject* object) { Engine::Current().Destroy(object); }
+inline void Destroy(Component* component) { Engine::Current().Destroy(component); }
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+// Multicast event: handlers run in the order they were added; removal is by identity.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+using EventToken = unsigned;
+
+template <typename... Args>
+class Event {
+public:
+    // A free handler; the token removes it again.
+    EventToken Add(std::function<void(Args...)> handler) { return Insert(Key{}, std::move(handler)); }
+
+    // A member handler, removed by the same owner and member function. Adding it twice adds it twice.
+    template <typename Owner>
+    EventToken Add(Owner* owner, void (Owner::*method)(Args...)) {
+        return Insert(MakeKey(owner, method), [owner, method](Args... args) { (owner->*method)(args...); });
+    }
+
+    void Remove(EventToken token) {
+        RemoveIf([token](const Handler& h) { return h.token == token; });
+    }
+    // Removes one registration of this owner's member, the latest first.
+    template <typename Owner>
+    void Remove(Owner* owner, void (Owner::*method)(Args...)) {
+        const Key key = MakeKey(owner, method);
+        for (auto it = m_handlers.rbegin(); it != m_handlers.rend(); ++it) {
+            if (!it->removed && it->key.owner && it->key == key) {
+                it->removed = true;
+                Compact();
+                return;
+            }
+        }
+    }
+    // Removes every handler that this owner registered.
+    void RemoveOwner(const void* owner) {
+        RemoveIf([owner](const Handler& h) { return h.key.owner == owner; });
+    }
+    void Clear() {
+        for (auto& h : m_handlers) h.removed = true;
+        Compact();
+    }
+
+    [[nodiscard]] bool HasSubscribers() const {
+        return std::any_of(m_handlers.begin(), m_handlers.end(), [](const Handler& h) { return !h.removed; });
+    }
+
+    // Handlers added while invoking run from the next invoke; removed ones do not run.
+    void Invoke(Args... args) {
+        ++m_invoking;
+        const size_t count = m_handlers.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (m_handlers[i].removed) continue;
+            auto handler = m_handlers[i].fn;  // the list may grow while it runs
+            handler(args...);
+        }
+        --m_invoking;
+        Compact();
+    }
+    void operator()(Args... args) { Invoke(args...); }
+
+private:
+    struct Key {
+        const void* owner = nullptr;
+        unsigned char method[sizeof(void (Key::*)()) * 2] = {};
+        bool operator==(const Key& o) const { return owner == o.owner && std::memcmp(method, o.method, sizeof method) == 0; }
+    };
+    struct Handler {
+        EventToken token;
+        Key key;
+        std::function<void(Args...)> fn;
+        bool removed = false;
+    };
+
+    template <typename Owner, typename Method>
+    static Key MakeKey(Owner* owner, Method method) {
+        static_assert(sizeof(Method) <= sizeof(Key::method));
+        Key key;
+        key.owner = owner;
+        std::memcpy(key.method, &method, sizeof(Method));
+        return key;
+    }
+    EventToken Insert(Key key, std::function<void(Args...)> fn) {
+        const EventToken token = ++m_nextToken;
+        m_handlers.push_back(Handler{token, key, std::move(fn)});
+        return token;
+    }
+    template <typename Pred>
+    void RemoveIf(Pred pred) {
+        for (auto& h : m_handlers)
+            if (pred(h)) h.removed = true;
+        Compact();
+    }
+    void Compact() {
+        if (m_invoking > 0) return;
+        std::erase_if(m_handlers, [](const Handler& h) { return h.removed; });
+    }
+
+    std::vector<Handler> m_handlers;
+    EventToken m_nextToken = 0;
+    int m_invoking = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#pragma once
+// The pose of a scene object and its place in the hierarchy.
+//
+// Axes: +X right, +Y up, +Z forward. Euler angles are degrees, applied Z, then X, then Y, and read back in
+// [0, 360) per axis. World values are derived from the chain of parents and cached until something changes.
+#include "engine/core/Object.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+
+// Layout data of a UI node: the rect is placed between anchors in the parent's rect, offset by
+// anchoredPosition (from the anchors' reference point to the pivot) and grown by sizeDelta.
+struct RectData {
+    glm::vec2 anchorMin{0.5f, 0.5f};
+    glm::vec2 anchorMax{0.5f, 0.5f};
+    glm::vec2 pivot{0.5f, 0.5f};
+    glm::vec2 anchoredPosition{0.0f, 0.0f};
+    glm::vec2 sizeDelta{100.0f, 100.0f};
+};
+
+class Node {
+public:
+    explicit Node(SceneObject& owner) : m_owner(&owner) {}
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    [[nodiscard]] SceneObject& Owner() const { return *m_owner; }
+    [[nodiscard]] const std::shared_ptr<LifeToken>& Life() const;
+
+    // Local pose, relative to the parent.
+    [[nodiscard]] const glm::vec3& LocalPosition() const { return m_localPosition; }
+    [[nodiscard]] const glm::quat& LocalRotation() const { return m_localRotation; }
+    [[nodiscard]] const glm::vec3& LocalScale() const { return m_localScale; }
+    [[nodiscard]] glm::vec3 LocalEulerAngles() const;
+    void SetLocalPosition(const glm::vec3& position);
+    void SetLocalRotation(const glm::quat& rotation);
+    void SetLocalScale(const glm::vec3& scale);
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    // World pose.
+    [[nodiscard]] glm::vec3 Position() const;
+    [[nodiscard]] glm::quat Rotation() const;
+    [[nodiscard]] glm::vec3 EulerAngles() const;
+    // Scale as seen from the world, ignoring skew from rotated, non-uniformly scaled parents.
+    [[nodiscard]] glm::vec3 LossyScale() const;
+    void SetPosition(const glm::vec3& position);
+    void SetRotation(const glm::quat& rotation);
+    void SetEulerAngles(const glm::vec3& degrees);
+
+    [[nodiscard]] glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+    [[nodiscard]] glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+    [[nodiscard]] glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+
+    [[nodiscard]] const glm::mat4& LocalToWorld() const;
+    [[nodiscard]] glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    [[nodiscard]] glm::vec3 TransformPoint(const glm::vec3& p) const { return glm::vec3(LocalToWorld() * glm::vec4(p, 1)); }
+    [[nodiscard]] glm::vec3 InverseTransformPoint(const glm::vec3& p) const { return glm::vec3(WorldToLocal() * glm::vec4(p, 1)); }
+    [[nodiscard]] glm::vec3 TransformDirection(const glm::vec3& d) const { return Rotation() * d; }
+    [[nodiscard]] glm::vec3 InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(Rotation()) * d; }
+
+    void Translate(const glm::vec3& worldOffset) { SetPosition(Position() + worldOffset); }
+    // Turns by Euler degrees about the node's own axes.
+    void Rotate(const glm::vec3& degrees);
+    // Turns the forward axis toward a world point.
+    void LookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
+
+    // Hierarchy. keepWorld keeps the world pose (the local values change); otherwise the local values stay.
+    [[nodiscard]] Node* Parent() const { return m_parent; }
+    void SetParent(Node* parent, bool keepWorld = true);
+    [[nodiscard]] int ChildCount() const { return static_cast<int>(m_children.size()); }
+    [[nodiscard]] Node* Child(int index) const;
+    [[nodiscard]] const std::vector<Node*>& Children() const { return m_children; }
+    [[nodiscard]] int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    [[nodiscard]] bool IsChildOf(const Node& ancestor) const;
+    [[nodiscard]] Node* Root();
+    // A direct child by name, or a path of names joined by '/' ("Canvas/Main/Start").
+    [[nodiscard]] Node* Find(std::string_view path) const;
+    // The first node of that name anywhere below, depth first.
+    [[nodiscard]] Node* FindDeep(std::string_view name) const;
+
+    // UI layout data; created on first use.
+    [[nodiscard]] bool HasRect() const { return m_rect.has_value(); }
+    RectData& Rect();
+    [[nodiscard]] const RectData* RectOrNull() const { return m_rect ? &*m_rect : nullptr; }
+    // Bumped on every change of the pose, the rect or the children; layout code compares it.
+    [[nodiscard]] unsigned Revision() const { return m_revision; }
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    void MarkDirty();
+    void AttachTo(Node* parent, int index);
+    void Detach();
+
+    SceneObject* m_owner;
+    Node* m_parent = nullptr;
+    std::vector<Node*> m_children;
+    glm::vec3 m_localPosition{0.0f};
+    glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 m_localScale{1.0f};
+    std::optional<RectData> m_rect;
+    mutable glm::mat4 m_localToWorld{1.0f};
+    mutable bool m_worldDirty = true;
+    unsigned m_revision = 0;
+};
+
+// Degrees to a rotation and back, in the engine's Euler order.
+glm::quat QuatFromEuler(const glm::vec3& degrees);
+glm::vec3 EulerFromQuat(const glm::quat& rotation);
+
+}  // namespace engine

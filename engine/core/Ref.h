@@ -1,0 +1,49 @@
+#pragma once
+// A checked weak handle: reads as none once its object has been destroyed.
+#include "engine/core/Object.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+// T is anything with `Life()` returning the shared LifeToken: scene objects, nodes and components.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : m_target(target), m_life(target ? target->Life() : nullptr) {}
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    [[nodiscard]] bool alive() const { return m_life && m_life->alive; }
+    [[nodiscard]] T* get() const { return alive() ? m_target : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return alive(); }
+
+    // Two handles are equal when they name the same object, or both read as none.
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return !a.alive(); }
+
+    // The address the handle was made with, whether or not it is alive (for identity maps only).
+    [[nodiscard]] T* raw() const { return m_target; }
+
+private:
+    T* m_target = nullptr;
+    std::shared_ptr<LifeToken> m_life;
+};
+
+template <typename T>
+Ref(T*) -> Ref<T>;
+
+}  // namespace engine
+
+template <typename T>
+struct std::hash<engine::Ref<T>> {
+    size_t operator()(const engine::Ref<T>& ref) const { return std::hash<T*>()(ref.raw()); }
+};

@@ -1,0 +1,154 @@
+#include "engine/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// Records every hook into a shared journal as "name:Hook".
+std::vector<std::string> g_journal;
+
+class Recorder : public Component {
+public:
+    void OnCreate() override { Note("Create"); }
+    void OnEnable() override { Note("Enable"); }
+    void OnStart() override { Note("Start"); }
+    void OnUpdate() override {
+        ++updates;
+        if (updates == 1) Note("Update");
+    }
+    void OnDisable() override { Note("Disable"); }
+    void OnDestroy() override { Note("Destroy"); }
+    int updates = 0;
+
+private:
+    void Note(const char* hook) { g_journal.push_back(Name() + ":" + hook); }
+};
+
+// Makes a new object with a recorder from its first update.
+class Spawner : public Component {
+public:
+    void OnUpdate() override {
+        if (spawned) return;
+        spawned = true;
+        Engine::Current().CreateObject("spawned").AddComponent<Recorder>();
+    }
+    bool spawned = false;
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_journal.clear(); }
+    Engine engine;
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, BatchDeliversCreateAndEnableInOrderBeforeAnyStart) {
+    engine.BeginBatch();
+    SceneObject& a = engine.CreateObject("a");
+    a.AddComponent<Recorder>();
+    SceneObject& hidden = engine.CreateObject("hidden");
+    hidden.SetActive(false);
+    hidden.AddComponent<Recorder>();
+    SceneObject& b = engine.CreateObject("b", &a.GetNode());
+    b.AddComponent<Recorder>();
+    EXPECT_TRUE(g_journal.empty()) << "hooks must wait for the batch to close";
+    engine.EndBatch();
+    engine.Step(1.0f / 60);
+
+    const std::vector<std::string> expected{"a:Create", "a:Enable", "b:Create", "b:Enable",
+                                            "a:Start",  "b:Start",  "a:Update", "b:Update"};
+    EXPECT_EQ(g_journal, expected);
+
+    // The inactive object is created only when first activated.
+    g_journal.clear();
+    hidden.SetActive(true);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"hidden:Create", "hidden:Enable"}));
+    hidden.SetActive(false);
+    hidden.SetActive(true);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"hidden:Create", "hidden:Enable", "hidden:Disable", "hidden:Enable"}));
+}
+
+TEST_F(LifecycleTest, StartRunsOnceBeforeFirstUpdateAlsoForObjectsMadeDuringAFrame) {
+    engine.CreateObject("spawner").AddComponent<Spawner>();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"spawned:Create", "spawned:Enable"}));
+    engine.Step(1.0f / 60);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(g_journal,
+              (std::vector<std::string>{"spawned:Create", "spawned:Enable", "spawned:Start", "spawned:Update"}));
+    EXPECT_EQ(engine.FindObjectOfType<Recorder>()->updates, 2);
+}
+
+TEST_F(LifecycleTest, DisabledComponentIsNotUpdatedAndStartsWhenEnabled) {
+    SceneObject& a = engine.CreateObject("a");
+    auto& recorder = a.AddComponent<Recorder>();
+    recorder.SetEnabled(false);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(recorder.updates, 0);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"a:Create", "a:Enable", "a:Disable"}));
+    recorder.SetEnabled(true);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(recorder.updates, 1);
+    EXPECT_EQ(g_journal.back(), "a:Update");
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameWithDisableBeforeDestroy) {
+    SceneObject& parent = engine.CreateObject("parent");
+    SceneObject& child = engine.CreateObject("child", &parent.GetNode());
+    child.AddComponent<Recorder>();
+    Ref<SceneObject> childRef(&child);
+    engine.Step(1.0f / 60);
+    g_journal.clear();
+
+    engine.Destroy(&child);
+    EXPECT_EQ(parent.GetNode().ChildCount(), 1) << "still a child until the frame ends";
+    EXPECT_TRUE(childRef.alive());
+    EXPECT_EQ(parent.GetNode().Find("child"), &child.GetNode());
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(parent.GetNode().ChildCount(), 0);
+    EXPECT_FALSE(childRef.alive());
+    EXPECT_EQ(childRef.get(), nullptr);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"child:Disable", "child:Destroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDestroyImmediateIsAtOnce) {
+    SceneObject& parent = engine.CreateObject("parent");
+    parent.AddComponent<Recorder>();
+    SceneObject& child = engine.CreateObject("child", &parent.GetNode());
+    child.AddComponent<Recorder>();
+    Ref<SceneObject> childRef(&child);
+    const size_t before = engine.ObjectCount();
+    engine.DestroyImmediate(&parent);
+    EXPECT_FALSE(childRef.alive());
+    EXPECT_EQ(engine.ObjectCount(), before - 2);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"parent:Create", "parent:Enable", "child:Create", "child:Enable",
+                                                   "parent:Disable", "child:Disable", "parent:Destroy",
+                                                   "child:Destroy"}));
+    engine.Step(1.0f / 60);
+}
+
+TEST_F(LifecycleTest, SceneUnloadKeepsSurvivingRoots) {
+    SceneObject& kept = engine.CreateObject("kept");
+    engine.MarkSurvivesSceneChange(kept);
+    Ref<SceneObject> gone(&engine.CreateObject("gone"));
+    engine.UnloadScene();
+    EXPECT_FALSE(gone.alive());
+    EXPECT_EQ(engine.Find("kept"), &kept);
+}
+
+TEST_F(LifecycleTest, TimeFollowsStepsAndTimeScale) {
+    engine.Step(0.5f);
+    Time::timeScale = 0.5f;
+    engine.Step(1.0f);
+    EXPECT_FLOAT_EQ(Time::time, 1.0f);
+    EXPECT_FLOAT_EQ(Time::realtime, 1.5f);
+    EXPECT_FLOAT_EQ(Time::deltaTime, 0.5f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 1.0f);
+    EXPECT_EQ(Time::frameCount, 2);
+}
