@@ -1,0 +1,234 @@
+#include "engine/platform/Platform.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Language.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct PlatformState {
+    std::filesystem::path dataDirOverride;
+    std::string languageOverride;
+    ScreenSize screen{Platform::kDefaultScreenWidth, Platform::kDefaultScreenHeight};
+    std::optional<ScreenRect> safeArea;
+    bool editor = false;
+#ifdef NDEBUG
+    bool debugBuild = false;
+#else
+    bool debugBuild = true;
+#endif
+    bool quitRequested = false;
+    bool quitting = false;
+    std::map<int, Platform::QuitHandler> quitHandlers;  // token order is adding order
+    int nextQuitToken = 1;
+};
+
+PlatformState& State() {
+    static PlatformState state;
+    return state;
+}
+
+std::string_view Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string_view(value) : std::string_view();
+}
+
+std::filesystem::path HomeFolder() {
+    if (const std::string_view home = Env("HOME"); !home.empty()) return std::filesystem::path(home);
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return std::filesystem::path(found->pw_dir);
+    // No home at all (a bare service account): keep the data beside the working folder.
+    Log::Warning("platform: no home folder; keeping app data under {0}", std::filesystem::current_path().string());
+    return std::filesystem::current_path();
+}
+
+// An XDG base folder: the variable when it holds an absolute path (relative ones are invalid by the
+// XDG rules and ignored), else the default under the home folder.
+std::filesystem::path XdgFolder(const char* variable, const char* defaultUnderHome) {
+    const std::filesystem::path value(Env(variable));
+    if (!value.empty() && value.is_absolute()) return value;
+    return HomeFolder() / defaultUnderHome;
+}
+
+std::filesystem::path Created(std::filesystem::path folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) Log::Error("platform: cannot create the folder {0}: {1}", folder.string(), error.message());
+    return folder;
+}
+
+bool ValidRectValue(float value) {
+    return std::isfinite(value);
+}
+
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::filesystem::path Platform::PersistentDataPath() {
+    const PlatformState& state = State();
+    if (!state.dataDirOverride.empty()) return Created(state.dataDirOverride);
+    return Created(XdgFolder("XDG_DATA_HOME", ".local/share") / "encore");
+}
+
+std::filesystem::path Platform::CachePath() {
+    const PlatformState& state = State();
+    if (!state.dataDirOverride.empty()) return Created(state.dataDirOverride / "cache");
+    return Created(XdgFolder("XDG_CACHE_HOME", ".cache") / "encore");
+}
+
+void Platform::SetDataDirOverride(const std::filesystem::path& dir) {
+    if (dir.empty()) {
+        State().dataDirOverride.clear();
+        return;
+    }
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    State().dataDirOverride = error ? dir : absolute.lexically_normal();
+}
+
+std::string Platform::DeviceLanguage() {
+    const PlatformState& state = State();
+    if (!state.languageOverride.empty()) return state.languageOverride;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const std::string_view locale = Env(variable); !locale.empty()) return LanguageFromLocale(locale);
+    return LanguageFromLocale("");
+}
+
+bool Platform::SetLanguageOverride(std::string_view name) {
+    if (!name.empty() && !IsLanguageName(name)) {
+        Log::Error("platform: unknown language \"{0}\"; the device language stays {1}", name, DeviceLanguage());
+        return false;
+    }
+    State().languageOverride = std::string(name);
+    return true;
+}
+
+ScreenSize Platform::GetScreenSize() {
+    return State().screen;
+}
+
+void Platform::SetScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Log::Error("platform: refused the screen size {0}x{1}", width, height);
+        return;
+    }
+    State().screen = {width, height};
+}
+
+ScreenRect Platform::SafeArea() {
+    const PlatformState& state = State();
+    if (state.safeArea) return *state.safeArea;
+    return {0.0f, 0.0f, static_cast<float>(state.screen.width), static_cast<float>(state.screen.height)};
+}
+
+void Platform::SetSafeArea(const ScreenRect& area) {
+    const bool finite =
+        ValidRectValue(area.x) && ValidRectValue(area.y) && ValidRectValue(area.width) && ValidRectValue(area.height);
+    if (!finite || area.x < 0.0f || area.y < 0.0f || area.width < 0.0f || area.height < 0.0f) {
+        Log::Error("platform: refused the safe area {0},{1},{2},{3}", area.x, area.y, area.width, area.height);
+        return;
+    }
+    State().safeArea = area;
+}
+
+void Platform::ClearSafeArea() {
+    State().safeArea.reset();
+}
+
+std::optional<ScreenSize> Platform::ParseScreenSize(std::string_view text) {
+    const size_t cross = text.find('x');
+    if (cross == std::string_view::npos) return std::nullopt;
+    const auto width = ParseNumber<int>(text.substr(0, cross));
+    const auto height = ParseNumber<int>(text.substr(cross + 1));
+    if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+    return ScreenSize{*width, *height};
+}
+
+std::optional<ScreenRect> Platform::ParseSafeArea(std::string_view text) {
+    float values[4];
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = text.find(',');
+        if ((i < 3) == (comma == std::string_view::npos)) return std::nullopt;
+        const auto value = ParseNumber<float>(text.substr(0, comma));
+        if (!value || !std::isfinite(*value) || *value < 0.0f) return std::nullopt;
+        values[i] = *value;
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return ScreenRect{values[0], values[1], values[2], values[3]};
+}
+
+bool Platform::IsEditor() {
+    return State().editor;
+}
+void Platform::SetEditor(bool editor) {
+    State().editor = editor;
+}
+bool Platform::IsDebugBuild() {
+    return State().debugBuild;
+}
+void Platform::SetDebugBuild(bool debug) {
+    State().debugBuild = debug;
+}
+
+void Platform::RequestQuit() {
+    State().quitRequested = true;
+}
+bool Platform::QuitRequested() {
+    return State().quitRequested;
+}
+
+int Platform::AddQuitHandler(QuitHandler handler) {
+    PlatformState& state = State();
+    const int token = state.nextQuitToken++;
+    state.quitHandlers.emplace(token, std::move(handler));
+    return token;
+}
+
+void Platform::RemoveQuitHandler(int token) {
+    State().quitHandlers.erase(token);
+}
+
+void Platform::NotifyQuit() {
+    PlatformState& state = State();
+    if (state.quitting) return;
+    state.quitting = true;
+    // A handler may remove others (or itself): walk the tokens known at the start and skip the gone.
+    std::vector<int> tokens;
+    for (const auto& [token, handler] : state.quitHandlers) tokens.push_back(token);
+    for (const int token : tokens) {
+        const auto it = state.quitHandlers.find(token);
+        if (it == state.quitHandlers.end()) continue;
+        const QuitHandler handler = it->second;
+        if (handler) handler();
+    }
+}
+
+bool Platform::IsQuitting() {
+    return State().quitting;
+}
+
+void Platform::Reset() {
+    State() = PlatformState{};
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// What the game asks of the device: app folders, device language, screen size and safe area,
+// build flags and the quit notification. Process-wide state, main thread only.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// A rectangle in screen pixels: x from the left edge, y from the bottom edge.
+struct ScreenRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+
+    [[nodiscard]] float xMax() const { return x + width; }
+    [[nodiscard]] float yMax() const { return y + height; }
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
+
+class Platform {
+public:
+    static constexpr int kDefaultScreenWidth = 540;
+    static constexpr int kDefaultScreenHeight = 960;
+
+    // --- App folders -------------------------------------------------------------------------
+    // The persistent data folder (preferences, analytics, photos): DIR when a data-dir override is
+    // set, else $XDG_DATA_HOME/encore, else ~/.local/share/encore. Created on demand; a folder that
+    // cannot be created is logged as an error and the path is still returned.
+    [[nodiscard]] static std::filesystem::path PersistentDataPath();
+    // The cache folder: DIR/cache under an override, else $XDG_CACHE_HOME/encore, else ~/.cache/encore.
+    [[nodiscard]] static std::filesystem::path CachePath();
+    // --data-dir: data goes in `dir`, the cache in `dir`/cache. A relative dir is taken from the
+    // current folder at the time of the call. An empty path removes the override.
+    static void SetDataDirOverride(const std::filesystem::path& dir);
+
+    // --- Device language ---------------------------------------------------------------------
+    // The device's language as one of the engine's language names ("English", "ChineseSimplified",
+    // ...; see Language.h), from the override when set, else from the locale (LC_ALL, LC_MESSAGES,
+    // LANG, the first one set and not empty).
+    [[nodiscard]] static std::string DeviceLanguage();
+    // --lang: forces the device language. Returns false, logs an error and changes nothing when
+    // `name` is not one of the language names. An empty name removes the override.
+    static bool SetLanguageOverride(std::string_view name);
+
+    // --- Screen ------------------------------------------------------------------------------
+    [[nodiscard]] static ScreenSize GetScreenSize();
+    [[nodiscard]] static int ScreenWidth() { return GetScreenSize().width; }
+    [[nodiscard]] static int ScreenHeight() { return GetScreenSize().height; }
+    // Sizes of zero or less are refused with an error line.
+    static void SetScreenSize(int width, int height);
+    // The part of the screen where UI is fully visible; the whole screen unless a safe area was set
+    // (then it stays as set, also across screen size changes).
+    [[nodiscard]] static ScreenRect SafeArea();
+    // A negative or non-finite size or position is refused with an error line.
+    static void SetSafeArea(const ScreenRect& area);
+    // Back to "the whole screen".
+    static void ClearSafeArea();
+
+    // Parse the command line forms "540x960" and "x,y,w,h"; none when the text does not match.
+    [[nodiscard]] static std::optional<ScreenSize> ParseScreenSize(std::string_view text);
+    [[nodiscard]] static std::optional<ScreenRect> ParseSafeArea(std::string_view text);
+
+    // --- Build flags -------------------------------------------------------------------------
+    // Running inside the development editor (off in the shipped game).
+    [[nodiscard]] static bool IsEditor();
+    static void SetEditor(bool editor);
+    // A debug build: !NDEBUG unless set (tests switch it).
+    [[nodiscard]] static bool IsDebugBuild();
+    static void SetDebugBuild(bool debug);
+
+    // --- Quitting ----------------------------------------------------------------------------
+    // Asks the app's frame loop to stop; the loop polls QuitRequested().
+    static void RequestQuit();
+    [[nodiscard]] static bool QuitRequested();
+    // Handlers run once, in adding order, when the app calls NotifyQuit() at shutdown.
+    using QuitHandler = std::function<void()>;
+    static int AddQuitHandler(QuitHandler handler);
+    static void RemoveQuitHandler(int token);
+    // Called by the app once at shutdown; later calls do nothing. Handlers added while it runs
+    // are not called.
+    static void NotifyQuit();
+    // True from the start of NotifyQuit() on (late code can refuse to create new objects).
+    [[nodiscard]] static bool IsQuitting();
+
+    // Back to the defaults: no overrides, default screen and safe area, flags off, no quit
+    // handlers, not quitting. For tests.
+    static void Reset();
+};
+
+}  // namespace engine
