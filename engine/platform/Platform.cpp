@@ -228,7 +228,10 @@ bool Platform::IsQuitting() {
 }
 
 void Platform::Reset() {
+    // Tokens are never handed out twice, so a stale token held across a reset removes nothing.
+    const int nextQuitToken = State().nextQuitToken;
     State() = PlatformState{};
+    State().nextQuitToken = nextQuitToken;
 }
 
 }  // namespace engine

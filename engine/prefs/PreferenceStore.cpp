@@ -1,0 +1,406 @@
+#include "engine/prefs/PreferenceStore.h"
+
+#include "engine/core/Log.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
+    "value NOT NULL)";
+// The game is the only writer; a lock held longer than this is another program poking at the file.
+constexpr int kBusyTimeoutMs = 250;
+// SQLite keeps no NaN (it turns one into NULL), so a NaN float is written as this text.
+constexpr std::string_view kNaNText = "NaN";
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string_view ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string_view();
+}
+
+const char* KindName(const std::variant<int, float, std::string>& value) {
+    switch (value.index()) {
+        case 0:
+            return "int";
+        case 1:
+            return "float";
+        default:
+            return "string";
+    }
+}
+
+// Equal down to the bit, so that 0.0f over -0.0f still counts as a change.
+bool SameValue(const std::variant<int, float, std::string>& a, const std::variant<int, float, std::string>& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* fa = std::get_if<float>(&a)) {
+        const float fb = std::get<float>(b);
+        return std::memcmp(fa, &fb, sizeof(float)) == 0;
+    }
+    return a == b;
+}
+
+std::string Timestamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(const std::filesystem::path& folder) : m_file(folder / kFileName) {
+    Open();
+}
+
+PreferenceStore::~PreferenceStore() {
+    Close();
+}
+
+void PreferenceStore::Open() {
+    std::error_code error;
+    std::filesystem::create_directories(m_file.parent_path(), error);
+    if (error) {
+        Log::Error("prefs: cannot create the folder {0}: {1}; preferences are kept in memory only",
+                   m_file.parent_path().string(), error.message());
+        return;
+    }
+
+    std::string reason;
+    OpenResult result = TryOpen(reason);
+    if (result == OpenResult::Ok) return;
+    Close();
+    m_values.clear();
+    if (result == OpenResult::Unreachable) {
+        Log::Error("prefs: cannot open {0}: {1}; preferences are kept in memory only", m_file.string(), reason);
+        return;
+    }
+
+    std::string moveError;
+    const std::filesystem::path aside = MoveAside(moveError);
+    if (aside.empty()) {
+        Log::Error(
+            "prefs: {0} is not a preference database ({1}) and cannot be moved aside ({2}); preferences are "
+            "kept in memory only",
+            m_file.string(), reason, moveError);
+        return;
+    }
+    Log::Error("prefs: {0} is not a preference database ({1}); moved it to {2} and started a fresh store",
+               m_file.string(), reason, aside.string());
+
+    result = TryOpen(reason);
+    if (result != OpenResult::Ok) {
+        Close();
+        m_values.clear();
+        Log::Error("prefs: cannot create {0}: {1}; preferences are kept in memory only", m_file.string(), reason);
+    }
+}
+
+PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason) {
+    const auto fail = [&](int rc) {
+        reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        return IsDamage(rc) ? OpenResult::NotOurs : OpenResult::Unreachable;
+    };
+
+    int rc = sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // Until the file is known to be ours nothing may change it, not even a checkpoint on close:
+    // a file that goes aside must go as the player had it.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // The first read of the file: garbage shows up here as "file is not a database".
+    std::string check;
+    rc = sqlite3_exec(
+        m_db, "PRAGMA quick_check",
+        [](void* out, int, char** values, char**) {
+            auto& text = *static_cast<std::string*>(out);
+            if (!text.empty()) text += "; ";
+            text += values[0] ? values[0] : "";
+            return 0;
+        },
+        &check, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    if (check != "ok") {
+        reason = "damaged: " + check;
+        return OpenResult::NotOurs;
+    }
+    bool empty = false;
+    if (!CheckSchema(empty, reason)) return OpenResult::NotOurs;
+
+    rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    if (empty) {
+        rc = sqlite3_exec(m_db, kCreateTable, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    if (!LoadValues(reason)) return IsDamage(sqlite3_errcode(m_db)) ? OpenResult::NotOurs : OpenResult::Unreachable;
+    if (!Prepare(reason)) return OpenResult::Unreachable;
+    return OpenResult::Ok;
+}
+
+bool PreferenceStore::CheckSchema(bool& empty, std::string& reason) {
+    bool hasPrefs = false;
+    int otherTables = 0;
+    sqlite3_stmt* tables = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &tables, nullptr) !=
+        SQLITE_OK) {
+        reason = sqlite3_errmsg(m_db);
+        return false;
+    }
+    while (sqlite3_step(tables) == SQLITE_ROW) {
+        if (ColumnText(tables, 0) == "prefs")
+            hasPrefs = true;
+        else
+            ++otherTables;
+    }
+    sqlite3_finalize(tables);
+
+    if (!hasPrefs) {
+        if (otherTables > 0) {
+            reason = "it holds other tables and no prefs table";
+            return false;
+        }
+        empty = true;
+        return true;
+    }
+
+    // The columns must be ours: key (the primary key), kind, value.
+    sqlite3_stmt* columns = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA table_info(prefs)", -1, &columns, nullptr) != SQLITE_OK) {
+        reason = sqlite3_errmsg(m_db);
+        return false;
+    }
+    std::string shape;
+    while (sqlite3_step(columns) == SQLITE_ROW) {
+        if (!shape.empty()) shape += ",";
+        shape += ColumnText(columns, 1);
+        if (sqlite3_column_int(columns, 5) != 0) shape += "*";
+    }
+    sqlite3_finalize(columns);
+    if (shape != "key*,kind,value") {
+        reason = "its prefs table has the columns (" + shape + ")";
+        return false;
+    }
+    return true;
+}
+
+bool PreferenceStore::LoadValues(std::string& reason) {
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT key, kind, value FROM prefs", -1, &rows, nullptr) != SQLITE_OK) {
+        reason = sqlite3_errmsg(m_db);
+        return false;
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        const std::string key(ColumnText(rows, 0));
+        const std::string_view kind = ColumnText(rows, 1);
+        const int type = sqlite3_column_type(rows, 2);
+        if (kind == "int" && type == SQLITE_INTEGER) {
+            const sqlite3_int64 value = sqlite3_column_int64(rows, 2);
+            if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
+                m_values.emplace(key, static_cast<int>(value));
+                continue;
+            }
+        } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+            // Written from a float, so the narrowing gives back the very same float.
+            m_values.emplace(key, static_cast<float>(sqlite3_column_double(rows, 2)));
+            continue;
+        } else if (kind == "float" && type == SQLITE_TEXT && ColumnText(rows, 2) == kNaNText) {
+            m_values.emplace(key, std::numeric_limits<float>::quiet_NaN());
+            continue;
+        } else if (kind == "string" && type == SQLITE_TEXT) {
+            m_values.emplace(key, std::string(ColumnText(rows, 2)));
+            continue;
+        }
+        // Someone edited the file by hand: skip the row, the game reads its default.
+        Log::Error("prefs: {0}: the value of \"{1}\" is not a valid {2}; ignoring it", m_file.string(), key, kind);
+    }
+    if (rc != SQLITE_DONE) reason = sqlite3_errmsg(m_db);
+    sqlite3_finalize(rows);
+    return rc == SQLITE_DONE;
+}
+
+bool PreferenceStore::Prepare(std::string& reason) {
+    const std::pair<sqlite3_stmt**, const char*> statements[] = {
+        {&m_begin, "BEGIN IMMEDIATE"},
+        {&m_commit, "COMMIT"},
+        {&m_rollback, "ROLLBACK"},
+        {&m_upsert,
+         "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+        {&m_delete, "DELETE FROM prefs WHERE key = ?1"},
+        {&m_deleteAll, "DELETE FROM prefs"},
+    };
+    for (const auto& [statement, sql] : statements) {
+        if (sqlite3_prepare_v2(m_db, sql, -1, statement, nullptr) != SQLITE_OK) {
+            reason = sqlite3_errmsg(m_db);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PreferenceStore::Close() {
+    for (sqlite3_stmt** statement : {&m_begin, &m_commit, &m_rollback, &m_upsert, &m_delete, &m_deleteAll}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+std::filesystem::path PreferenceStore::MoveAside(std::string& error) const {
+    const std::string stem = m_file.string() + ".corrupt-" + Timestamp();
+    std::filesystem::path aside = stem;
+    for (int n = 2; std::filesystem::exists(aside); ++n) aside = stem + "-" + std::to_string(n);
+
+    std::error_code code;
+    std::filesystem::rename(m_file, aside, code);
+    if (code) {
+        error = code.message();
+        return {};
+    }
+    // A journal left beside the bad file belongs to it: keep them together, and keep it away from
+    // the fresh database, which would otherwise try to replay it.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::filesystem::path companion = m_file.string() + suffix;
+        if (std::filesystem::exists(companion, code)) std::filesystem::rename(companion, aside.string() + suffix, code);
+    }
+    return aside;
+}
+
+void PreferenceStore::Set(std::string_view key, Value value) {
+    const auto it = m_values.find(key);
+    if (it != m_values.end()) {
+        if (SameValue(it->second, value)) return;
+        it->second = std::move(value);
+    } else {
+        m_values.emplace(std::string(key), std::move(value));
+    }
+    m_dirty.emplace(key);
+}
+
+template <typename T>
+const T* PreferenceStore::Find(std::string_view key, const char* wantedKind) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return nullptr;
+    if (const T* value = std::get_if<T>(&it->second)) return value;
+    Log::Warning("prefs: \"{0}\" holds kind '{1}', not '{2}'; reading the default", key, KindName(it->second),
+                 wantedKind);
+    return nullptr;
+}
+
+void PreferenceStore::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
+    const int* value = Find<int>(key, "int");
+    return value ? *value : defaultValue;
+}
+
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+    const float* value = Find<float>(key, "float");
+    return value ? *value : defaultValue;
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    const std::string* value = Find<std::string>(key, "string");
+    return value ? *value : std::string(defaultValue);
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return m_values.find(key) != m_values.end();
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+    // Marked even when absent from memory: a row skipped at load still leaves the file.
+    if (const auto it = m_values.find(key); it != m_values.end()) m_values.erase(it);
+    m_dirty.emplace(key);
+}
+
+void PreferenceStore::DeleteAll() {
+    m_values.clear();
+    m_dirty.clear();
+    m_clearAll = true;
+}
+
+bool PreferenceStore::Step(sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+bool PreferenceStore::Save() {
+    if (!HasUnsavedChanges()) return true;
+    if (!m_db) return false;  // memory only; said so when opening
+
+    bool ok = Step(m_begin);
+    if (ok && m_clearAll) ok = Step(m_deleteAll);
+    for (auto key = m_dirty.begin(); ok && key != m_dirty.end(); ++key) {
+        const auto it = m_values.find(*key);
+        if (it == m_values.end()) {
+            sqlite3_bind_text(m_delete, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+            ok = Step(m_delete);
+            continue;
+        }
+        sqlite3_bind_text(m_upsert, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_upsert, 2, KindName(it->second), -1, SQLITE_STATIC);
+        if (const int* number = std::get_if<int>(&it->second)) {
+            sqlite3_bind_int(m_upsert, 3, *number);
+        } else if (const float* real = std::get_if<float>(&it->second)) {
+            if (std::isnan(*real))
+                sqlite3_bind_text(m_upsert, 3, kNaNText.data(), static_cast<int>(kNaNText.size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_double(m_upsert, 3, static_cast<double>(*real));
+        } else {
+            const std::string& text = std::get<std::string>(it->second);
+            sqlite3_bind_text(m_upsert, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
+        ok = Step(m_upsert);
+    }
+    if (ok) ok = Step(m_commit);
+
+    if (!ok) {
+        const std::string error = sqlite3_errmsg(m_db);
+        if (!sqlite3_get_autocommit(m_db)) Step(m_rollback);
+        Log::Error("prefs: cannot save {0}: {1}; the changes stay pending", m_file.string(), error);
+        return false;
+    }
+    m_dirty.clear();
+    m_clearAll = false;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#include "engine/platform/Platform.h"
+#include "engine/prefs/PreferenceStore.h"
+
+#include <memory>
+
+namespace engine {
+namespace {
+
+struct ProcessPrefs {
+    std::unique_ptr<PreferenceStore> store;
+    int quitToken = 0;
+};
+
+ProcessPrefs& Process() {
+    static ProcessPrefs prefs;
+    return prefs;
+}
+
+PreferenceStore& Install(std::unique_ptr<PreferenceStore> store) {
+    ProcessPrefs& prefs = Process();
+    if (prefs.quitToken) Platform::RemoveQuitHandler(prefs.quitToken);
+    prefs.store = std::move(store);
+    // Like any engine's player prefs: what the game set and did not save yet is saved on quit.
+    prefs.quitToken = Platform::AddQuitHandler([] {
+        if (Process().store) Process().store->Save();
+    });
+    return *prefs.store;
+}
+
+}  // namespace
+
+PreferenceStore& Prefs() {
+    ProcessPrefs& prefs = Process();
+    if (!prefs.store) return Install(std::make_unique<PreferenceStore>(Platform::PersistentDataPath()));
+    return *prefs.store;
+}
+
+PreferenceStore& OpenPrefs(const std::filesystem::path& folder) {
+    Process().store.reset();  // close the old file before the new one opens (they may be the same)
+    return Install(std::make_unique<PreferenceStore>(folder));
+}
+
+void ClosePrefs() {
+    ProcessPrefs& prefs = Process();
+    if (prefs.quitToken) Platform::RemoveQuitHandler(prefs.quitToken);
+    prefs.quitToken = 0;
+    prefs.store.reset();
+}
+
+}  // namespace engine

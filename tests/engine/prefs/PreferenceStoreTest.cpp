@@ -1,0 +1,460 @@
+#include "engine/prefs/PreferenceStore.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::PreferenceStore;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A second, plain SQLite connection: what any tool (or a crash survivor) sees in the file.
+class RawDb {
+public:
+    explicit RawDb(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &m_db), SQLITE_OK); }
+    ~RawDb() { sqlite3_close(m_db); }
+    int Exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
+    // Every row as "key|kind|value|sqlite type", sorted by key.
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, "SELECT key, kind, value, typeof(value) FROM prefs ORDER BY key", -1,
+                                     &statement, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < 4; ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                row += std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, i)));
+                if (i < 3) row += "|";
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+    std::string Pragma(const std::string& name) {
+        std::string value;
+        sqlite3_exec(
+            m_db, ("PRAGMA " + name).c_str(),
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &value, nullptr);
+        return value;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/encore-prefs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_file = m_dir / "prefs.sqlite3";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::vector<fs::path> AsideFiles() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            if (const std::string name = entry.path().filename().string();
+                name.starts_with("prefs.sqlite3.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+                files.push_back(entry.path());
+        return files;
+    }
+
+    fs::path m_dir;
+    fs::path m_file;
+};
+
+TEST_F(PreferenceStoreTest, SavedValuesSurviveAReopen) {
+    {
+        PreferenceStore store(m_dir);
+        EXPECT_TRUE(store.IsPersistent());
+        store.SetInt("Day", 3);
+        store.SetInt("Money", -25);
+        store.SetFloat("CurUnlockValue", 0.75f);
+        store.SetString("MelloLanguageSetting_SAVEKEY", "French");
+        store.SetString("Empty", "");
+        store.SetInt("Gone", 1);
+        store.SetInt("Changes", 1);
+        ASSERT_TRUE(store.Save());
+        store.DeleteKey("Gone");
+        store.SetString("Changes", "now a string");
+        EXPECT_TRUE(store.HasUnsavedChanges());
+        ASSERT_TRUE(store.Save());
+        EXPECT_FALSE(store.HasUnsavedChanges());
+    }
+    PreferenceStore store(m_dir);
+    EXPECT_EQ(store.GetInt("Day", 1), 3);
+    EXPECT_EQ(store.GetInt("Money"), -25);
+    EXPECT_EQ(store.GetFloat("CurUnlockValue"), 0.75f);
+    EXPECT_EQ(store.GetString("MelloLanguageSetting_SAVEKEY"), "French");
+    EXPECT_TRUE(store.HasKey("Empty"));
+    EXPECT_EQ(store.GetString("Empty", "default"), "");
+    EXPECT_FALSE(store.HasKey("Gone"));
+    EXPECT_EQ(store.GetString("Changes"), "now a string");
+    EXPECT_EQ(store.GetInt("Missing", 42), 42);
+
+    // The file is the documented table, readable by any SQLite tool.
+    RawDb raw(m_file);
+    EXPECT_EQ(raw.Pragma("journal_mode"), "wal");
+    EXPECT_EQ(raw.Rows(), (std::vector<std::string>{
+                              "Changes|string|now a string|text",
+                              "CurUnlockValue|float|0.75|real",
+                              "Day|int|3|integer",
+                              "Empty|string||text",
+                              "MelloLanguageSetting_SAVEKEY|string|French|text",
+                              "Money|int|-25|integer",
+                          }));
+    EXPECT_NE(raw.Exec("INSERT INTO prefs VALUES('x', 'bool', 1)"), SQLITE_OK) << "the kind is checked";
+}
+
+TEST_F(PreferenceStoreTest, UnsavedChangesAreNotOnDisk) {
+    {
+        PreferenceStore store(m_dir);
+        store.SetInt("Level", 2);
+        ASSERT_TRUE(store.Save());
+        store.SetInt("Level", 3);
+        store.SetInt("Money", 100);
+        store.DeleteAll();
+        store.SetInt("Other", 1);
+        EXPECT_EQ(RawDb(m_file).Rows(), (std::vector<std::string>{"Level|int|2|integer"}));
+    }  // closed without Save
+    PreferenceStore store(m_dir);
+    EXPECT_EQ(store.GetInt("Level"), 2);
+    EXPECT_FALSE(store.HasKey("Money"));
+    EXPECT_FALSE(store.HasKey("Other"));
+}
+
+TEST_F(PreferenceStoreTest, DeleteAllClearsTheFileOnSave) {
+    {
+        PreferenceStore store(m_dir);
+        store.SetInt("a", 1);
+        store.SetInt("b", 2);
+        ASSERT_TRUE(store.Save());
+        store.DeleteAll();
+        EXPECT_FALSE(store.HasKey("a"));
+        store.SetInt("b", 2);  // same value as on disk, but set after the clear: it must stay
+        store.SetInt("c", 3);
+        ASSERT_TRUE(store.Save());
+    }
+    EXPECT_EQ(RawDb(m_file).Rows(), (std::vector<std::string>{"b|int|2|integer", "c|int|3|integer"}));
+}
+
+TEST_F(PreferenceStoreTest, ASavedStoreSurvivesKillNine) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The child must not return into the test runner: every way out is _exit or the kill.
+        PreferenceStore store(m_dir);
+        store.SetInt("Day", 7);
+        store.SetFloat("CurUnlockValue", 1.0f / 3.0f);
+        store.SetString("MelloLanguageSetting_SAVEKEY", "German");
+        if (!store.Save()) _exit(3);
+        store.SetInt("Day", 8);  // never saved
+        store.SetInt("Level", 4);
+        if (!store.Save()) _exit(3);
+        store.SetInt("Money", 999);  // set after the last save: lost with the process
+        raise(SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    engine::LogCapture capture;
+    PreferenceStore store(m_dir);
+    EXPECT_EQ(store.GetInt("Day"), 8);
+    EXPECT_EQ(store.GetInt("Level"), 4);
+    EXPECT_EQ(store.GetFloat("CurUnlockValue"), 1.0f / 3.0f);
+    EXPECT_EQ(store.GetString("MelloLanguageSetting_SAVEKEY"), "German");
+    EXPECT_FALSE(store.HasKey("Money"));
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_TRUE(capture.Texts(engine::LogLevel::Error).empty());
+}
+
+TEST_F(PreferenceStoreTest, FloatsReadBackBitForBit) {
+    float twelfths = 0.0f;
+    for (int i = 0; i < 12; ++i) twelfths += 1.0f / 12.0f;  // 0.99999988f, not 1
+    const float values[] = {0.1f,
+                            twelfths,
+                            1.0f / 3.0f,
+                            -0.0f,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::infinity(),
+                            16777217.0f};
+    {
+        PreferenceStore store(m_dir);
+        for (size_t i = 0; i < std::size(values); ++i) store.SetFloat("f" + std::to_string(i), values[i]);
+        store.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore store(m_dir);
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const float back = store.GetFloat("f" + std::to_string(i), 123.0f);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(values[i])) << "value " << i;
+    }
+    EXPECT_TRUE(std::isnan(store.GetFloat("nan")));
+
+    // Zero over minus zero is a change like any other.
+    store.SetFloat("f3", 0.0f);
+    EXPECT_TRUE(store.HasUnsavedChanges());
+}
+
+TEST_F(PreferenceStoreTest, AGetOfAnotherKindReadsTheDefault) {
+    PreferenceStore store(m_dir);
+    store.SetInt("int", 5);
+    store.SetFloat("float", 2.5f);
+    store.SetString("string", "7");
+    engine::LogCapture capture;
+    EXPECT_EQ(store.GetFloat("int", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetString("int", "d"), "d");
+    EXPECT_EQ(store.GetInt("float", -1), -1);
+    EXPECT_EQ(store.GetString("float", "d"), "d");
+    EXPECT_EQ(store.GetInt("string", -1), -1);
+    EXPECT_EQ(store.GetFloat("string", -1.0f), -1.0f);
+    EXPECT_EQ(capture.Texts(engine::LogLevel::Warning).size(), 6u);
+    EXPECT_EQ(capture.Count("prefs: \"int\" holds kind 'int', not 'float'; reading the default"), 1);
+    EXPECT_TRUE(store.HasKey("int") && store.HasKey("float") && store.HasKey("string"));
+    EXPECT_EQ(store.GetInt("int"), 5) << "the value itself is untouched";
+}
+
+TEST_F(PreferenceStoreTest, KeysAndValuesWithSqlInThemAreJustData) {
+    const std::vector<std::string> keys = {
+        "it's",
+        "\"quoted\"",
+        "'); DROP TABLE prefs; --",
+        "Robert'); DELETE FROM prefs WHERE ('1'='1",
+        "%_*?",
+        std::string("nul\0inside", 10),
+        "\xE4\xB8\xAD\xE6\x96\x87 key",
+    };
+    {
+        PreferenceStore store(m_dir);
+        for (size_t i = 0; i < keys.size(); ++i) store.SetString(keys[i], keys[i] + " value');--");
+        ASSERT_TRUE(store.Save());
+        store.DeleteKey("it's");
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore store(m_dir);
+    EXPECT_FALSE(store.HasKey("it's"));
+    for (size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(store.GetString(keys[i]), keys[i] + " value');--") << i;
+    EXPECT_EQ(RawDb(m_file).Rows().size(), keys.size() - 1);
+}
+
+// Each case makes a file that is not a preference database.
+struct BadFileCase {
+    const char* name;
+    void (*make)(const fs::path& file);
+};
+
+const BadFileCase kBadFiles[] = {
+    {"garbage bytes",
+     [](const fs::path& file) {
+         std::string bytes(4096, '\0');
+         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
+         WriteFile(file, bytes);
+         WriteFile(file.string() + "-wal", "stale journal");
+     }},
+    {"text file", [](const fs::path& file) { WriteFile(file, "Day=3\nLevel=2\n"); }},
+    {"prefs table of another shape",
+     [](const fs::path& file) {
+         RawDb raw(file);
+         raw.Exec("CREATE TABLE prefs(name TEXT, data BLOB)");
+         raw.Exec("INSERT INTO prefs VALUES('Day', 3)");
+     }},
+    {"another program's database",
+     [](const fs::path& file) {
+         RawDb raw(file);
+         raw.Exec("PRAGMA journal_mode=DELETE");
+         raw.Exec("CREATE TABLE photos(id INTEGER PRIMARY KEY, path TEXT)");
+     }},
+    {"database with a damaged page",
+     [](const fs::path& file) {
+         {
+             RawDb raw(file);
+             raw.Exec("PRAGMA journal_mode=DELETE");
+             raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL)");
+             for (int i = 0; i < 400; ++i)
+                 raw.Exec("INSERT INTO prefs VALUES('key" + std::to_string(i) + "', 'string', '" +
+                          std::string(100, 'x') + "')");
+         }
+         std::string bytes = ReadFile(file);
+         ASSERT_GT(bytes.size(), 4 * 4096u);
+         for (size_t i = 3 * 4096; i < 3 * 4096 + 64; ++i) bytes[i] = '\x7f';  // a b-tree page header
+         WriteFile(file, bytes);
+     }},
+};
+
+TEST_F(PreferenceStoreTest, AFileThatIsNotAPreferenceDatabaseIsMovedAside) {
+    for (const auto& c : kBadFiles) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        c.make(m_file);
+        const std::string bytes = ReadFile(m_file);
+        const bool hadWal = fs::exists(m_file.string() + "-wal");
+
+        engine::LogCapture capture;
+        {
+            PreferenceStore store(m_dir);
+            EXPECT_TRUE(store.IsPersistent());
+            EXPECT_FALSE(store.HasKey("Day"));
+            store.SetInt("Day", 2);
+            EXPECT_TRUE(store.Save());
+        }
+        const std::vector<fs::path> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadFile(aside[0]) == bytes) << "the player's old file is kept as it was";
+        if (hadWal) {
+            EXPECT_EQ(ReadFile(aside[0].string() + "-wal"), "stale journal");
+        }
+
+        const std::vector<std::string> errors = capture.Texts(engine::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(m_file.string() + " "), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(aside[0].string()), std::string::npos) << errors[0];
+
+        EXPECT_EQ(PreferenceStore(m_dir).GetInt("Day"), 2) << "the fresh store works";
+        EXPECT_EQ(AsideFiles().size(), 1u) << "the fresh file is not moved again";
+    }
+}
+
+TEST_F(PreferenceStoreTest, AnotherBadFileDoesNotOverwriteAnEarlierAsideFile) {
+    WriteFile(m_file, "first garbage");
+    { PreferenceStore store(m_dir); }
+    fs::remove(m_file.string() + "-wal");
+    fs::remove(m_file.string() + "-shm");
+    WriteFile(m_file, "second garbage");
+    { PreferenceStore store(m_dir); }
+    std::vector<std::string> contents;
+    for (const auto& path : AsideFiles()) contents.push_back(ReadFile(path));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first garbage", "second garbage"}));
+}
+
+TEST_F(PreferenceStoreTest, AnEmptyFileIsAFreshDatabaseNotDamage) {
+    WriteFile(m_file, "");
+    engine::LogCapture capture;
+    PreferenceStore store(m_dir);
+    store.SetInt("Day", 1);
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_TRUE(capture.Texts(engine::LogLevel::Error).empty());
+}
+
+TEST_F(PreferenceStoreTest, HandEditedRowsOfTheWrongTypeAreSkipped) {
+    {
+        PreferenceStore store(m_dir);
+        store.SetInt("Day", 3);
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        RawDb raw(m_file);
+        ASSERT_EQ(raw.Exec("INSERT INTO prefs VALUES('Level', 'int', 'two')"), SQLITE_OK);
+        ASSERT_EQ(raw.Exec("INSERT INTO prefs VALUES('Money', 'int', 9999999999)"), SQLITE_OK);
+        ASSERT_EQ(raw.Exec("INSERT INTO prefs VALUES('Name', 'string', x'00ff')"), SQLITE_OK);
+    }
+    engine::LogCapture capture;
+    PreferenceStore store(m_dir);
+    EXPECT_EQ(store.GetInt("Day"), 3);
+    EXPECT_EQ(store.GetInt("Level", 1), 1);
+    EXPECT_FALSE(store.HasKey("Money"));
+    EXPECT_FALSE(store.HasKey("Name"));
+    EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), 3u);
+    EXPECT_EQ(capture.CountContaining("\"Level\""), 1);
+    EXPECT_TRUE(AsideFiles().empty()) << "a bad row is not a bad file";
+
+    store.SetInt("Level", 2);
+    store.DeleteKey("Name");
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(RawDb(m_file).Rows(),
+              (std::vector<std::string>{"Day|int|3|integer", "Level|int|2|integer", "Money|int|9999999999|integer"}));
+}
+
+TEST_F(PreferenceStoreTest, AFailedSaveKeepsTheChangesForTheNextSave) {
+    PreferenceStore store(m_dir);
+    store.SetInt("Money", 10);
+    ASSERT_TRUE(store.Save());
+    store.SetInt("Money", 20);
+    store.DeleteKey("Nothing");
+    {
+        RawDb other(m_file);
+        ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);  // another program holds the write lock
+        engine::LogCapture capture;
+        EXPECT_FALSE(store.Save());
+        EXPECT_TRUE(store.HasUnsavedChanges());
+        EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), 1u);
+        EXPECT_EQ(capture.CountContaining(m_file.string()), 1);
+        other.Exec("ROLLBACK");
+    }
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(PreferenceStore(m_dir).GetInt("Money"), 20);
+}
+
+TEST_F(PreferenceStoreTest, AnUnreachableFolderKeepsValuesInMemory) {
+    WriteFile(m_dir / "blocker", "a file where the folder should be");
+    engine::LogCapture capture;
+    PreferenceStore store(m_dir / "blocker");
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), 1u);
+    store.SetInt("Day", 2);
+    EXPECT_EQ(store.GetInt("Day"), 2);
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(ReadFile(m_dir / "blocker"), "a file where the folder should be");
+}
+
+TEST_F(PreferenceStoreTest, TheProcessStoreLivesInTheDataFolderAndSavesOnQuit) {
+    engine::Platform::Reset();
+    engine::Platform::SetDataDirOverride(m_dir / "data");
+    engine::ClosePrefs();
+    engine::Prefs().SetInt("Day", 5);
+    EXPECT_EQ(engine::Prefs().FilePath(), m_dir / "data" / "prefs.sqlite3");
+    engine::Platform::NotifyQuit();
+    EXPECT_EQ(PreferenceStore(m_dir / "data").GetInt("Day"), 5);
+
+    PreferenceStore& temp = engine::OpenPrefs(m_dir / "temp");
+    EXPECT_EQ(&engine::Prefs(), &temp);
+    EXPECT_FALSE(temp.HasKey("Day"));
+    engine::ClosePrefs();
+    engine::Platform::Reset();
+}
+
+}  // namespace
