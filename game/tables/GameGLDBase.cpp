@@ -1,0 +1,337 @@
+#include "game/tables/GameGLDBase.h"
+
+#include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/TextAsset.h"
+#include "game/tables/GLDNumber.h"
+#include "game/tables/Util.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+enum class ParseState { LineStart, ValueStart, PlainValue, QuotedValue, Quote };
+
+using StopSet = std::array<bool, 256>;
+
+constexpr StopSet MakeStopSet(std::string_view stops) {
+    StopSet set{};
+    for (const char c : stops) set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+// A plain value runs to the next comma or line end; a quoted one to the next quote or line end.
+constexpr StopSet kPlainStops = MakeStopSet(",\r\n");
+constexpr StopSet kQuotedStops = MakeStopSet("\"\r\n");
+
+const char* FindStop(const char* from, const char* end, const StopSet& stops) {
+    while (from != end && !stops[static_cast<unsigned char>(*from)]) ++from;
+    return from;
+}
+
+// Past one line end: LF, CR, or CR LF taken together.
+const char* SkipLineEnd(const char* at, const char* end) {
+    if (*at == '\r' && at + 1 != end && at[1] == '\n') return at + 2;
+    return at + 1;
+}
+
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// Builds the rows while the state machine walks the text.
+struct RowBuilder {
+    GLDTable table;
+    GLDRow row;
+    std::string collected;
+
+    void EndValue() {
+        row.emplace_back(std::move(collected));
+        collected.clear();
+    }
+    void EndRow() {
+        // Rows of one table tend to have the same width, so the next row starts with room for as many fields.
+        const size_t width = row.size();
+        table.emplace_back(std::move(row));
+        row = GLDRow();
+        row.reserve(width);
+    }
+};
+
+}  // namespace
+
+GameGLDBase::GameGLDBase(std::string pTypeName) : m_typeName(std::move(pTypeName)) {}
+
+void GameGLDBase::InitGLD(const std::string& pPath, const std::string& /*pContent*/) {
+    // Remembered rows belong to the text they were found in.
+    _StartIndexByName.reset();
+    const auto asset = engine::Resources::Load<engine::TextAsset>(pPath);
+    if (!asset) {
+        engine::Log::Error("GLD error: [{0}] cannot load the table resource [{1}]", m_typeName, pPath);
+        csv = GLDTable();
+        return;
+    }
+    csv = Parse(asset->text);
+}
+
+GLDTable GameGLDBase::Parse(std::string_view pText) {
+    RowBuilder out;
+    ParseState state = ParseState::LineStart;
+    const char* p = pText.data();
+    const char* const end = p + pText.size();
+
+    while (p != end) {
+        const char c = *p;
+        switch (state) {
+            case ParseState::LineStart:
+            case ParseState::ValueStart:
+                if (c == ',') {
+                    out.EndValue();
+                    state = ParseState::ValueStart;
+                    ++p;
+                } else if (c == '"') {
+                    state = ParseState::QuotedValue;
+                    ++p;
+                } else if (IsLineEnd(c)) {
+                    // At line start this is an empty line: a row with no fields.
+                    if (state == ParseState::ValueStart) out.EndValue();
+                    out.EndRow();
+                    state = ParseState::LineStart;
+                    p = SkipLineEnd(p, end);
+                } else {
+                    // A plain value cannot be interrupted (a quote in it is an ordinary character), so it is taken
+                    // as one run and ended at once; the comma or line end after it is handled as PlainValue.
+                    const char* stop = FindStop(p + 1, end, kPlainStops);
+                    out.row.emplace_back(p, stop);
+                    state = ParseState::PlainValue;
+                    p = stop;
+                }
+                break;
+            case ParseState::PlainValue:
+                if (c == ',') {
+                    state = ParseState::ValueStart;
+                    ++p;
+                } else {
+                    out.EndRow();
+                    state = ParseState::LineStart;
+                    p = SkipLineEnd(p, end);
+                }
+                break;
+            case ParseState::QuotedValue: {
+                const char* stop = FindStop(p, end, kQuotedStops);
+                out.collected.append(p, stop);
+                p = stop;
+                if (p == end) break;
+                if (*p == '"') {
+                    state = ParseState::Quote;
+                    ++p;
+                } else {
+                    // The value goes on across the line end, which it keeps as CR LF whatever the file used.
+                    out.collected += "\r\n";
+                    p = SkipLineEnd(p, end);
+                }
+                break;
+            }
+            case ParseState::Quote:
+                if (c == ',') {
+                    out.EndValue();
+                    state = ParseState::ValueStart;
+                    ++p;
+                } else if (c == '"') {
+                    out.collected += '"';
+                    state = ParseState::QuotedValue;
+                    ++p;
+                } else if (IsLineEnd(c)) {
+                    out.EndValue();
+                    out.EndRow();
+                    state = ParseState::LineStart;
+                    p = SkipLineEnd(p, end);
+                } else {
+                    out.collected += c;
+                    state = ParseState::QuotedValue;
+                    ++p;
+                }
+                break;
+        }
+    }
+
+    // The last line's end, when the text does not finish with one.
+    if (!pText.empty() && !IsLineEnd(pText.back())) {
+        switch (state) {
+            case ParseState::LineStart:
+                out.EndRow();
+                break;
+            case ParseState::ValueStart:
+                out.EndValue();
+                out.EndRow();
+                break;
+            case ParseState::PlainValue:
+                out.EndRow();
+                break;
+            case ParseState::QuotedValue:
+                out.collected += "\r\n";
+                break;
+            case ParseState::Quote:
+                out.EndValue();
+                out.EndRow();
+                break;
+        }
+    }
+    // A quoted value still open at the end of the text.
+    if (!out.collected.empty()) out.EndValue();
+    if (!out.row.empty()) out.EndRow();
+    return std::move(out.table);
+}
+
+const GLDTable& GameGLDBase::all() const {
+    static const GLDTable kNoRows;
+    return csv ? *csv : kNoRows;
+}
+
+const GLDRow& GameGLDBase::row(int pCow) const {
+    static const GLDRow kNoFields;
+    const GLDTable& rows = all();
+    if (pCow < 0 || pCow >= static_cast<int>(rows.size())) {
+        LogNoRow(pCow);
+        return kNoFields;
+    }
+    return rows[static_cast<size_t>(pCow)];
+}
+
+const std::string& GameGLDBase::cell(int pCow, int pRow) const {
+    static const std::string kNoText;
+    const std::string* field = FieldOrLog(pCow, pRow);
+    return field ? *field : kNoText;
+}
+
+int GameGLDBase::GetStartIndexByName(const std::string& pName) {
+    if (_StartIndexByName) {
+        const auto it = _StartIndexByName->find(pName);
+        if (it != _StartIndexByName->end()) return it->second;
+    }
+    if (!pName.empty()) {
+        const int rowCount = static_cast<int>(all().size());
+        for (int r = 0; r < rowCount; ++r) {
+            const std::string* field = FieldOrLog(r, 0);
+            if (field && *field == pName) {
+                if (!_StartIndexByName) _StartIndexByName.emplace();
+                _StartIndexByName->emplace(pName, r);
+                return r;
+            }
+        }
+    }
+    LogLookupFailed(pName);
+    return -1;
+}
+
+int GameGLDBase::GetStartIndexByNameAndRow(const std::string& pName, int pRow) const {
+    if (!pName.empty()) {
+        const int rowCount = static_cast<int>(all().size());
+        for (int r = 0; r < rowCount; ++r) {
+            const std::string* field = FieldOrLog(r, pRow);
+            if (field && *field == pName) return r;
+        }
+    }
+    LogLookupFailed(pName);
+    return -1;
+}
+
+int GameGLDBase::GetEndIndex(int pStartIndex, int pColumn) const {
+    if (pStartIndex < 0) {
+        LogNoRow(pStartIndex);
+        return 0;
+    }
+    int result = 0;
+    const int rowCount = static_cast<int>(all().size());
+    for (int r = pStartIndex; r < rowCount; ++r) {
+        // A row too short to have the column ends the block like an empty field.
+        const std::string* field = FieldOrLog(r, pColumn);
+        if (!field || field->empty()) break;
+        result = r;
+        if (field->find('+') != std::string::npos) break;
+    }
+    return result;
+}
+
+int GameGLDBase::GetMaxIndexBetweenStartAndEnd(int pStartIndex, int pEndIndex, int pColumn, int pLimitValue) const {
+    int result = pStartIndex;
+    const int rowCount = static_cast<int>(all().size());
+    if (pStartIndex < 0 && pEndIndex >= 0) LogNoRow(pStartIndex);
+    if (pEndIndex >= rowCount && pEndIndex >= pStartIndex) LogNoRow(std::max(rowCount, pStartIndex));
+    const int last = std::min(pEndIndex, rowCount - 1);
+    for (int r = std::max(pStartIndex, 0); r <= last; ++r) {
+        const std::string* field = FieldOrLog(r, pColumn);
+        if (!field) continue;
+        const std::optional<int> threshold = Util::ParseToMinInt2(*field);
+        if (!threshold) {
+            engine::Log::Error("GLD error: [{0}] row {1} field {2} is not a number: [{3}]", m_typeName, r, pColumn,
+                               *field);
+            continue;
+        }
+        if (*threshold <= pLimitValue && r > result) result = r;
+    }
+    return result;
+}
+
+GLDOrderedDic GameGLDBase::ParseStringToDic(const std::string& pTxt) const {
+    GLDOrderedDic dic;
+    std::string_view rest = pTxt;
+    while (true) {
+        const size_t semicolon = rest.find(';');
+        const std::string_view piece = rest.substr(0, semicolon);
+        if (!piece.empty()) {
+            const size_t comma = piece.find(',');
+            if (comma == std::string_view::npos) {
+                engine::Log::Error("GLD error: [{0}] pair [{1}] has no value", m_typeName, piece);
+            } else {
+                const std::string key(piece.substr(0, comma));
+                const std::string_view valueText = piece.substr(comma + 1, piece.find(',', comma + 1) - comma - 1);
+                const std::optional<int> value = ParseGLDInt(valueText);
+                if (!value)
+                    engine::Log::Error("GLD error: [{0}] pair [{1}] value is not a number: [{2}]", m_typeName, piece,
+                                       valueText);
+                else if (!dic.Add(key, *value))
+                    engine::Log::Error("GLD error: [{0}] key [{1}] is given twice; the first is kept", m_typeName, key);
+            }
+        }
+        if (semicolon == std::string_view::npos) break;
+        rest.remove_prefix(semicolon + 1);
+    }
+    return dic;
+}
+
+std::optional<int> GameGLDBase::CellAsInt(int pCow, int pRow) const {
+    const std::string* field = FieldOrLog(pCow, pRow);
+    if (!field) return std::nullopt;
+    const std::optional<int> value = ParseGLDInt(*field);
+    if (!value)
+        engine::Log::Error("GLD error: [{0}] row {1} field {2} is not a number: [{3}]", m_typeName, pCow, pRow, *field);
+    return value;
+}
+
+const std::string* GameGLDBase::FieldOrLog(int pCow, int pRow) const {
+    const GLDTable& rows = all();
+    if (pCow < 0 || pCow >= static_cast<int>(rows.size())) {
+        LogNoRow(pCow);
+        return nullptr;
+    }
+    const GLDRow& fields = rows[static_cast<size_t>(pCow)];
+    if (pRow < 0 || pRow >= static_cast<int>(fields.size())) {
+        LogNoField(pCow, pRow);
+        return nullptr;
+    }
+    return &fields[static_cast<size_t>(pRow)];
+}
+
+void GameGLDBase::LogNoRow(int pCow) const {
+    engine::Log::Error("GLD error: [{0}] has no row {1}", m_typeName, pCow);
+}
+
+void GameGLDBase::LogNoField(int pCow, int pRow) const {
+    engine::Log::Error("GLD error: [{0}] row {1} has no field {2}", m_typeName, pCow, pRow);
+}
+
+void GameGLDBase::LogLookupFailed(const std::string& pName) const {
+    engine::Log::Error("GLD错误 : 在[{0}]中查找[{1}]失败", m_typeName, pName);
+}

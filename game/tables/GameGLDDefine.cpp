@@ -1,0 +1,7 @@
+#include "game/tables/GameGLDDefine.h"
+
+#include <fmt/format.h>
+
+std::string GameGLDDefine::GetGLDResourcePath(const std::string& pGLDName) {
+    return fmt::format("GLD/{0}", pGLDName);
+}
