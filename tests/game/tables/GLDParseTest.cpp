@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct ParseCase {
@@ -51,6 +55,89 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"EmptyText", "", {}}, ParseCase{"OnlyALineEnd", "\n", {{}}},
                     ParseCase{"NulIsAnOrdinaryCharacter", "a\0b,c"sv, {{std::string("a\0b", 3), "c"}}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+// The rules read literally: split into lines first, then walk each line through the five states.
+GLDTable ParseLiterally(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += text[i];
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+
+    enum { LineStart, ValueStart, Plain, Quoted, Quote } state = LineStart;
+    GLDTable table;
+    GLDRow row;
+    std::string value;
+    const auto endValue = [&] {
+        row.push_back(value);
+        value.clear();
+    };
+    const auto endRow = [&] {
+        table.push_back(row);
+        row.clear();
+    };
+    for (const std::string& l : lines) {
+        for (const char c : l) {
+            switch (state) {
+                case LineStart:
+                case ValueStart:
+                    if (c == ',')
+                        endValue(), state = ValueStart;
+                    else if (c == '"')
+                        state = Quoted;
+                    else
+                        value += c, state = Plain;
+                    break;
+                case Plain:
+                    if (c == ',')
+                        endValue(), state = ValueStart;
+                    else
+                        value += c;
+                    break;
+                case Quoted:
+                    if (c == '"')
+                        state = Quote;
+                    else
+                        value += c;
+                    break;
+                case Quote:
+                    if (c == ',')
+                        endValue(), state = ValueStart;
+                    else
+                        value += c, state = Quoted;
+                    break;
+            }
+        }
+        if (state == LineStart)
+            endRow();
+        else if (state == Quoted)
+            value += "\r\n";
+        else
+            endValue(), endRow(), state = LineStart;
+    }
+    if (!value.empty()) endValue();
+    if (!row.empty()) endRow();
+    return table;
+}
+
+// The fast parser takes runs of characters at once; random texts made of the characters that matter show that it
+// still follows the rules character by character.
+TEST(GLDParseRandom, MatchesTheRulesReadLiterally) {
+    std::mt19937 random(1234);
+    const std::string alphabet = "ab ,\"\"\r\n";
+    for (int round = 0; round < 5000; ++round) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        ASSERT_EQ(GameGLDBase::Parse(text), ParseLiterally(text)) << testing::PrintToString(text);
+    }
+}
 
 class GLDLoad : public testing::Test {
 protected:
