@@ -1,0 +1,36 @@
+#pragma once
+// Components that draw a mesh at their node: the common part and the plain (static) mesh renderer.
+// A renderer draws while it is enabled and its object is active; its object's layer decides which cameras see it.
+#include "engine/core/Component.h"
+#include "engine/media/Material.h"
+#include "engine/media/Mesh.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class RendererBase : public Component {
+public:
+    // One per submesh; submeshes past the end use the last one.
+    std::vector<std::shared_ptr<const Material>> sharedMaterials;
+
+    [[nodiscard]] std::shared_ptr<const Material> SharedMaterial() const {
+        return sharedMaterials.empty() ? nullptr : sharedMaterials.front();
+    }
+    [[nodiscard]] std::shared_ptr<const Material> MaterialFor(size_t submesh) const {
+        if (sharedMaterials.empty()) return nullptr;
+        return sharedMaterials[submesh < sharedMaterials.size() ? submesh : sharedMaterials.size() - 1];
+    }
+    // The mesh this renderer draws, or nullptr.
+    [[nodiscard]] virtual std::shared_ptr<const Mesh> DrawnMesh() const = 0;
+};
+
+class MeshRenderer : public RendererBase {
+public:
+    std::shared_ptr<const Mesh> sharedMesh;
+
+    [[nodiscard]] std::shared_ptr<const Mesh> DrawnMesh() const override { return sharedMesh; }
+};
+
+}  // namespace engine
