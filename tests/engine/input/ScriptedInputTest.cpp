@@ -1,0 +1,179 @@
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class ScriptedInput : public ::testing::Test {
+protected:
+    Engine engine;
+    InputSystem& system = engine.GetSubsystem<InputSystem>();
+    ScriptedInputBackend& script = system.AddBackend(std::make_unique<ScriptedInputBackend>());
+
+    void Frame() { engine.Step(kFrame); }
+    static const PointerSample* Sample(int id) {
+        for (const PointerSample& s : Input::Pointers())
+            if (s.id == id) return &s;
+        return nullptr;
+    }
+};
+
+// A mouse tap and a finger tap read the same through the mouse queries; the finger also reads as a touch.
+TEST_F(ScriptedInput, TapIsDownOnOneFrameAndUpOnTheNext) {
+    for (int id : {Input::kMousePointerId, 0}) {
+        SCOPED_TRACE(id);
+        const glm::vec2 at(120.0f, 300.0f);
+        script.Tap(at, id);
+        Frame();
+        EXPECT_TRUE(Input::GetMouseButtonDown(0));
+        EXPECT_TRUE(Input::GetMouseButton(0));
+        EXPECT_FALSE(Input::GetMouseButtonUp(0));
+        EXPECT_TRUE(Input::AnyKeyDown());
+        EXPECT_EQ(Input::MousePosition(), at);
+        const PointerSample* down = Sample(id);
+        ASSERT_NE(down, nullptr);
+        EXPECT_TRUE(down->pressedThisFrame && down->held && !down->releasedThisFrame);
+        EXPECT_EQ(down->position, at);
+        if (id >= 0) {
+            ASSERT_EQ(Input::TouchCount(), 1);
+            EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+            EXPECT_EQ(Input::GetTouch(0).fingerId, id);
+        } else {
+            EXPECT_EQ(Input::TouchCount(), 0);
+        }
+        EXPECT_FALSE(script.IsIdle());
+
+        Frame();
+        EXPECT_FALSE(Input::GetMouseButtonDown(0));
+        EXPECT_FALSE(Input::GetMouseButton(0));
+        EXPECT_TRUE(Input::GetMouseButtonUp(0));
+        const PointerSample* up = Sample(id);
+        ASSERT_NE(up, nullptr);
+        EXPECT_TRUE(up->releasedThisFrame && !up->held && !up->pressedThisFrame);
+        EXPECT_EQ(up->position, at);
+        if (id >= 0) {
+            EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+        }
+        EXPECT_TRUE(script.IsIdle());
+
+        Frame();
+        EXPECT_FALSE(Input::GetMouseButtonUp(0));
+        EXPECT_FALSE(Input::AnyKey());
+        EXPECT_EQ(Input::TouchCount(), 0);
+        // The mouse keeps hovering where it was let go; a lifted finger is gone.
+        if (id >= 0) {
+            EXPECT_EQ(Sample(id), nullptr);
+        } else {
+            EXPECT_TRUE(Sample(id) && !Sample(id)->held && !Sample(id)->releasedThisFrame);
+        }
+    }
+}
+
+TEST_F(ScriptedInput, DragFollowsThePathOverItsDuration) {
+    // 200 px of path over 6 frames: a third of the way per frame... of the length, so the corner falls on frame 3.
+    script.Drag({{0.0f, 0.0f}, {100.0f, 0.0f}, {100.0f, 100.0f}}, 6 * kFrame, 0);
+    const std::vector<glm::vec2> expected = {{0.0f, 0.0f},    {100.0f / 3.0f, 0.0f},   {200.0f / 3.0f, 0.0f},
+                                             {100.0f, 0.0f},  {100.0f, 100.0f / 3.0f}, {100.0f, 200.0f / 3.0f},
+                                             {100.0f, 100.0f}};
+    glm::vec2 previous(0.0f);
+    for (size_t frame = 0; frame < expected.size(); ++frame) {
+        SCOPED_TRACE(frame);
+        Frame();
+        ASSERT_EQ(Input::TouchCount(), 1);
+        const Touch touch = Input::GetTouch(0);
+        EXPECT_NEAR(touch.position.x, expected[frame].x, 1e-3f);
+        EXPECT_NEAR(touch.position.y, expected[frame].y, 1e-3f);
+        EXPECT_EQ(touch.phase, frame == 0 ? TouchPhase::Began : TouchPhase::Moved);
+        if (frame > 0) {
+            EXPECT_NEAR(glm::length(touch.deltaPosition - (touch.position - previous)), 0.0f, 1e-3f);
+        }
+        previous = touch.position;
+    }
+    Frame();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(100.0f, 100.0f));
+    EXPECT_TRUE(script.IsIdle());
+}
+
+TEST_F(ScriptedInput, LiftingOneOfTwoFingersEndsOnlyThatFinger) {
+    script.Press({10.0f, 10.0f}, 0);
+    script.Press({200.0f, 400.0f}, 1).WaitFrames(2, 1).Release(1);
+    Frame();
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(10.0f, 10.0f));  // the first finger drives the mouse
+    Frame();
+    Frame();
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    Frame();
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Ended);
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));  // a finger is still down
+    Frame();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_TRUE(script.IsIdle());  // finger 0 stays down: idle means nothing queued
+
+    script.Cancel(0);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+}
+
+// A press and its release between two frames still give the press a frame of its own.
+TEST_F(ScriptedInput, QuickTapWithinOneFrameIsSplitOverTwoFrames) {
+    system.Push({.type = InputEvent::Type::PointerDown, .pointerId = 0, .position = {5.0f, 6.0f}});
+    system.Push({.type = InputEvent::Type::PointerUp, .pointerId = 0, .position = {7.0f, 8.0f}});
+    system.Push({.type = InputEvent::Type::KeyDown, .key = KeyCode::Escape});
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));  // queued behind the release, in order
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(7.0f, 8.0f));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+}
+
+TEST_F(ScriptedInput, KeysAndTimedWaits) {
+    script.Wait(0.05f).Tap({1.0f, 1.0f});  // 3 frames of waiting at 60 fps, then the tap
+    script.KeyPress(KeyCode::Escape);
+    Frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+    EXPECT_TRUE(Input::AnyKeyDown());
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    Frame();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
+    EXPECT_FALSE(Input::AnyKey());
+    Frame();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+}
+
+TEST(InputWithoutSystem, ReadsAsNothingAndGuardsTouchIndex) {
+    Engine engine;
+    LogCapture log;
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButton(7));
+    EXPECT_EQ(Input::TouchCount(), 0);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(log.Count("Input::GetTouch: index 0 is out of range (touch count 0)"), 1);
+}
+
+}  // namespace
