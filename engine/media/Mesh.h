@@ -3,7 +3,9 @@
 //
 // Every per-vertex list is either empty or VertexCount() long. Indices are triangles; each submesh is a range
 // of them drawn with the renderer's material of the same index. Skinned meshes have joints (indices into the
-// renderer's bone list) and weights, four per vertex, and one inverse bind matrix per bone.
+// renderer's bone list) and weights, four per vertex, and one inverse bind matrix per bone. Texture coordinates
+// have v going up (v = 0 is the bottom row of the texture, like the rows of Texture); vertex colours, when
+// present, multiply the material's colour.
 #include "engine/media/Geometry.h"
 #include "engine/media/GpuResource.h"
 

@@ -1,0 +1,222 @@
+#include "engine/media/Font.h"
+
+#include "engine/core/Log.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+constexpr int kAtlasWidth = 512;
+constexpr int kAtlasStartHeight = 128;
+constexpr int kAtlasMaxHeight = 4096;
+constexpr int kPadding = 1;
+}  // namespace
+
+struct Font::Face {
+    stbtt_fontinfo info{};
+};
+
+struct Font::SizeCache {
+    float scale = 1.0f;
+    FontMetrics metrics;
+    std::shared_ptr<Texture> atlas;
+    std::unordered_map<char32_t, Glyph> glyphs;
+    int penX = kPadding;
+    int penY = kPadding;
+    int rowHeight = 0;
+};
+
+std::shared_ptr<Font> Font::LoadFromFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("cannot read font {}", file.string());
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return FromBytes(std::move(bytes), file.stem().string());
+}
+
+std::shared_ptr<Font> Font::FromBytes(std::vector<std::uint8_t> bytes, std::string name) {
+    auto font = std::shared_ptr<Font>(new Font());
+    font->m_name = std::move(name);
+    font->m_bytes = std::move(bytes);
+    font->m_face = std::make_unique<Face>();
+    const int offset = font->m_bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(font->m_bytes.data(), 0) : -1;
+    if (offset < 0 || !stbtt_InitFont(&font->m_face->info, font->m_bytes.data(), offset)) {
+        Log::Error("font '{}' is not a TrueType font", font->m_name);
+        return nullptr;
+    }
+    return font;
+}
+
+Font::~Font() = default;
+
+Font::SizeCache& Font::CacheFor(int pixelSize) const {
+    pixelSize = std::clamp(pixelSize, 1, 256);
+    auto& slot = m_sizes[pixelSize];
+    if (slot) return *slot;
+    slot = std::make_unique<SizeCache>();
+    SizeCache& cache = *slot;
+    cache.scale = stbtt_ScaleForMappingEmToPixels(&m_face->info, static_cast<float>(pixelSize));
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&m_face->info, &ascent, &descent, &lineGap);
+    cache.metrics.ascent = static_cast<float>(ascent) * cache.scale;
+    cache.metrics.descent = static_cast<float>(descent) * cache.scale;
+    cache.metrics.lineGap = static_cast<float>(lineGap) * cache.scale;
+    cache.metrics.lineHeight = cache.metrics.ascent - cache.metrics.descent + cache.metrics.lineGap;
+    cache.atlas = std::make_shared<Texture>(kAtlasWidth, kAtlasStartHeight, TextureFormat::RGBA32);
+    cache.atlas->SetWrapMode(TextureWrapMode::Clamp);
+    cache.atlas->name = m_name + "_" + std::to_string(pixelSize);
+    // Coverage goes in alpha; colour is white so the text colour tints it.
+    auto& raw = cache.atlas->RawData();
+    for (size_t i = 0; i < raw.size(); i += 4) raw[i] = raw[i + 1] = raw[i + 2] = 255;
+    return cache;
+}
+
+FontMetrics Font::Metrics(int pixelSize) const { return CacheFor(pixelSize).metrics; }
+
+bool Font::HasGlyph(char32_t codepoint) const {
+    return stbtt_FindGlyphIndex(&m_face->info, static_cast<int>(codepoint)) != 0;
+}
+
+const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) const {
+    SizeCache& cache = CacheFor(pixelSize);
+    if (auto it = cache.glyphs.find(codepoint); it != cache.glyphs.end()) return it->second;
+
+    const int index = stbtt_FindGlyphIndex(&m_face->info, static_cast<int>(codepoint));
+    Glyph glyph;
+    glyph.codepoint = codepoint;
+    glyph.missing = index == 0;
+    int advance = 0, leftBearing = 0;
+    stbtt_GetGlyphHMetrics(&m_face->info, index, &advance, &leftBearing);
+    glyph.advance = static_cast<float>(advance) * cache.scale;
+
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&m_face->info, index, cache.scale, cache.scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    if (w > 0 && h > 0 && w + 2 * kPadding <= kAtlasWidth) {
+        if (cache.penX + w + kPadding > kAtlasWidth) {
+            cache.penX = kPadding;
+            cache.penY += cache.rowHeight + kPadding;
+            cache.rowHeight = 0;
+        }
+        Texture& atlas = *cache.atlas;
+        int atlasHeight = atlas.Height();
+        while (cache.penY + h + kPadding > atlasHeight && atlasHeight < kAtlasMaxHeight) atlasHeight *= 2;
+        if (cache.penY + h + kPadding <= atlasHeight) {
+            if (atlasHeight != atlas.Height()) {
+                // Rows go bottom-up, so the glyphs baked so far keep their place when the atlas grows upward.
+                std::vector<std::uint8_t> old = atlas.RawData();
+                atlas.Reinitialize(kAtlasWidth, atlasHeight, TextureFormat::RGBA32);
+                auto& raw = atlas.RawData();
+                for (size_t i = 0; i < raw.size(); i += 4) raw[i] = raw[i + 1] = raw[i + 2] = 255;
+                std::copy(old.begin(), old.end(), raw.begin());
+            }
+            std::vector<unsigned char> bitmap(static_cast<size_t>(w) * h);
+            stbtt_MakeGlyphBitmap(&m_face->info, bitmap.data(), w, h, w, cache.scale, cache.scale, index);
+            auto& raw = atlas.RawData();
+            for (int row = 0; row < h; ++row) {
+                // stb rows go top-down.
+                const int atlasRow = cache.penY + (h - 1 - row);
+                for (int col = 0; col < w; ++col)
+                    raw[(static_cast<size_t>(atlasRow) * kAtlasWidth + cache.penX + col) * 4 + 3] =
+                        bitmap[static_cast<size_t>(row) * w + col];
+            }
+            glyph.atlasRect = Rect{static_cast<float>(cache.penX), static_cast<float>(cache.penY), static_cast<float>(w),
+                                   static_cast<float>(h)};
+            glyph.bearing = {static_cast<float>(x0), static_cast<float>(-y1)};
+            glyph.size = {static_cast<float>(w), static_cast<float>(h)};
+            cache.penX += w + kPadding;
+            cache.rowHeight = std::max(cache.rowHeight, h);
+            atlas.Apply();
+        } else {
+            Log::Error("font '{}': glyph atlas of size {} is full", m_name, pixelSize);
+        }
+    }
+    return cache.glyphs.emplace(codepoint, glyph).first->second;
+}
+
+float Font::Kerning(char32_t left, char32_t right, int pixelSize) const {
+    const SizeCache& cache = CacheFor(pixelSize);
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&m_face->info, static_cast<int>(left),
+                                                            static_cast<int>(right))) *
+           cache.scale;
+}
+
+std::shared_ptr<const Texture> Font::Atlas(int pixelSize) const { return CacheFor(pixelSize).atlas; }
+
+float Font::MeasureLine(std::u32string_view line, int pixelSize) const {
+    float width = 0.0f;
+    for (size_t i = 0; i < line.size(); ++i) {
+        width += GetGlyph(line[i], pixelSize).advance;
+        if (i + 1 < line.size()) width += Kerning(line[i], line[i + 1], pixelSize);
+    }
+    return width;
+}
+
+glm::vec2 Font::MeasureText(std::string_view utf8, int pixelSize, float lineSpacing) const {
+    const std::u32string text = DecodeUtf8(utf8);
+    float widest = 0.0f;
+    int lines = 1;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == U'\n') {
+            widest = std::max(widest, MeasureLine(std::u32string_view(text).substr(start, i - start), pixelSize));
+            if (i < text.size()) ++lines;
+            start = i + 1;
+        }
+    }
+    return {widest, static_cast<float>(lines) * Metrics(pixelSize).lineHeight * lineSpacing};
+}
+
+std::u32string Font::DecodeUtf8(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,624 @@
+#include "engine/media/Model.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/media/MediaComponents.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/media/SkinnedMeshRenderer.h"
+
+#include <tiny_gltf.h>
+
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+int ComponentCount(int type) {
+    switch (type) {
+        case TINYGLTF_TYPE_SCALAR: return 1;
+        case TINYGLTF_TYPE_VEC2: return 2;
+        case TINYGLTF_TYPE_VEC3: return 3;
+        case TINYGLTF_TYPE_VEC4: return 4;
+        case TINYGLTF_TYPE_MAT2: return 4;
+        case TINYGLTF_TYPE_MAT3: return 9;
+        case TINYGLTF_TYPE_MAT4: return 16;
+        default: return 0;
+    }
+}
+
+int ComponentSize(int componentType) {
+    switch (componentType) {
+        case TINYGLTF_COMPONENT_TYPE_BYTE:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_SHORT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_INT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
+        case TINYGLTF_COMPONENT_TYPE_DOUBLE: return 8;
+        default: return 0;
+    }
+}
+
+double ReadComponent(const unsigned char* p, int componentType, bool normalized) {
+    switch (componentType) {
+        case TINYGLTF_COMPONENT_TYPE_BYTE: {
+            const auto v = static_cast<std::int8_t>(*p);
+            return normalized ? std::max(v / 127.0, -1.0) : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? *p / 255.0 : *p;
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+            std::int16_t v;
+            std::memcpy(&v, p, 2);
+            return normalized ? std::max(v / 32767.0, -1.0) : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            std::uint16_t v;
+            std::memcpy(&v, p, 2);
+            return normalized ? v / 65535.0 : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_INT: {
+            std::int32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+            float v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_DOUBLE: {
+            double v;
+            std::memcpy(&v, p, 8);
+            return v;
+        }
+        default: return 0.0;
+    }
+}
+
+// Reads `count` elements of `components` values from a buffer view, checking every byte is inside it.
+bool ReadView(const tinygltf::Model& gm, int viewIndex, size_t offset, size_t count, int components, int componentType,
+              bool normalized, std::vector<double>& out, size_t outStart, std::string& error) {
+    if (viewIndex < 0 || viewIndex >= static_cast<int>(gm.bufferViews.size())) {
+        error = "buffer view index out of range";
+        return false;
+    }
+    const tinygltf::BufferView& view = gm.bufferViews[viewIndex];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(gm.buffers.size())) {
+        error = "buffer index out of range";
+        return false;
+    }
+    const auto& data = gm.buffers[view.buffer].data;
+    const size_t elementSize = static_cast<size_t>(ComponentSize(componentType)) * components;
+    const size_t stride = view.byteStride ? view.byteStride : elementSize;
+    if (elementSize == 0) {
+        error = "unknown component type";
+        return false;
+    }
+    if (count == 0) return true;
+    const size_t needed = offset + stride * (count - 1) + elementSize;
+    if (needed > view.byteLength || view.byteOffset + view.byteLength > data.size()) {
+        error = "accessor reads past the end of its buffer";
+        return false;
+    }
+    const unsigned char* base = data.data() + view.byteOffset + offset;
+    const size_t componentSize = static_cast<size_t>(ComponentSize(componentType));
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < components; ++c)
+            out[outStart + i * components + c] =
+                ReadComponent(base + i * stride + c * componentSize, componentType, normalized);
+    return true;
+}
+
+bool ReadAccessor(const tinygltf::Model& gm, int index, std::vector<double>& out, int& components, std::string& error) {
+    if (index < 0 || index >= static_cast<int>(gm.accessors.size())) {
+        error = "accessor index out of range";
+        return false;
+    }
+    const tinygltf::Accessor& a = gm.accessors[index];
+    components = ComponentCount(a.type);
+    if (components == 0 || ComponentSize(a.componentType) == 0) {
+        error = "accessor has an unknown type";
+        return false;
+    }
+    if (a.count > (1u << 26)) {
+        error = "accessor is too large";
+        return false;
+    }
+    out.assign(a.count * components, 0.0);
+    if (a.bufferView >= 0 &&
+        !ReadView(gm, a.bufferView, a.byteOffset, a.count, components, a.componentType, a.normalized, out, 0, error))
+        return false;
+    if (a.sparse.isSparse) {
+        const size_t n = static_cast<size_t>(std::max(a.sparse.count, 0));
+        std::vector<double> indices(n);
+        std::vector<double> values(n * components);
+        if (!ReadView(gm, a.sparse.indices.bufferView, static_cast<size_t>(a.sparse.indices.byteOffset), n, 1,
+                      a.sparse.indices.componentType, false, indices, 0, error) ||
+            !ReadView(gm, a.sparse.values.bufferView, static_cast<size_t>(a.sparse.values.byteOffset), n, components,
+                      a.componentType, a.normalized, values, 0, error))
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            const auto target = static_cast<size_t>(indices[i]);
+            if (target >= a.count) {
+                error = "sparse index out of range";
+                return false;
+            }
+            for (int c = 0; c < components; ++c) out[target * components + c] = values[i * components + c];
+        }
+    }
+    return true;
+}
+
+TextureWrapMode WrapFrom(int gl) {
+    switch (gl) {
+        case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE: return TextureWrapMode::Clamp;
+        case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT: return TextureWrapMode::Mirror;
+        default: return TextureWrapMode::Repeat;
+    }
+}
+
+}  // namespace
+
+// Turns a parsed glTF document into a Model; every failure is a message, never a crash.
+class GltfImporter {
+public:
+    GltfImporter(const tinygltf::Model& gm, std::string name) : m_gm(gm) {
+        m_model = std::shared_ptr<Model>(new Model());
+        m_model->m_name = std::move(name);
+    }
+
+    std::shared_ptr<Model> Run(std::string& error) {
+        m_error = &error;
+        if (!BuildTextures() || !BuildMaterials() || !BuildHierarchy() || !BuildClips()) return nullptr;
+        return m_model;
+    }
+
+private:
+    bool Fail(std::string message) {
+        *m_error = std::move(message);
+        return false;
+    }
+
+    bool BuildTextures() {
+        for (size_t t = 0; t < m_gm.textures.size(); ++t) {
+            const tinygltf::Texture& gt = m_gm.textures[t];
+            std::shared_ptr<Texture> texture;
+            if (gt.source >= 0 && gt.source < static_cast<int>(m_gm.images.size())) {
+                const tinygltf::Image& image = m_gm.images[gt.source];
+                texture = ToTexture(image);
+            }
+            if (!texture) texture = std::make_shared<Texture>(1, 1, TextureFormat::RGBA32);
+            if (gt.sampler >= 0 && gt.sampler < static_cast<int>(m_gm.samplers.size())) {
+                const tinygltf::Sampler& s = m_gm.samplers[gt.sampler];
+                texture->SetWrapMode(WrapFrom(s.wrapS));
+                texture->SetFilter(s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ? FilterMode::Point : FilterMode::Bilinear);
+            }
+            if (texture->name.empty()) texture->name = gt.name.empty() ? "texture_" + std::to_string(t) : gt.name;
+            m_textures.push_back(texture);
+            m_model->m_textures.push_back(texture);
+        }
+        return true;
+    }
+
+    static std::shared_ptr<Texture> ToTexture(const tinygltf::Image& image) {
+        const int w = image.width, h = image.height, comp = image.component;
+        const int bytesPerChannel = image.bits == 16 ? 2 : 1;
+        if (w <= 0 || h <= 0 || comp < 1 || comp > 4 ||
+            image.image.size() < static_cast<size_t>(w) * h * comp * bytesPerChannel)
+            return nullptr;
+        auto texture = std::make_shared<Texture>(w, h, comp == 3 || comp == 1 ? TextureFormat::RGB24 : TextureFormat::RGBA32);
+        texture->name = image.name;
+        auto& raw = texture->RawData();
+        for (int y = 0; y < h; ++y) {
+            // glTF images go top-down; our rows go bottom-up.
+            const unsigned char* src = image.image.data() + static_cast<size_t>(h - 1 - y) * w * comp * bytesPerChannel;
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t px[4] = {0, 0, 0, 255};
+                for (int c = 0; c < comp; ++c) {
+                    // 16-bit channels are little-endian; keep the high byte.
+                    const size_t at = (static_cast<size_t>(x) * comp + c) * bytesPerChannel + (bytesPerChannel - 1);
+                    px[c] = src[at];
+                }
+                if (comp == 1) px[1] = px[2] = px[0];
+                if (comp == 2) {
+                    px[3] = px[1];
+                    px[1] = px[2] = px[0];
+                }
+                std::memcpy(&raw[(static_cast<size_t>(y) * w + x) * 4], px, 4);
+            }
+        }
+        return texture;
+    }
+
+    bool BuildMaterials() {
+        for (size_t m = 0; m < m_gm.materials.size(); ++m) {
+            const tinygltf::Material& gm = m_gm.materials[m];
+            auto material = std::make_shared<Material>();
+            material->name = gm.name.empty() ? "material_" + std::to_string(m) : gm.name;
+            const auto& factor = gm.pbrMetallicRoughness.baseColorFactor;
+            if (factor.size() == 4)
+                material->baseColor = glm::vec4(static_cast<float>(factor[0]), static_cast<float>(factor[1]),
+                                                static_cast<float>(factor[2]), static_cast<float>(factor[3]));
+            const int textureIndex = gm.pbrMetallicRoughness.baseColorTexture.index;
+            if (textureIndex >= 0 && textureIndex < static_cast<int>(m_textures.size()))
+                material->baseColorTexture = m_textures[textureIndex];
+            material->transparent = gm.alphaMode == "BLEND";
+            if (gm.alphaMode == "MASK") material->alphaCutoff = static_cast<float>(gm.alphaCutoff);
+            material->doubleSided = gm.doubleSided;
+            material->unlit = gm.extensions.count("KHR_materials_unlit") > 0;
+            m_materials.push_back(material);
+            m_model->m_materials.push_back(material);
+        }
+        return true;
+    }
+
+    std::shared_ptr<const Material> DefaultMaterial() {
+        if (!m_defaultMaterial) {
+            auto material = std::make_shared<Material>();
+            material->name = "default";
+            m_defaultMaterial = material;
+            m_model->m_materials.push_back(material);
+        }
+        return m_defaultMaterial;
+    }
+
+    bool BuildHierarchy() {
+        Engine& engine = Engine::Current();
+        m_model->m_root = SceneObject::NewPrototype(m_model->m_name);
+        std::vector<int> roots;
+        if (!m_gm.scenes.empty()) {
+            const int scene = m_gm.defaultScene >= 0 && m_gm.defaultScene < static_cast<int>(m_gm.scenes.size())
+                                  ? m_gm.defaultScene
+                                  : 0;
+            roots = m_gm.scenes[scene].nodes;
+        } else {
+            std::vector<bool> isChild(m_gm.nodes.size(), false);
+            for (const auto& node : m_gm.nodes)
+                for (int c : node.children)
+                    if (c >= 0 && c < static_cast<int>(isChild.size())) isChild[c] = true;
+            for (size_t i = 0; i < m_gm.nodes.size(); ++i)
+                if (!isChild[i]) roots.push_back(static_cast<int>(i));
+        }
+        m_nodes.assign(m_gm.nodes.size(), nullptr);
+        m_paths.assign(m_gm.nodes.size(), std::string());
+        for (int r : roots)
+            if (!BuildNode(engine, r, m_model->m_root->GetNode(), "")) return false;
+        // Renderers once every node exists: bones may sit anywhere in the tree.
+        for (size_t i = 0; i < m_gm.nodes.size(); ++i)
+            if (m_nodes[i] && !AttachMesh(static_cast<int>(i))) return false;
+        return true;
+    }
+
+    bool BuildNode(Engine& engine, int index, Node& parent, const std::string& parentPath) {
+        if (index < 0 || index >= static_cast<int>(m_gm.nodes.size())) return Fail("node index out of range");
+        if (m_nodes[index]) return Fail("node " + std::to_string(index) + " appears twice in the hierarchy");
+        const tinygltf::Node& gn = m_gm.nodes[index];
+        const std::string name = gn.name.empty() ? "node_" + std::to_string(index) : gn.name;
+        SceneObject& object = engine.CreateObject(name, &parent);
+        Node& node = object.GetNode();
+        m_nodes[index] = &node;
+        m_paths[index] = parentPath.empty() ? name : parentPath + "/" + name;
+
+        if (gn.matrix.size() == 16) {
+            glm::mat4 m;
+            for (int i = 0; i < 16; ++i) glm::value_ptr(m)[i] = static_cast<float>(gn.matrix[i]);
+            glm::vec3 scale, translation, skew;
+            glm::vec4 perspective;
+            glm::quat rotation;
+            if (glm::decompose(m, scale, rotation, translation, skew, perspective)) {
+                node.SetLocalPosition(translation);
+                node.SetLocalRotation(glm::normalize(rotation));
+                node.SetLocalScale(scale);
+            }
+        } else {
+            if (gn.translation.size() == 3)
+                node.SetLocalPosition(glm::vec3(gn.translation[0], gn.translation[1], gn.translation[2]));
+            if (gn.rotation.size() == 4)
+                node.SetLocalRotation(glm::normalize(glm::quat(static_cast<float>(gn.rotation[3]),
+                                                               static_cast<float>(gn.rotation[0]),
+                                                               static_cast<float>(gn.rotation[1]),
+                                                               static_cast<float>(gn.rotation[2]))));
+            if (gn.scale.size() == 3) node.SetLocalScale(glm::vec3(gn.scale[0], gn.scale[1], gn.scale[2]));
+        }
+        for (int child : gn.children)
+            if (!BuildNode(engine, child, node, m_paths[index])) return false;
+        return true;
+    }
+
+    bool AttachMesh(int nodeIndex) {
+        const tinygltf::Node& gn = m_gm.nodes[nodeIndex];
+        if (gn.mesh < 0) return true;
+        if (gn.mesh >= static_cast<int>(m_gm.meshes.size())) return Fail("mesh index out of range");
+        const tinygltf::Skin* skin = nullptr;
+        if (gn.skin >= 0) {
+            if (gn.skin >= static_cast<int>(m_gm.skins.size())) return Fail("skin index out of range");
+            skin = &m_gm.skins[gn.skin];
+        }
+        std::shared_ptr<const Mesh> mesh;
+        std::vector<std::shared_ptr<const Material>> materials;
+        if (!BuildMesh(gn.mesh, gn.skin, mesh, materials)) return false;
+
+        SceneObject& object = m_nodes[nodeIndex]->Owner();
+        if (skin) {
+            auto& renderer = object.AddComponent<SkinnedMeshRenderer>();
+            renderer.sharedMesh = mesh;
+            renderer.sharedMaterials = materials;
+            if (skin->joints.size() > SkinnedMeshRenderer::kMaxBones)
+                Log::Warning("model '{}': skin '{}' has {} bones; only the first {} move the mesh", m_model->m_name,
+                             skin->name, skin->joints.size(), SkinnedMeshRenderer::kMaxBones);
+            for (int joint : skin->joints)
+                renderer.bones.emplace_back(joint >= 0 && joint < static_cast<int>(m_nodes.size()) ? m_nodes[joint] : nullptr);
+            const int root = skin->skeleton >= 0 ? skin->skeleton : (skin->joints.empty() ? -1 : skin->joints.front());
+            if (root >= 0 && root < static_cast<int>(m_nodes.size())) renderer.rootBone = Ref<Node>(m_nodes[root]);
+        } else {
+            auto& renderer = object.AddComponent<MeshRenderer>();
+            renderer.sharedMesh = mesh;
+            renderer.sharedMaterials = materials;
+        }
+        return true;
+    }
+
+    bool BuildMesh(int meshIndex, int skinIndex, std::shared_ptr<const Mesh>& result,
+                   std::vector<std::shared_ptr<const Material>>& materials) {
+        const auto key = std::make_pair(meshIndex, skinIndex);
+        if (auto it = m_meshCache.find(key); it != m_meshCache.end()) {
+            result = it->second.first;
+            materials = it->second.second;
+            return true;
+        }
+        const tinygltf::Mesh& gm = m_gm.meshes[meshIndex];
+        auto mesh = std::make_shared<Mesh>();
+        mesh->name = gm.name.empty() ? "mesh_" + std::to_string(meshIndex) : gm.name;
+        bool anyNormals = false, anyUvs = false, anyColors = false, anySkin = false;
+        for (const auto& p : gm.primitives) {
+            anyNormals |= p.attributes.count("NORMAL") > 0;
+            anyUvs |= p.attributes.count("TEXCOORD_0") > 0;
+            anyColors |= p.attributes.count("COLOR_0") > 0;
+            anySkin |= p.attributes.count("JOINTS_0") > 0 && p.attributes.count("WEIGHTS_0") > 0;
+        }
+        std::string error;
+        std::vector<double> data;
+        int components = 0;
+        for (const auto& p : gm.primitives) {
+            if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
+                Log::Warning("model '{}': mesh '{}' has a primitive that is not triangles; skipped", m_model->m_name,
+                             mesh->name);
+                continue;
+            }
+            auto pos = p.attributes.find("POSITION");
+            if (pos == p.attributes.end()) return Fail("mesh '" + mesh->name + "' has a primitive without positions");
+            if (!ReadAccessor(m_gm, pos->second, data, components, error) || components != 3)
+                return Fail("mesh '" + mesh->name + "' positions: " + (error.empty() ? "not VEC3" : error));
+            const size_t base = mesh->positions.size();
+            const size_t count = data.size() / 3;
+            if (base + count > 0xFFFFFFFFu) return Fail("mesh '" + mesh->name + "' is too large");
+            for (size_t i = 0; i < count; ++i)
+                mesh->positions.emplace_back(data[i * 3], data[i * 3 + 1], data[i * 3 + 2]);
+
+            auto readInto = [&](const char* attribute, int minComponents, auto&& store, auto&& fill) -> bool {
+                auto it = p.attributes.find(attribute);
+                if (it == p.attributes.end()) {
+                    for (size_t i = 0; i < count; ++i) fill();
+                    return true;
+                }
+                if (!ReadAccessor(m_gm, it->second, data, components, error) || components < minComponents ||
+                    data.size() / components != count)
+                    return Fail("mesh '" + mesh->name + "' " + attribute + ": " +
+                                (error.empty() ? "wrong type or count" : error));
+                for (size_t i = 0; i < count; ++i) store(&data[i * components], components);
+                return true;
+            };
+            if (anyNormals &&
+                !readInto("NORMAL", 3, [&](const double* v, int) { mesh->normals.emplace_back(v[0], v[1], v[2]); },
+                          [&] { mesh->normals.emplace_back(0.0f, 1.0f, 0.0f); }))
+                return false;
+            // glTF puts v = 0 at the top of the image; our textures count rows from the bottom.
+            if (anyUvs && !readInto("TEXCOORD_0", 2, [&](const double* v, int) { mesh->uvs.emplace_back(v[0], 1.0 - v[1]); },
+                                    [&] { mesh->uvs.emplace_back(0.0f, 0.0f); }))
+                return false;
+            if (anyColors && !readInto("COLOR_0", 3,
+                                       [&](const double* v, int n) {
+                                           mesh->colors.emplace_back(v[0], v[1], v[2], n >= 4 ? v[3] : 1.0);
+                                       },
+                                       [&] { mesh->colors.emplace_back(1.0f); }))
+                return false;
+            if (anySkin) {
+                if (!readInto("JOINTS_0", 4,
+                              [&](const double* v, int) {
+                                  mesh->joints.emplace_back(static_cast<std::uint16_t>(v[0]), static_cast<std::uint16_t>(v[1]),
+                                                            static_cast<std::uint16_t>(v[2]), static_cast<std::uint16_t>(v[3]));
+                              },
+                              [&] { mesh->joints.emplace_back(0, 0, 0, 0); }))
+                    return false;
+                if (!readInto("WEIGHTS_0", 4,
+                              [&](const double* v, int) { mesh->weights.emplace_back(v[0], v[1], v[2], v[3]); },
+                              [&] { mesh->weights.emplace_back(0.0f); }))
+                    return false;
+            }
+
+            SubMesh sub;
+            sub.indexStart = static_cast<std::uint32_t>(mesh->indices.size());
+            if (p.indices >= 0) {
+                if (!ReadAccessor(m_gm, p.indices, data, components, error) || components != 1)
+                    return Fail("mesh '" + mesh->name + "' indices: " + (error.empty() ? "not SCALAR" : error));
+                for (double d : data) {
+                    if (d < 0 || static_cast<size_t>(d) >= count)
+                        return Fail("mesh '" + mesh->name + "' has an index past its vertices");
+                    mesh->indices.push_back(static_cast<std::uint32_t>(base + static_cast<size_t>(d)));
+                }
+            } else {
+                for (size_t i = 0; i < count; ++i) mesh->indices.push_back(static_cast<std::uint32_t>(base + i));
+            }
+            sub.indexCount = static_cast<std::uint32_t>(mesh->indices.size()) - sub.indexStart;
+            mesh->submeshes.push_back(sub);
+            if (p.material >= 0 && p.material < static_cast<int>(m_materials.size()))
+                materials.push_back(m_materials[p.material]);
+            else
+                materials.push_back(DefaultMaterial());
+        }
+        if (!anyNormals) mesh->RecalculateNormals();
+
+        if (skinIndex >= 0) {
+            const tinygltf::Skin& skin = m_gm.skins[skinIndex];
+            mesh->inverseBindMatrices.assign(skin.joints.size(), glm::mat4(1.0f));
+            if (skin.inverseBindMatrices >= 0) {
+                if (!ReadAccessor(m_gm, skin.inverseBindMatrices, data, components, error) || components != 16 ||
+                    data.size() / 16 < skin.joints.size())
+                    return Fail("skin '" + skin.name + "' inverse bind matrices: " +
+                                (error.empty() ? "wrong type or count" : error));
+                for (size_t j = 0; j < skin.joints.size(); ++j)
+                    for (int k = 0; k < 16; ++k)
+                        glm::value_ptr(mesh->inverseBindMatrices[j])[k] = static_cast<float>(data[j * 16 + k]);
+            }
+        }
+        mesh->RecalculateBounds();
+        m_meshCache[key] = {mesh, materials};
+        m_model->m_meshes.push_back(mesh);
+        result = mesh;
+        return true;
+    }
+
+    bool BuildClips() {
+        std::string error;
+        std::vector<double> times, values;
+        int components = 0;
+        for (size_t a = 0; a < m_gm.animations.size(); ++a) {
+            const tinygltf::Animation& ga = m_gm.animations[a];
+            auto clip = std::make_shared<AnimationClip>();
+            clip->name = ga.name.empty() ? "clip_" + std::to_string(a) : ga.name;
+            for (const auto& gc : ga.channels) {
+                ChannelTarget target;
+                if (gc.target_path == "translation")
+                    target = ChannelTarget::Translation;
+                else if (gc.target_path == "rotation")
+                    target = ChannelTarget::Rotation;
+                else if (gc.target_path == "scale")
+                    target = ChannelTarget::Scale;
+                else
+                    continue;  // morph weights: not supported
+                if (gc.target_node < 0 || gc.target_node >= static_cast<int>(m_nodes.size()) || !m_nodes[gc.target_node])
+                    continue;  // a node outside the scene
+                if (gc.sampler < 0 || gc.sampler >= static_cast<int>(ga.samplers.size()))
+                    return Fail("clip '" + clip->name + "' has a channel without a sampler");
+                const tinygltf::AnimationSampler& s = ga.samplers[gc.sampler];
+                if (!ReadAccessor(m_gm, s.input, times, components, error) || components != 1)
+                    return Fail("clip '" + clip->name + "' key times: " + (error.empty() ? "not SCALAR" : error));
+                if (!ReadAccessor(m_gm, s.output, values, components, error))
+                    return Fail("clip '" + clip->name + "' key values: " + error);
+                const int want = target == ChannelTarget::Rotation ? 4 : 3;
+                const bool cubic = s.interpolation == "CUBICSPLINE";
+                // Cubic splines store in-tangent, value, out-tangent per key: we keep the values, linearly.
+                const size_t perKey = cubic ? 3 : 1;
+                if (components != want || values.size() / components < times.size() * perKey)
+                    return Fail("clip '" + clip->name + "' key values do not match the key times");
+                AnimationChannel channel;
+                channel.nodePath = m_paths[gc.target_node];
+                channel.target = target;
+                channel.interpolation = s.interpolation == "STEP" ? KeyInterpolation::Step : KeyInterpolation::Linear;
+                float last = -std::numeric_limits<float>::infinity();
+                for (size_t k = 0; k < times.size(); ++k) {
+                    const float t = static_cast<float>(times[k]);
+                    if (!(t >= last)) return Fail("clip '" + clip->name + "' key times are not increasing");
+                    last = t;
+                    channel.times.push_back(t);
+                    const double* v = &values[(k * perKey + (cubic ? 1 : 0)) * components];
+                    channel.values.emplace_back(v[0], v[1], v[2], want == 4 ? v[3] : 0.0);
+                }
+                clip->channels.push_back(std::move(channel));
+            }
+            clip->RecalculateLength();
+            m_model->m_clips.push_back(clip);
+        }
+        return true;
+    }
+
+    const tinygltf::Model& m_gm;
+    std::shared_ptr<Model> m_model;
+    std::string* m_error = nullptr;
+    std::vector<std::shared_ptr<Texture>> m_textures;
+    std::vector<std::shared_ptr<const Material>> m_materials;
+    std::shared_ptr<const Material> m_defaultMaterial;
+    std::vector<Node*> m_nodes;
+    std::vector<std::string> m_paths;
+    std::map<std::pair<int, int>, std::pair<std::shared_ptr<const Mesh>, std::vector<std::shared_ptr<const Material>>>>
+        m_meshCache;
+};
+
+std::shared_ptr<Model> Model::LoadFromFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("cannot read model {}", file.string());
+        return nullptr;
+    }
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return LoadFromMemory(bytes, file.stem().string(), file.parent_path());
+}
+
+std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes, std::string name,
+                                             const std::filesystem::path& baseDir) {
+    if (!Engine::HasCurrent()) {
+        Log::Error("cannot load model '{}': no engine exists to hold its objects", name);
+        return nullptr;
+    }
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFFu) {
+        Log::Error("cannot load model '{}': the file is empty or too large", name);
+        return nullptr;
+    }
+    // Copies keep the node paths of clips and the bone lists of skins right.
+    RegisterMediaComponents();
+
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model gm;
+    std::string err, warn;
+    bool ok = false;
+    try {
+        const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+        if (binary)
+            ok = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()),
+                                             baseDir.string());
+        else
+            ok = loader.LoadASCIIFromString(&gm, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<unsigned>(bytes.size()), baseDir.string());
+    } catch (const std::exception& e) {
+        err = e.what();
+        ok = false;
+    }
+    if (!ok) {
+        std::string reason = err.empty() ? warn : err;
+        std::replace(reason.begin(), reason.end(), '\n', ' ');
+        while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+        Log::Error("cannot load model '{}': {}", name, reason.empty() ? "not a glTF 2.0 file" : reason);
+        return nullptr;
+    }
+    std::string error;
+    GltfImporter importer(gm, name);
+    auto model = importer.Run(error);
+    if (!model) {
+        Log::Error("cannot load model '{}': {}", name, error);
+        return nullptr;
+    }
+    return model;
+}
+
+std::shared_ptr<const AnimationClip> Model::FindClip(std::string_view clipName) const {
+    for (const auto& clip : m_clips)
+        if (clip->name == clipName) return clip;
+    return nullptr;
+}
+
+}  // namespace engine

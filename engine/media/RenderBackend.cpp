@@ -1,0 +1,12 @@
+#include "engine/media/RenderBackend.h"
+
+namespace engine {
+
+namespace {
+RenderBackend* g_backend = nullptr;
+}
+
+void SetRenderBackend(RenderBackend* backend) { g_backend = backend; }
+RenderBackend* GetRenderBackend() { return g_backend; }
+
+}  // namespace engine

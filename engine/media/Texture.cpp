@@ -1,0 +1,199 @@
+#include "engine/media/Texture.h"
+
+#include "engine/core/Log.h"
+#include "engine/media/RenderBackend.h"
+#include "engine/media/RenderTexture.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+float ToFloat(std::uint8_t b) { return static_cast<float>(b) / 255.0f; }
+
+}  // namespace
+
+std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("cannot read texture {}", file.string());
+        return nullptr;
+    }
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto texture = std::make_shared<Texture>();
+    if (!texture->LoadImage(bytes)) {
+        Log::Error("texture {} is not a PNG or JPEG image", file.string());
+        return nullptr;
+    }
+    texture->SetWrapMode(TextureWrapMode::Clamp);
+    texture->name = file.stem().string();
+    return texture;
+}
+
+Texture::Texture(int width, int height, TextureFormat format) {
+    if (width < 1 || height < 1) {
+        Log::Error("texture size {}x{} is too small; using 1x1", width, height);
+        width = std::max(width, 1);
+        height = std::max(height, 1);
+    }
+    Reinitialize(width, height, format);
+}
+
+void Texture::SetWrapMode(TextureWrapMode mode) {
+    m_wrapMode = mode;
+    BumpRevision();
+}
+
+void Texture::SetFilter(FilterMode mode) {
+    m_filterMode = mode;
+    BumpRevision();
+}
+
+bool Texture::Reinitialize(int width, int height, TextureFormat format) {
+    if (width < 1 || height < 1) return false;
+    m_width = width;
+    m_height = height;
+    m_format = format;
+    m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    if (format == TextureFormat::RGB24)
+        for (size_t i = 3; i < m_pixels.size(); i += 4) m_pixels[i] = 255;
+    BumpRevision();
+    return true;
+}
+
+int Texture::WrapCoord(int value, int size) const {
+    switch (m_wrapMode) {
+        case TextureWrapMode::Clamp: return std::clamp(value, 0, size - 1);
+        case TextureWrapMode::Repeat: {
+            const int m = value % size;
+            return m < 0 ? m + size : m;
+        }
+        case TextureWrapMode::Mirror: {
+            const int period = size * 2;
+            int m = value % period;
+            if (m < 0) m += period;
+            return m < size ? m : period - 1 - m;
+        }
+    }
+    return 0;
+}
+
+glm::vec4 Texture::GetPixel(int x, int y) const {
+    if (m_pixels.empty()) return glm::vec4(0.0f);
+    x = WrapCoord(x, m_width);
+    y = WrapCoord(y, m_height);
+    const std::uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
+    return {ToFloat(p[0]), ToFloat(p[1]), ToFloat(p[2]), ToFloat(p[3])};
+}
+
+void Texture::SetPixel(int x, int y, const glm::vec4& color) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    std::uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
+    p[0] = ToByte(color.r);
+    p[1] = ToByte(color.g);
+    p[2] = ToByte(color.b);
+    p[3] = m_format == TextureFormat::RGB24 ? 255 : ToByte(color.a);
+}
+
+glm::vec4 Texture::GetPixelBilinear(float u, float v) const {
+    if (m_pixels.empty()) return glm::vec4(0.0f);
+    const float fx = u * static_cast<float>(m_width) - 0.5f;
+    const float fy = v * static_cast<float>(m_height) - 0.5f;
+    const float x0f = std::floor(fx);
+    const float y0f = std::floor(fy);
+    const float tx = fx - x0f;
+    const float ty = fy - y0f;
+    const int x0 = static_cast<int>(x0f);
+    const int y0 = static_cast<int>(y0f);
+    const glm::vec4 bottom = glm::mix(GetPixel(x0, y0), GetPixel(x0 + 1, y0), tx);
+    const glm::vec4 top = glm::mix(GetPixel(x0, y0 + 1), GetPixel(x0 + 1, y0 + 1), tx);
+    return glm::mix(bottom, top, ty);
+}
+
+std::vector<glm::vec4> Texture::GetPixels() const {
+    std::vector<glm::vec4> colors;
+    colors.reserve(static_cast<size_t>(m_width) * m_height);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) colors.push_back(GetPixel(x, y));
+    return colors;
+}
+
+bool Texture::SetPixels(std::span<const glm::vec4> colors) {
+    if (colors.size() != static_cast<size_t>(m_width) * m_height) {
+        Log::Error("SetPixels on texture '{}' got {} colours for {}x{} pixels", name, colors.size(), m_width, m_height);
+        return false;
+    }
+    size_t i = 0;
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) SetPixel(x, y, colors[i++]);
+    return true;
+}
+
+std::vector<std::uint8_t> Texture::EncodeToPNG() const {
+    std::vector<std::uint8_t> png;
+    if (m_pixels.empty()) return png;
+    const int comp = m_format == TextureFormat::RGB24 ? 3 : 4;
+    // PNG rows go top-down; ours go bottom-up.
+    std::vector<std::uint8_t> rows(static_cast<size_t>(m_width) * m_height * comp);
+    for (int y = 0; y < m_height; ++y) {
+        const std::uint8_t* src = &m_pixels[static_cast<size_t>(y) * m_width * 4];
+        std::uint8_t* dst = &rows[static_cast<size_t>(m_height - 1 - y) * m_width * comp];
+        for (int x = 0; x < m_width; ++x)
+            for (int c = 0; c < comp; ++c) dst[x * comp + c] = src[x * 4 + c];
+    }
+    auto write = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(write, &png, m_width, m_height, comp, rows.data(), m_width * comp)) {
+        Log::Error("could not encode texture '{}' as PNG", name);
+        png.clear();
+    }
+    return png;
+}
+
+bool Texture::LoadImage(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        Log::Error("LoadImage: no image bytes");
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!data) {
+        Log::Error("LoadImage: cannot decode image ({})", stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        return false;
+    }
+    const TextureFormat format = (channels == 2 || channels == 4) ? TextureFormat::RGBA32 : TextureFormat::RGB24;
+    m_width = w;
+    m_height = h;
+    m_format = format;
+    m_pixels.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(data + static_cast<size_t>(h - 1 - y) * w * 4, static_cast<size_t>(w) * 4,
+                    m_pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * w * 4));
+    stbi_image_free(data);
+    BumpRevision();
+    return true;
+}
+
+void Texture::ReadPixels(const Rect& source, int destX, int destY) {
+    RenderBackend* backend = GetRenderBackend();
+    if (!backend) {
+        static bool warned = false;
+        if (!warned) Log::Warning("Texture::ReadPixels: no renderer is attached; nothing was read");
+        warned = true;
+        return;
+    }
+    backend->ReadPixels(RenderTexture::Active(), source, *this, destX, destY);
+}
+
+}  // namespace engine
