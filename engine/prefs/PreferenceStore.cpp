@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <system_error>
 
@@ -52,6 +53,16 @@ bool SameValue(const std::variant<int, float, std::string>& a, const std::varian
         return std::memcmp(fa, &fb, sizeof(float)) == 0;
     }
     return a == b;
+}
+
+// Runs a query and hands each row to `row`; the result code of the whole run (SQLITE_OK when done).
+int ForEachRow(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 std::string Timestamp() {
@@ -128,25 +139,23 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason) {
 
     // The first read of the file: garbage shows up here as "file is not a database".
     std::string check;
-    rc = sqlite3_exec(
-        m_db, "PRAGMA quick_check",
-        [](void* out, int, char** values, char**) {
-            auto& text = *static_cast<std::string*>(out);
-            if (!text.empty()) text += "; ";
-            text += values[0] ? values[0] : "";
-            return 0;
-        },
-        &check, nullptr);
+    rc = ForEachRow(m_db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
+        if (!check.empty()) check += "; ";
+        check += ColumnText(row, 0);
+    });
     if (rc != SQLITE_OK) return fail(rc);
     if (check != "ok") {
         reason = "damaged: " + check;
         return OpenResult::NotOurs;
     }
     bool empty = false;
-    if (!CheckSchema(empty, reason)) return OpenResult::NotOurs;
+    if (const OpenResult schema = CheckSchema(empty, reason); schema != OpenResult::Ok) return schema;
 
-    rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    std::string journal;
+    rc = ForEachRow(m_db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* row) { journal = ColumnText(row, 0); });
     if (rc != SQLITE_OK) return fail(rc);
+    if (journal != "wal")
+        Log::Warning("prefs: {0} cannot use a WAL journal here; it uses {1}", m_file.string(), journal);
     rc = sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     if (empty) {
@@ -155,91 +164,76 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason) {
     }
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
-    if (!LoadValues(reason)) return IsDamage(sqlite3_errcode(m_db)) ? OpenResult::NotOurs : OpenResult::Unreachable;
+    rc = LoadValues();
+    if (rc != SQLITE_OK) return fail(rc);
     if (!Prepare(reason)) return OpenResult::Unreachable;
     return OpenResult::Ok;
 }
 
-bool PreferenceStore::CheckSchema(bool& empty, std::string& reason) {
+PreferenceStore::OpenResult PreferenceStore::CheckSchema(bool& empty, std::string& reason) {
+    const auto fail = [&](int rc) {
+        reason = sqlite3_errmsg(m_db);
+        return IsDamage(rc) ? OpenResult::NotOurs : OpenResult::Unreachable;
+    };
+
     bool hasPrefs = false;
     int otherTables = 0;
-    sqlite3_stmt* tables = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &tables, nullptr) !=
-        SQLITE_OK) {
-        reason = sqlite3_errmsg(m_db);
-        return false;
-    }
-    while (sqlite3_step(tables) == SQLITE_ROW) {
-        if (ColumnText(tables, 0) == "prefs")
+    int rc = ForEachRow(m_db, "SELECT name FROM sqlite_master WHERE type = 'table'", [&](sqlite3_stmt* row) {
+        if (ColumnText(row, 0) == "prefs")
             hasPrefs = true;
         else
             ++otherTables;
-    }
-    sqlite3_finalize(tables);
-
+    });
+    if (rc != SQLITE_OK) return fail(rc);
     if (!hasPrefs) {
         if (otherTables > 0) {
             reason = "it holds other tables and no prefs table";
-            return false;
+            return OpenResult::NotOurs;
         }
         empty = true;
-        return true;
+        return OpenResult::Ok;
     }
 
     // The columns must be ours: key (the primary key), kind, value.
-    sqlite3_stmt* columns = nullptr;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA table_info(prefs)", -1, &columns, nullptr) != SQLITE_OK) {
-        reason = sqlite3_errmsg(m_db);
-        return false;
-    }
     std::string shape;
-    while (sqlite3_step(columns) == SQLITE_ROW) {
+    rc = ForEachRow(m_db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* row) {
         if (!shape.empty()) shape += ",";
-        shape += ColumnText(columns, 1);
-        if (sqlite3_column_int(columns, 5) != 0) shape += "*";
-    }
-    sqlite3_finalize(columns);
+        shape += ColumnText(row, 1);
+        if (sqlite3_column_int(row, 5) != 0) shape += "*";
+    });
+    if (rc != SQLITE_OK) return fail(rc);
     if (shape != "key*,kind,value") {
         reason = "its prefs table has the columns (" + shape + ")";
-        return false;
+        return OpenResult::NotOurs;
     }
-    return true;
+    return OpenResult::Ok;
 }
 
-bool PreferenceStore::LoadValues(std::string& reason) {
-    sqlite3_stmt* rows = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT key, kind, value FROM prefs", -1, &rows, nullptr) != SQLITE_OK) {
-        reason = sqlite3_errmsg(m_db);
-        return false;
-    }
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-        const std::string key(ColumnText(rows, 0));
-        const std::string_view kind = ColumnText(rows, 1);
-        const int type = sqlite3_column_type(rows, 2);
+int PreferenceStore::LoadValues() {
+    return ForEachRow(m_db, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* row) {
+        const std::string key(ColumnText(row, 0));
+        const std::string_view kind = ColumnText(row, 1);
+        const int type = sqlite3_column_type(row, 2);
         if (kind == "int" && type == SQLITE_INTEGER) {
-            const sqlite3_int64 value = sqlite3_column_int64(rows, 2);
+            const sqlite3_int64 value = sqlite3_column_int64(row, 2);
             if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
                 m_values.emplace(key, static_cast<int>(value));
-                continue;
+                return;
             }
         } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
             // Written from a float, so the narrowing gives back the very same float.
-            m_values.emplace(key, static_cast<float>(sqlite3_column_double(rows, 2)));
-            continue;
-        } else if (kind == "float" && type == SQLITE_TEXT && ColumnText(rows, 2) == kNaNText) {
+            m_values.emplace(key, static_cast<float>(sqlite3_column_double(row, 2)));
+            return;
+        } else if (kind == "float" && type == SQLITE_TEXT && ColumnText(row, 2) == kNaNText) {
             m_values.emplace(key, std::numeric_limits<float>::quiet_NaN());
-            continue;
+            return;
         } else if (kind == "string" && type == SQLITE_TEXT) {
-            m_values.emplace(key, std::string(ColumnText(rows, 2)));
-            continue;
+            m_values.emplace(key, std::string(ColumnText(row, 2)));
+            return;
         }
         // Someone edited the file by hand: skip the row, the game reads its default.
         Log::Error("prefs: {0}: the value of \"{1}\" is not a valid {2}; ignoring it", m_file.string(), key, kind);
-    }
-    if (rc != SQLITE_DONE) reason = sqlite3_errmsg(m_db);
-    sqlite3_finalize(rows);
-    return rc == SQLITE_DONE;
+    });
 }
 
 bool PreferenceStore::Prepare(std::string& reason) {

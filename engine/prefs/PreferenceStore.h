@@ -71,8 +71,8 @@ private:
 
     void Open();
     OpenResult TryOpen(std::string& reason);
-    bool CheckSchema(bool& empty, std::string& reason);
-    bool LoadValues(std::string& reason);
+    OpenResult CheckSchema(bool& empty, std::string& reason);
+    int LoadValues();  // an SQLite result code
     bool Prepare(std::string& reason);
     void Close();
     std::filesystem::path MoveAside(std::string& error) const;
