@@ -50,6 +50,9 @@ protected:
     void Steps(int frames) {
         for (int i = 0; i < frames; ++i) engine.Step(kFrame);
     }
+    // Declared before the engine: sequences still running at the end are destroyed with it and touch these.
+    int frames = 0;
+    bool gone = false;
     Engine engine;
     SceneObject& object = engine.CreateObject("host");
     Host& host = object.AddComponent<Host>();
@@ -69,7 +72,7 @@ TEST_F(SequenceTest, RunsToItsFirstWaitInsideStartThenOneStepPerFrame) {
     EXPECT_FALSE(handle.IsRunning());
 }
 
-TEST_F(SequenceTest, TimedWaitsResumeOnTheFirstFrameWhoseTimeHasPassed) {
+TEST(SequenceTimingTest, TimedWaitsResumeOnTheFirstFrameWhoseTimeHasPassed) {
     struct Case {
         float seconds;
         float dt;
@@ -102,32 +105,30 @@ TEST_F(SequenceTest, TimedWaitsResumeOnTheFirstFrameWhoseTimeHasPassed) {
     }
 }
 
-TEST_F(SequenceTest, AWaitStartedDuringAFrameCountsFromThatFrame) {
-    // Started from an update on frame 10, a wait of 0.5 s ends on frame 40.
+TEST_F(SequenceTest, WaitsStartedDuringAFrameCountFromThatFrame) {
+    // Started from an update on frame 10: the next frame is 11, and 0.5 s after that is frame 41.
     struct Starter : Component {
-        int* resumedOn = nullptr;
+        std::vector<int>* resumedOn = nullptr;
         void OnUpdate() override {
             if (Time::frameCount != 10) return;
-            StartSequence(*this, [](int& frame) -> Sequence {
+            StartSequence(*this, [](std::vector<int>& frames) -> Sequence {
+                co_await WaitNextFrame();
+                frames.push_back(Time::frameCount);
                 co_await WaitSeconds(0.5f);
-                frame = Time::frameCount;
+                frames.push_back(Time::frameCount);
             }(*resumedOn));
         }
     };
-    int resumedOn = -1;
+    std::vector<int> resumedOn;
     object.AddComponent<Starter>().resumedOn = &resumedOn;
-    Steps(39);
-    EXPECT_EQ(resumedOn, -1);
-    Steps(1);
-    EXPECT_EQ(resumedOn, 40);
+    Steps(50);
+    EXPECT_EQ(resumedOn, (std::vector<int>{11, 41}));
 }
 
 TEST_F(SequenceTest, EndsForGoodWhenItsObjectIsDeactivatedButNotWhenOnlyTheComponentIsDisabled) {
     SceneObject& parent = engine.CreateObject("parent");
     SceneObject& child = engine.CreateObject("child", &parent.GetNode());
     Host& childHost = child.AddComponent<Host>();
-    int frames = 0;
-    bool gone = false;
     const SequenceHandle handle = StartSequence(childHost, CountFrames(frames, gone));
     EXPECT_EQ(frames, 1);
 
@@ -149,8 +150,8 @@ TEST_F(SequenceTest, EndsWhenItsComponentOrObjectIsDestroyed) {
     for (How how : {How::DestroyComponent, How::DestroyObject, How::DestroyImmediate}) {
         SceneObject& o = engine.CreateObject("doomed");
         Host& h = o.AddComponent<Host>();
-        int frames = 0;
-        bool gone = false;
+        frames = 0;
+        gone = false;
         StartSequence(h, CountFrames(frames, gone));
         if (how == How::DestroyComponent) engine.Destroy(&h);
         if (how == How::DestroyObject) engine.Destroy(&o);
@@ -220,8 +221,6 @@ TEST_F(SequenceTest, ExceptionsAreLoggedAndEndOnlyTheirSequence) {
             caught = true;
         }
     };
-    int frames = 0;
-    bool gone = false;
     bool caught = false;
     StartSequence(host, CountFrames(frames, gone));
     const SequenceHandle failing = StartSequence(host, thrower());
@@ -309,14 +308,15 @@ TEST_F(SequenceTest, ResumingSequencesMayStartStopAndDestroySafely) {
 
 TEST(SequenceHandleTest, StaysSafeAfterItsEngineIsGone) {
     SequenceHandle handle;
+    int frames = 0;
+    bool gone = false;
     {
         Engine engine;
         Host& host = engine.CreateObject("host").AddComponent<Host>();
-        int frames = 0;
-        bool gone = false;
         handle = StartSequence(host, CountFrames(frames, gone));
         EXPECT_TRUE(handle.IsRunning());
     }
+    EXPECT_TRUE(gone) << "the engine's end destroys its sequences";
     EXPECT_FALSE(handle.IsRunning());
     handle.Stop();
     StopSequence(handle);
