@@ -1,6 +1,6 @@
 #include "engine/resources/Resources.h"
 
-#include <mutex>
+#include "engine/core/Engine.h"
 
 namespace engine {
 namespace {
@@ -15,6 +15,14 @@ ResourceState& State() {
     return state;
 }
 
+// Lives as a subsystem of the engine that was current when an asset was cached; its end clears the cache.
+class CacheGuard final : public Subsystem {
+public:
+    explicit CacheGuard(Engine&) {}
+    ~CacheGuard() override { Resources::ClearCache(); }
+    void Tick(FramePhase) override {}
+};
+
 }  // namespace
 
 void Resources::SetRoot(const std::filesystem::path& root) {
@@ -22,7 +30,9 @@ void Resources::SetRoot(const std::filesystem::path& root) {
     ClearCache();
 }
 
-const std::filesystem::path& Resources::Root() { return State().root; }
+const std::filesystem::path& Resources::Root() {
+    return State().root;
+}
 
 std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.front() == '\\') return std::nullopt;
@@ -40,7 +50,12 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) {
     return joined;
 }
 
-void Resources::ClearCache() { State().cache.clear(); }
+void Resources::ClearCache() {
+    // Assets are released after the cache is empty, so a destructor that loads something finds a sound map.
+    auto released = std::move(State().cache);
+    State().cache.clear();
+    released.clear();
+}
 
 std::shared_ptr<const void> Resources::FindCached(const CacheKey& key) {
     auto& cache = State().cache;
@@ -48,6 +63,18 @@ std::shared_ptr<const void> Resources::FindCached(const CacheKey& key) {
     return it == cache.end() ? nullptr : it->second;
 }
 
-void Resources::Store(const CacheKey& key, std::shared_ptr<const void> asset) { State().cache[key] = std::move(asset); }
+void Resources::Store(const CacheKey& key, std::shared_ptr<const void> asset) {
+    if (Engine::HasCurrent()) Engine::Current().GetSubsystem<CacheGuard>();
+    State().cache[key] = std::move(asset);
+}
+
+std::string Resources::DisplayName(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto root = std::filesystem::weakly_canonical(State().root, error);
+    const auto full = std::filesystem::weakly_canonical(file, error);
+    const auto relative = full.lexically_relative(root);
+    if (error || relative.empty() || *relative.begin() == "..") return file.generic_string();
+    return relative.generic_string();
+}
 
 }  // namespace engine

@@ -52,7 +52,13 @@ public:
     // `path` joined to the root when it is a confined relative path ("a/b", no "..", no empty segment).
     [[nodiscard]] static std::optional<std::filesystem::path> Resolve(std::string_view path);
 
+    // Drops every cached asset (those still held elsewhere live on). Also done when the Engine that was
+    // current while assets were cached is destroyed, so that templates and models, whose prototypes hold
+    // components, never outlive the engine they were made under.
     static void ClearCache();
+
+    // How messages name a file: its path under the root ("scenes/Game.scene.json"), or the full path.
+    [[nodiscard]] static std::string DisplayName(const std::filesystem::path& file);
 
 private:
     using CacheKey = std::pair<std::type_index, std::string>;

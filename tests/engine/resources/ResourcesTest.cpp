@@ -1,0 +1,63 @@
+#include "engine/resources/Resources.h"
+
+#include "TestComponents.h"
+#include "engine/resources/TextAsset.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace engine;
+
+TEST(ResourcePaths, StayInsideTheRoot) {
+    const std::filesystem::path fixtures = ENCORE_TEST_FIXTURES;
+    Resources::SetRoot(fixtures / "confined");
+    ASSERT_NE(Resources::Load<TextAsset>("a/b"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>("a/b")->text, "inside\n");
+
+    // Every one of these names a real file, or would on a careless join.
+    const std::string absolute = (fixtures / "outside").string();
+    for (const std::string path :
+         {"../outside", "a/../../outside", absolute.c_str(), "a//b", "/a/b", "a/b/", "./a/b", "a/./b", "a\\b", ""}) {
+        EXPECT_EQ(Resources::Load<TextAsset>(path), nullptr) << path;
+        EXPECT_FALSE(Resources::Resolve(path).has_value()) << path;
+    }
+    Resources::SetRoot(".");
+}
+
+TEST(ResourceCache, OnePathHoldsOneAssetPerType) {
+    restest::FixtureRoot root;
+    Engine engine;
+    const auto text = Resources::Load<TextAsset>("items/coin");
+    const auto coin = Resources::Load<Template>("items/coin");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(text->text, "coin text\n");
+    EXPECT_EQ(coin->Root()->Name(), "Coin");
+    EXPECT_EQ(Resources::Load<TextAsset>("items/coin"), text);
+    EXPECT_EQ(Resources::Load<Template>("items/coin"), coin);
+    EXPECT_EQ(Resources::Load<TextAsset>("items/none"), nullptr);
+}
+
+TEST(ResourceCache, EngineTakesItsAssetsWithIt) {
+    restest::FixtureRoot root;
+    std::weak_ptr<const Template> coin;
+    {
+        Engine engine;
+        coin = Resources::Load<Template>("items/coin");
+        ASSERT_FALSE(coin.expired());
+    }
+    EXPECT_TRUE(coin.expired()) << "a prototype must not outlive the engine it was made under";
+
+    Engine next;
+    const auto again = Resources::Load<Template>("items/coin");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(next.Instantiate(*again->Root()).Name(), "Coin");
+}
+
+TEST(ResourceCache, TemplatesNeedAnEngine) {
+    restest::FixtureRoot root;
+    LogCapture log;
+    EXPECT_EQ(Resources::Load<Template>("items/coin"), nullptr);
+    EXPECT_EQ(log.Count("items/coin.template.json: a template can only be loaded while an Engine exists"), 1);
+}
