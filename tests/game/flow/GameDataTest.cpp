@@ -1,0 +1,153 @@
+#include "game/flow/GameData.h"
+
+#include "engine/core/Log.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/resources/Resources.h"
+#include "engine/sdk/RecordingSdk.h"
+#include "game/tables/DayGLD.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using engine::sdk::RecordedCall;
+
+namespace {
+
+// A fresh data folder and the fixture day table: day 1 has 3 levels, day 2 has 2, later days are missing.
+class GameDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("encore-gamedata-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        engine::OpenPrefs(folder);
+        engine::Resources::SetRoot(ENCORE_TEST_FIXTURES);
+        DayGLD::GetInstance().Init();
+        data.InitData();
+    }
+    void TearDown() override {
+        engine::ClosePrefs();
+        fs::remove_all(folder);
+    }
+    // What a new process would read back from the disk.
+    [[nodiscard]] engine::PreferenceStore Reopen() const { return engine::PreferenceStore(folder); }
+
+    fs::path folder;
+    GameData& data = GameData::GetInstance();
+};
+
+}  // namespace
+
+TEST_F(GameDataTest, FirstRunWritesTheDefaultsOfAllFiveKeys) {
+    EXPECT_EQ(data.Day, 1);
+    EXPECT_EQ(data.Level, 1);
+    EXPECT_EQ(data.Money, 0);
+    EXPECT_EQ(data.CurUnlockValue, 0.0f);
+    EXPECT_EQ(data.missionID, 1);
+    auto disk = Reopen();
+    for (const char* key : {"Day", "Level", "Money", "CurUnlockValue", "MissionID"})
+        EXPECT_TRUE(disk.HasKey(key)) << key;
+    EXPECT_EQ(disk.GetInt("Day"), 1);
+    EXPECT_EQ(disk.GetFloat("CurUnlockValue", -1.0f), 0.0f);
+}
+
+TEST_F(GameDataTest, AddLevelRollsOverPastTheDaysLastLevel) {
+    // Day 1 has 3 levels, day 2 has 2, day 3 is not in the table and counts as 4.
+    struct Step {
+        bool dayAdvanced;
+        int day, level;
+    };
+    const Step steps[] = {{false, 1, 2}, {false, 1, 3}, {true, 2, 1},  {false, 2, 2}, {true, 3, 1},
+                          {false, 3, 2}, {false, 3, 3}, {false, 3, 4}, {true, 4, 1}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(data.AddLevel(), step.dayAdvanced);
+        EXPECT_EQ(data.Day, step.day);
+        EXPECT_EQ(data.Level, step.level);
+        auto disk = Reopen();
+        EXPECT_EQ(disk.GetInt("Day"), step.day);
+        EXPECT_EQ(disk.GetInt("Level"), step.level);
+    }
+}
+
+TEST_F(GameDataTest, UnlockSliderWrapsOnTheSinglePrecisionSum) {
+    struct Case {
+        float share;
+        int addsBeforeWrap;
+    };
+    // Twelve twelfths sum to 0.99999988 in single precision: the wrap comes on the thirteenth.
+    for (const Case& c : {Case{0.25f, 4}, Case{1.0f / 12.0f, 13}, Case{1.0f / 3.0f, 3}}) {
+        data.CurUnlockValue = 0.0f;
+        for (int add = 1; add < c.addsBeforeWrap; ++add)
+            ASSERT_FALSE(data.AddCurUnlockValue(c.share)) << "share " << c.share << " add " << add;
+        EXPECT_TRUE(data.AddCurUnlockValue(c.share)) << "share " << c.share;
+        EXPECT_EQ(data.CurUnlockValue, 0.0f);
+        EXPECT_EQ(Reopen().GetFloat("CurUnlockValue", -1.0f), 0.0f);
+    }
+    data.AddCurUnlockValue(1.0f / 12.0f);
+    EXPECT_EQ(Reopen().GetFloat("CurUnlockValue"), 1.0f / 12.0f) << "stored bit for bit";
+}
+
+TEST_F(GameDataTest, ReduceMoneySpendsOnlyWhatThereIs) {
+    data.AddMoney(4);
+    EXPECT_FALSE(data.ReduceMoney(5));
+    EXPECT_EQ(data.Money, 4);
+    data.AddMoney(1);
+    EXPECT_TRUE(data.ReduceMoney(5));
+    EXPECT_EQ(data.Money, 0);
+    EXPECT_EQ(Reopen().GetInt("Money", -1), 0);
+}
+
+TEST_F(GameDataTest, MissionReportsGoToTheSdkAndTheLog) {
+    engine::sdk::RecordingSdk sdk;
+    engine::sdk::ScopedCurrent current(sdk);
+    engine::LogCapture log;
+    data.AddMissionID();
+    data.AddMissionID();
+    data.MissionStart();
+    data.MissionCompeleted();
+
+    ASSERT_EQ(sdk.Calls().size(), 2u);
+    EXPECT_EQ(sdk.Calls()[0], (RecordedCall{"progression_started", 3, {}}));
+    EXPECT_EQ(sdk.Calls()[1], (RecordedCall{"progression_completed", 3, {{"missionID", 3}}}));
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error), (std::vector<std::string>{"MissionStart 3", "MissionConpeleted 3"}));
+    EXPECT_EQ(data.missionID, 4);
+    EXPECT_EQ(Reopen().GetInt("MissionID"), 4);
+}
+
+TEST_F(GameDataTest, MissionNumberingCarriesOverToTheNextProcess) {
+    // Each run is its own process on the same data folder, as a player's restarts are.
+    auto run = [&](auto body) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            engine::OpenPrefs(folder);
+            GameData& fresh = GameData::GetInstance();
+            fresh.InitData();
+            ::_exit(body(fresh));
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    engine::ClosePrefs();
+    // First run: mission 1 is played to the end; second run: mission 2 starts and the game is quit.
+    EXPECT_EQ(run([](GameData& d) {
+                  engine::sdk::RecordingSdk sdk;
+                  engine::sdk::SetCurrent(&sdk);
+                  d.MissionStart();
+                  d.MissionCompeleted();
+                  engine::sdk::SetCurrent(nullptr);
+                  return d.missionID;
+              }),
+              2);
+    EXPECT_EQ(run([](GameData& d) {
+                  d.MissionStart();
+                  return d.missionID;
+              }),
+              2);
+    EXPECT_EQ(run([](GameData& d) { return d.missionID; }), 2) << "an abandoned mission is started again";
+    engine::OpenPrefs(folder);
+}
