@@ -1,0 +1,227 @@
+#include "engine/render/ScenePass.h"
+
+#include "engine/core/Engine.h"
+#include "engine/media/Light.h"
+#include "engine/media/Material.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/media/ParticleEmitter.h"
+#include "engine/media/SkinnedMeshRenderer.h"
+#include "engine/render/Shaders.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace engine {
+namespace {
+
+bool SeenBy(const Component& component, std::uint32_t cullingMask) {
+    const int layer = component.Owner().Layer();
+    return layer >= 0 && layer < 32 && (cullingMask & (1u << layer)) != 0;
+}
+
+const Material& DefaultMaterial() {
+    static const Material material;
+    return material;
+}
+
+}  // namespace
+
+bool ScenePass::Init() {
+    if (m_static.Valid() && m_skinned.Valid()) return true;
+    return m_static.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment) &&
+           m_skinned.Build("skinned mesh", shaders::kMeshVertex, shaders::kMeshFragment, "#define SKINNED\n");
+}
+
+void ScenePass::Release() {
+    m_static.Release();
+    m_skinned.Release();
+}
+
+void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) {
+    const auto x = static_cast<GLint>(viewport.x);
+    const auto y = static_cast<GLint>(viewport.y);
+    const auto width = static_cast<GLsizei>(viewport.width);
+    const auto height = static_cast<GLsizei>(viewport.height);
+    if (width < 1 || height < 1) return;
+    glViewport(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    switch (camera.clearFlags) {
+        case CameraClearFlags::SolidColor: {
+            const glm::vec4& c = camera.backgroundColor;
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+
+    const glm::mat4 view = camera.ViewMatrix();
+    const glm::mat4 viewProj = camera.ProjectionMatrix() * view;
+    const glm::vec3 cameraPosition = camera.GetNode().Position();
+    const std::uint32_t mask = camera.cullingMask;
+
+    // One directional light (the first that is on) and the ambient colour.
+    m_toLight = glm::vec3(0.0f);
+    m_lightColor = glm::vec3(0.0f);
+    for (Light* light : Light::ActiveLights()) {
+        if (light->type != LightType::Directional) continue;
+        const glm::vec3 direction = light->Direction();
+        if (glm::length(direction) > 0.0f) m_toLight = -glm::normalize(direction);
+        m_lightColor = glm::vec3(light->color) * light->intensity;
+        break;
+    }
+    m_ambient = glm::vec3(Light::ambientColor);
+
+    Engine& engine = Engine::Current();
+    m_opaque.clear();
+    m_transparent.clear();
+    for (RendererBase* renderer : engine.FindObjectsOfType<RendererBase>()) {
+        if (!renderer->Enabled() || !SeenBy(*renderer, mask)) continue;
+        const std::shared_ptr<const Mesh> mesh = renderer->DrawnMesh();
+        if (!mesh) continue;
+        const GpuMesh* gpu = m_cache.MeshFor(*mesh);
+        if (!gpu) continue;
+        const glm::vec3 center = renderer->GetNode().TransformPoint(mesh->bounds.center);
+        const float distance = glm::length(center - cameraPosition);
+        const size_t submeshCount = std::max<size_t>(mesh->submeshes.size(), 1);
+        for (size_t s = 0; s < submeshCount; ++s) {
+            Draw draw;
+            draw.renderer = renderer;
+            draw.mesh = gpu;
+            if (mesh->submeshes.empty()) {
+                draw.indexCount = gpu->indexCount;
+            } else {
+                const SubMesh& sub = mesh->submeshes[s];
+                draw.indexStart = static_cast<int>(std::min<std::uint32_t>(sub.indexStart, gpu->indexCount));
+                draw.indexCount = std::min(static_cast<int>(sub.indexCount), gpu->indexCount - draw.indexStart);
+            }
+            if (draw.indexCount <= 0) continue;
+            const std::shared_ptr<const Material> material = renderer->MaterialFor(s);
+            draw.material = material ? material.get() : &DefaultMaterial();
+            draw.distance = distance;
+            (draw.material->transparent ? m_transparent : m_opaque).push_back(draw);
+        }
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Both faces are drawn: the depth test hides the far side of closed meshes, and open ones (cards, planes)
+    // read the same from either side.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    for (const Draw& draw : m_opaque) DrawMesh(draw, viewProj, cameraPosition, stats);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    std::stable_sort(m_transparent.begin(), m_transparent.end(),
+                     [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+    for (const Draw& draw : m_transparent) DrawMesh(draw, viewProj, cameraPosition, stats);
+
+    std::vector<ParticleEmitter*> emitters;
+    for (ParticleEmitter* emitter : engine.FindObjectsOfType<ParticleEmitter>())
+        if (emitter->Enabled() && emitter->ParticleCount() > 0) emitters.push_back(emitter);
+    DrawParticles(emitters, view, viewProj, mask, stats);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm::vec3& cameraPosition,
+                         SceneStats& stats) {
+    auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(draw.renderer);
+    const bool skinning = skinned != nullptr && draw.mesh->skinned;
+    const ShaderProgram& program = skinning ? m_skinned : m_static;
+    program.Use();
+
+    const glm::mat4 model = draw.renderer->GetNode().LocalToWorld();
+    program.Set("uModel", model);
+    program.Set("uViewProj", viewProj);
+    program.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
+    if (skinning) {
+        // Bones past the renderer's list (or before its first skin update) keep the bind pose.
+        if (skinned->SkinMatrices().empty() && !skinned->bones.empty()) skinned->UpdateSkinMatrices();
+        std::array<glm::mat4x3, kMaxShaderBones> bones;
+        bones.fill(glm::mat4x3(1.0f));
+        const auto& matrices = skinned->SkinMatrices();
+        for (size_t b = 0; b < std::min<size_t>(matrices.size(), kMaxShaderBones); ++b)
+            bones[b] = glm::mat4x3(matrices[b]);
+        program.Set("uBones", std::span<const glm::mat4x3>(bones));
+    }
+
+    const Material& material = *draw.material;
+    program.Set("uBaseColor", material.baseColor);
+    program.Set("uUnlit", material.unlit ? 1 : 0);
+    program.Set("uDoubleSided", material.doubleSided ? 1 : 0);
+    program.Set("uAlphaCutoff", material.alphaCutoff);
+    program.Set("uToLight", m_toLight);
+    program.Set("uLightColor", m_lightColor);
+    program.Set("uAmbient", m_ambient);
+    program.Set("uCameraPosition", cameraPosition);
+    program.Set("uTexture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D,
+                  material.baseColorTexture ? m_cache.TextureFor(*material.baseColorTexture) : m_cache.WhiteTexture());
+
+    glBindVertexArray(draw.mesh->vertexArray);
+    // Attributes a mesh does not have read as constants: white vertex colours, no bone influence.
+    if (!draw.mesh->hasColors) glVertexAttrib4f(kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
+    glDrawElements(GL_TRIANGLES, draw.indexCount, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(draw.indexStart) * sizeof(std::uint32_t)));
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    stats.triangles += draw.indexCount / 3;
+}
+
+void ScenePass::DrawParticles(const std::vector<ParticleEmitter*>& emitters, const glm::mat4& view,
+                              const glm::mat4& viewProj, std::uint32_t cullingMask, SceneStats& stats) {
+    if (emitters.empty()) return;
+    // The camera's right and up axes in world space: billboards face the camera.
+    const glm::mat4 cameraToWorld = glm::inverse(view);
+    const glm::vec3 right = glm::normalize(glm::vec3(cameraToWorld[0]));
+    const glm::vec3 up = glm::normalize(glm::vec3(cameraToWorld[1]));
+
+    const int drawCallsBefore = m_quads.DrawCalls();
+    m_quads.Begin(viewProj);
+    for (ParticleEmitter* emitter : emitters) {
+        if (!SeenBy(*emitter, cullingMask)) continue;
+        unsigned texture = m_cache.WhiteTexture();
+        glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+        glm::vec4 tint{1.0f};
+        if (emitter->sprite && emitter->sprite->GetTexture()) {
+            texture = m_cache.TextureFor(*emitter->sprite->GetTexture());
+            uv = emitter->sprite->UV();
+        } else if (emitter->material) {
+            tint = emitter->material->baseColor;
+            if (emitter->material->baseColorTexture) texture = m_cache.TextureFor(*emitter->material->baseColorTexture);
+        }
+        const glm::mat4 toWorld = emitter->ParticleToWorld();
+        for (const Particle& p : emitter->Particles()) {
+            const glm::vec3 center(toWorld * glm::vec4(p.position, 1.0f));
+            const glm::vec3 r = right * (p.size * 0.5f);
+            const glm::vec3 u = up * (p.size * 0.5f);
+            const glm::u8vec4 color = QuadBatch::PackColor(p.color * tint);
+            m_quads.Add(texture, {{{center - r - u, {uv.x, uv.y}, color},
+                                   {center + r - u, {uv.z, uv.y}, color},
+                                   {center + r + u, {uv.z, uv.w}, color},
+                                   {center - r + u, {uv.x, uv.w}, color}}});
+            stats.triangles += 2;
+        }
+    }
+    m_quads.Flush();
+    stats.drawCalls += m_quads.DrawCalls() - drawCallsBefore;
+}
+
+}  // namespace engine

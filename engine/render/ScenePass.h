@@ -1,0 +1,59 @@
+#pragma once
+// The 3D pass of one camera: opaque meshes (static and GPU-skinned), then transparent ones back to front, then
+// billboard particles, lit by the first active directional light plus the ambient colour.
+#include "engine/media/Camera.h"
+#include "engine/render/GpuCache.h"
+#include "engine/render/QuadBatch.h"
+#include "engine/render/ShaderProgram.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace engine {
+
+class Material;
+class ParticleEmitter;
+class RendererBase;
+
+struct SceneStats {
+    int drawCalls = 0;
+    int triangles = 0;
+};
+
+class ScenePass {
+public:
+    ScenePass(GpuCache& cache, QuadBatch& quads) : m_cache(cache), m_quads(quads) {}
+
+    bool Init();
+    void Release();
+
+    // Draws what `camera` sees into the bound framebuffer; `viewport` is in the framebuffer's pixels.
+    void Render(Camera& camera, const Rect& viewport, SceneStats& stats);
+
+private:
+    struct Draw {
+        RendererBase* renderer = nullptr;
+        const GpuMesh* mesh = nullptr;
+        const Material* material = nullptr;
+        int indexStart = 0;
+        int indexCount = 0;
+        float distance = 0.0f;  // from the camera, for sorting transparent draws
+    };
+
+    void DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm::vec3& cameraPosition, SceneStats& stats);
+    void DrawParticles(const std::vector<ParticleEmitter*>& emitters, const glm::mat4& view, const glm::mat4& viewProj,
+                       std::uint32_t cullingMask, SceneStats& stats);
+
+    GpuCache& m_cache;
+    QuadBatch& m_quads;
+    ShaderProgram m_static;
+    ShaderProgram m_skinned;
+    glm::vec3 m_toLight{0.0f};
+    glm::vec3 m_lightColor{0.0f};
+    glm::vec3 m_ambient{0.0f};
+    std::vector<Draw> m_opaque;
+    std::vector<Draw> m_transparent;
+};
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#include "engine/render/ShaderProgram.h"
+
+#include "engine/core/Log.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <utility>
+
+namespace engine {
+namespace {
+
+std::string ShaderLog(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) glGetShaderInfoLog(shader, length, nullptr, text.data());
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+std::string ProgramLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) glGetProgramInfoLog(program, length, nullptr, text.data());
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+// The version line must stay first, so the defines go right after it.
+std::string WithDefines(std::string_view source, std::string_view defines) {
+    std::string text(source);
+    if (defines.empty()) return text;
+    const size_t lineEnd = text.find('\n');
+    if (text.rfind("#version", 0) == 0 && lineEnd != std::string::npos)
+        text.insert(lineEnd + 1, std::string(defines));
+    else
+        text.insert(0, std::string(defines));
+    return text;
+}
+
+GLuint Compile(GLenum type, const std::string& source, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = ShaderLog(shader);
+        if (error.empty()) error = "compile failed";
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+ShaderProgram::~ShaderProgram() {
+    Release();
+}
+
+ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
+    : m_program(std::exchange(other.m_program, 0)), m_locations(std::move(other.m_locations)) {}
+
+ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_program = std::exchange(other.m_program, 0);
+        m_locations = std::move(other.m_locations);
+    }
+    return *this;
+}
+
+void ShaderProgram::Release() {
+    if (m_program != 0) glDeleteProgram(m_program);
+    m_program = 0;
+    m_locations.clear();
+}
+
+bool ShaderProgram::Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
+                          std::string_view defines) {
+    Release();
+    std::string error;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, WithDefines(vertexSource, defines), error);
+    if (vs == 0) {
+        Log::Error("Shader '{0}': vertex stage does not compile: {1}", name, error);
+        return false;
+    }
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, WithDefines(fragmentSource, defines), error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        Log::Error("Shader '{0}': fragment stage does not compile: {1}", name, error);
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        Log::Error("Shader '{0}' does not link: {1}", name, ProgramLog(program));
+        glDeleteProgram(program);
+        return false;
+    }
+    m_program = program;
+    return true;
+}
+
+void ShaderProgram::Use() const {
+    glUseProgram(m_program);
+}
+
+int ShaderProgram::Location(std::string_view uniform) const {
+    if (m_program == 0) return -1;
+    std::string key(uniform);
+    if (auto it = m_locations.find(key); it != m_locations.end()) return it->second;
+    const int location = glGetUniformLocation(m_program, key.c_str());
+    m_locations.emplace(std::move(key), location);
+    return location;
+}
+
+void ShaderProgram::Set(std::string_view uniform, int value) const {
+    if (int l = Location(uniform); l >= 0) glUniform1i(l, value);
+}
+void ShaderProgram::Set(std::string_view uniform, float value) const {
+    if (int l = Location(uniform); l >= 0) glUniform1f(l, value);
+}
+void ShaderProgram::Set(std::string_view uniform, const glm::vec3& value) const {
+    if (int l = Location(uniform); l >= 0) glUniform3fv(l, 1, glm::value_ptr(value));
+}
+void ShaderProgram::Set(std::string_view uniform, const glm::vec4& value) const {
+    if (int l = Location(uniform); l >= 0) glUniform4fv(l, 1, glm::value_ptr(value));
+}
+void ShaderProgram::Set(std::string_view uniform, const glm::mat3& value) const {
+    if (int l = Location(uniform); l >= 0) glUniformMatrix3fv(l, 1, GL_FALSE, glm::value_ptr(value));
+}
+void ShaderProgram::Set(std::string_view uniform, const glm::mat4& value) const {
+    if (int l = Location(uniform); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(value));
+}
+void ShaderProgram::Set(std::string_view uniform, std::span<const glm::mat4x3> values) const {
+    if (values.empty()) return;
+    if (int l = Location(uniform); l >= 0)
+        glUniformMatrix4x3fv(l, static_cast<GLsizei>(values.size()), GL_FALSE, glm::value_ptr(values[0]));
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// A linked GLSL ES 3.00 program with its uniform locations looked up once by name.
+#include <glm/glm.hpp>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace engine {
+
+class ShaderProgram {
+public:
+    ShaderProgram() = default;
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+    ShaderProgram(ShaderProgram&& other) noexcept;
+    ShaderProgram& operator=(ShaderProgram&& other) noexcept;
+
+    // Compiles and links; on failure logs the compiler's lines under `name` and returns false.
+    // `defines` are inserted after the version line ("#define SKINNED\n").
+    bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
+               std::string_view defines = {});
+    [[nodiscard]] bool Valid() const { return m_program != 0; }
+    [[nodiscard]] unsigned Id() const { return m_program; }
+    void Use() const;
+    void Release();
+
+    // -1 when the program has no such active uniform.
+    [[nodiscard]] int Location(std::string_view uniform) const;
+    void Set(std::string_view uniform, int value) const;
+    void Set(std::string_view uniform, float value) const;
+    void Set(std::string_view uniform, const glm::vec3& value) const;
+    void Set(std::string_view uniform, const glm::vec4& value) const;
+    void Set(std::string_view uniform, const glm::mat3& value) const;
+    void Set(std::string_view uniform, const glm::mat4& value) const;
+    void Set(std::string_view uniform, std::span<const glm::mat4x3> values) const;
+
+private:
+    unsigned m_program = 0;
+    mutable std::unordered_map<std::string, int> m_locations;
+};
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#include "engine/render/Window.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+namespace engine {
+
+Window::Window(const WindowOptions& options) : m_headless(options.headless) {
+    if (options.width < 1 || options.height < 1) {
+        m_error = fmt::format("window size {0}x{1} is not valid", options.width, options.height);
+        return;
+    }
+    // The driver is chosen when the video subsystem starts, so it has to be in the environment first.
+    if (m_headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        m_error = fmt::format("cannot start the video system: {0}", SDL_GetError());
+        return;
+    }
+    m_ownsVideo = true;
+    if (m_headless) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || std::string_view(driver) != "offscreen") {
+            m_error = fmt::format("headless needs the offscreen video driver, but '{0}' is running",
+                                  driver ? driver : "none");
+            Close();
+            return;
+        }
+    }
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (m_headless) flags |= SDL_WINDOW_HIDDEN;
+    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                options.height, flags);
+    if (m_window == nullptr) {
+        m_error = fmt::format("cannot create the window: {0}", SDL_GetError());
+        Close();
+        return;
+    }
+    m_context = SDL_GL_CreateContext(m_window);
+    if (m_context == nullptr) {
+        m_error = fmt::format("cannot create an OpenGL ES 3.0 context: {0}", SDL_GetError());
+        Close();
+        return;
+    }
+    SDL_GL_MakeCurrent(m_window, m_context);
+    if (epoxy_gl_version() < 30 || epoxy_is_desktop_gl()) {
+        m_error = fmt::format("the GL context is not OpenGL ES 3.0 or later (version {0})", epoxy_gl_version());
+        Close();
+        return;
+    }
+    // Offscreen frames are as fast as they can be; a real window waits for the display.
+    SDL_GL_SetSwapInterval(options.vsync && !m_headless ? 1 : 0);
+    RefreshSize();
+    Log::Info("Window {0}x{1}{2}: {3}", m_size.x, m_size.y, m_headless ? " (headless)" : "",
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+Window::~Window() {
+    Close();
+}
+
+void Window::Close() {
+    if (m_context != nullptr || m_window != nullptr) closing.Invoke();
+    if (m_context != nullptr) {
+        SDL_GL_DeleteContext(m_context);
+        m_context = nullptr;
+    }
+    if (m_window != nullptr) {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    if (m_ownsVideo) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        m_ownsVideo = false;
+    }
+}
+
+void Window::RefreshSize() {
+    if (m_window == nullptr) return;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    if (width < 1 || height < 1) return;  // minimised: keep the last real size
+    const glm::ivec2 size{width, height};
+    if (size == m_size) return;
+    m_size = size;
+    Platform::SetScreenSize(width, height);
+    resized.Invoke(m_size);
+}
+
+void Window::SetSize(int width, int height) {
+    if (width < 1 || height < 1) {
+        Log::Error("Window size {0}x{1} is not valid", width, height);
+        return;
+    }
+    if (m_window == nullptr) return;
+    SDL_SetWindowSize(m_window, width, height);
+    RefreshSize();
+}
+
+void Window::PollEvents(const std::function<void(const SDL_Event&)>& handler) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) m_quitRequested = true;
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED))
+            RefreshSize();
+        if (handler) handler(event);
+    }
+}
+
+void Window::Present() {
+    if (m_window == nullptr || m_context == nullptr) return;
+    SDL_GL_SwapWindow(m_window);
+}
+
+void Window::MakeCurrent() {
+    if (m_window != nullptr && m_context != nullptr) SDL_GL_MakeCurrent(m_window, m_context);
+}
+
+}  // namespace engine

@@ -1,0 +1,208 @@
+// The 3D pass: cameras into render textures and the screen, lighting, textures, skinning, particles.
+#include "RenderFixture.h"
+
+#include "engine/media/Light.h"
+#include "engine/media/ParticleEmitter.h"
+#include "engine/media/RenderTexture.h"
+#include "engine/media/SkinnedMeshRenderer.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine::testing {
+namespace {
+
+const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+const glm::vec4 kBlue{0.0f, 0.0f, 1.0f, 1.0f};
+
+using SceneRender = RenderTest;
+
+TEST_F(SceneRender, CameraRendersUnlitQuadIntoRenderTexture) {
+    Camera& camera = MakeCamera(kBlue);
+    auto target = std::make_shared<RenderTexture>(64, 64, 24);
+    camera.targetTexture = target;
+    camera.SetEnabled(false);  // drawn on request only
+    AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 5.0f), FlatMaterial(kRed));
+
+    camera.Render();
+    RenderTexture::SetActive(target.get());
+    Texture pixels(64, 64, TextureFormat::RGBA32);
+    pixels.ReadPixels(Rect{0.0f, 0.0f, 64.0f, 64.0f}, 0, 0);
+    RenderTexture::SetActive(nullptr);
+
+    EXPECT_EQ(CountNear(pixels, {0, 0, 64, 64}, kRed), 64 * 64);
+}
+
+TEST_F(SceneRender, ScreenSidesFollowCameraAxesAndViewport) {
+    // A quad right of the camera's axis and above it shows in the top-right quarter of the screen.
+    MakeCamera(kBlue);
+    AddQuad(QuadMesh(0.0f, 50.0f, 0.0f, 50.0f, 5.0f), FlatMaterial(kRed));
+    m_engine->Step(1.0f / 60.0f);
+    const auto frame = Frame();
+    ASSERT_TRUE(frame);
+    const float w = kWidth, h = kHeight;
+    EXPECT_EQ(CountNear(*frame, {w / 2 + 1, h / 2 + 1, w / 2 - 1, h / 2 - 1}, kRed),
+              (kWidth / 2 - 1) * (kHeight / 2 - 1));
+    EXPECT_EQ(CountNear(*frame, {0, 0, w / 2 - 1, h}, kBlue), (kWidth / 2 - 1) * kHeight);
+    EXPECT_EQ(CountNear(*frame, {0, 0, w, h / 2 - 1}, kBlue), kWidth * (kHeight / 2 - 1));
+}
+
+TEST_F(SceneRender, ReadPixelsCopiesARectangleToAnOffset) {
+    Camera& camera = MakeCamera(kBlue);
+    auto target = std::make_shared<RenderTexture>(32, 32, 24);
+    camera.targetTexture = target;
+    AddQuad(QuadMesh(0.0f, 50.0f, -50.0f, 50.0f, 5.0f), FlatMaterial(kRed));  // right half red
+    m_engine->Step(1.0f / 60.0f);  // enabled cameras with a target draw into it every frame
+
+    RenderTexture::SetActive(target.get());
+    Texture pixels(8, 8, TextureFormat::RGB24);
+    // 4 columns either side of the middle, into the right part of the texture; what falls outside is skipped.
+    pixels.ReadPixels(Rect{12.0f, 0.0f, 8.0f, 8.0f}, 2, 0);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(CountNear(pixels, {0, 0, 2, 8}, {0, 0, 0, 0}), 16);  // untouched: transparent black
+    EXPECT_EQ(CountNear(pixels, {2, 0, 4, 8}, kBlue), 32);
+    EXPECT_EQ(CountNear(pixels, {6, 0, 2, 8}, kRed), 16);
+    EXPECT_EQ(PixelAt(pixels, 7, 7).a, 255);
+}
+
+TEST_F(SceneRender, CamerasDrawInDepthOrderWithTheirOwnClearAndFieldOfView) {
+    Camera& back = MakeCamera(kBlue);
+    back.depth = 0.0f;
+    Camera& front = MakeCamera(kGreen);
+    front.depth = 1.0f;
+    front.rect = Rect{0.0f, 0.0f, 0.5f, 1.0f};  // left half of the screen
+    // The front camera's narrow view sees only the red quad; the wide one sees its edge too.
+    front.fieldOfView = 10.0f;
+    AddQuad(QuadMesh(-0.2f, 0.2f, -0.2f, 0.2f, 5.0f), FlatMaterial(kRed));
+    m_engine->Step(1.0f / 60.0f);
+    const auto frame = Frame();
+    ASSERT_TRUE(frame);
+    // Right half: the back camera (blue) with a small red square in the centre of the screen.
+    EXPECT_TRUE(Near(PixelAt(*frame, kWidth - 2, kHeight - 2), kBlue));
+    // Left half: the front camera's view; 10 degrees over 200 px make the 0.4-unit quad about 90 px tall.
+    const int redLeft = CountNear(*frame, {0, 0, kWidth / 2.0f, kHeight}, kRed);
+    EXPECT_GT(redLeft, 40 * 80);
+    EXPECT_TRUE(Near(PixelAt(*frame, 1, 1), kGreen));
+}
+
+TEST_F(SceneRender, DirectionalLightLightsOnlyWhileActive) {
+    MakeCamera(kBlue);
+    SceneObject& lightObject = m_engine->CreateObject("Light");
+    lightObject.AddComponent<Light>();  // shines along +Z, onto the quad's front (its normals face -Z)
+    Light::ambientColor = {0.2f, 0.2f, 0.2f, 1.0f};
+    AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 5.0f), FlatMaterial({1.0f, 1.0f, 1.0f, 1.0f}, false));
+
+    m_engine->Step(1.0f / 60.0f);
+    const glm::ivec4 lit = PixelAt(*Frame(), kWidth / 2, kHeight / 2);
+    lightObject.SetActive(false);
+    m_engine->Step(1.0f / 60.0f);
+    const glm::ivec4 ambientOnly = PixelAt(*Frame(), kWidth / 2, kHeight / 2);
+
+    EXPECT_GE(lit.r, 250);
+    EXPECT_NEAR(ambientOnly.r, 51, 3);
+}
+
+TEST_F(SceneRender, TransparentMaterialBlendsOverWhatIsBehind) {
+    MakeCamera(kBlue);
+    AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 8.0f), FlatMaterial(kGreen), "Back");
+    AddQuad(QuadMesh(-20.0f, 0.0f, -20.0f, 20.0f, 4.0f), FlatMaterial({1.0f, 0.0f, 0.0f, 0.5f}), "Glass");
+    m_engine->Step(1.0f / 60.0f);
+    const auto frame = Frame();
+    EXPECT_TRUE(Near(PixelAt(*frame, 10, kHeight / 2), {0.5f, 0.5f, 0.0f, 1.0f}, 3));
+    EXPECT_TRUE(Near(PixelAt(*frame, kWidth - 10, kHeight / 2), kGreen));
+}
+
+TEST_F(SceneRender, OpaqueNearQuadHidesFarOneWhateverTheOrder) {
+    MakeCamera(kBlue);
+    AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 4.0f), FlatMaterial(kRed), "Near");
+    AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 8.0f), FlatMaterial(kGreen), "Far");
+    m_engine->Step(1.0f / 60.0f);
+    EXPECT_TRUE(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed));
+}
+
+TEST_F(SceneRender, TextureUploadsAgainWhenItsRevisionChanges) {
+    MakeCamera(kBlue);
+    auto texture = std::make_shared<Texture>(2, 2, TextureFormat::RGBA32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) texture->SetPixel(x, y, kRed);
+    texture->Apply();
+    auto material = FlatMaterial({1.0f, 1.0f, 1.0f, 1.0f});
+    material->baseColorTexture = texture;
+    AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 5.0f), material);
+
+    m_engine->Step(1.0f / 60.0f);
+    EXPECT_TRUE(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) texture->SetPixel(x, y, kGreen);
+    m_engine->Step(1.0f / 60.0f);
+    EXPECT_TRUE(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed)) << "not applied yet: the old pixels";
+    texture->Apply();
+    m_engine->Step(1.0f / 60.0f);
+    EXPECT_TRUE(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kGreen));
+}
+
+TEST_F(SceneRender, VertexColoursTintTheMaterial) {
+    MakeCamera(kBlue);
+    auto mesh = QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 5.0f);
+    mesh->colors.assign(4, glm::vec4(0.0f, 1.0f, 1.0f, 1.0f));
+    AddQuad(mesh, FlatMaterial({1.0f, 1.0f, 0.0f, 1.0f}));
+    m_engine->Step(1.0f / 60.0f);
+    EXPECT_TRUE(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kGreen));
+}
+
+TEST_F(SceneRender, SkinnedBarFollowsItsRotatedBone) {
+    MakeCamera(kBlue);
+    // A bar from the origin to the right, every vertex bound to bone 0 with the identity bind pose.
+    auto mesh = QuadMesh(0.0f, 2.0f, -0.2f, 0.2f, 0.0f);
+    mesh->joints.assign(4, glm::u16vec4(0, 0, 0, 0));
+    mesh->weights.assign(4, glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+    mesh->inverseBindMatrices = {glm::mat4(1.0f)};
+    SceneObject& body = m_engine->CreateObject("Body");
+    body.GetNode().SetLocalPosition({0.0f, 0.0f, 5.0f});
+    SceneObject& bone = m_engine->CreateObject("Bone", &body.GetNode());
+    auto& skinned = body.AddComponent<SkinnedMeshRenderer>();
+    skinned.sharedMesh = mesh;
+    skinned.sharedMaterials = {FlatMaterial(kRed)};
+    skinned.bones = {Ref<Node>(&bone.GetNode())};
+
+    const auto redRightAndUp = [&] {
+        m_engine->Step(1.0f / 60.0f);
+        const auto frame = Frame();
+        const float cx = kWidth / 2.0f, cy = kHeight / 2.0f;
+        return std::pair{CountNear(*frame, {cx + 10, cy - 2, 20, 4}, kRed),
+                         CountNear(*frame, {cx - 2, cy + 10, 4, 20}, kRed)};
+    };
+    const auto [rightBefore, upBefore] = redRightAndUp();
+    EXPECT_EQ(rightBefore, 80);
+    EXPECT_EQ(upBefore, 0);
+
+    // +90 degrees about Z turns +X into +Y: the bar now points up.
+    bone.GetNode().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+    const auto [rightAfter, upAfter] = redRightAndUp();
+    EXPECT_EQ(rightAfter, 0);
+    EXPECT_EQ(upAfter, 80);
+}
+
+TEST_F(SceneRender, ParticlesDrawAsCameraFacingSquares) {
+    Camera& camera = MakeCamera(kBlue);
+    // Turned half-way round: billboards still face it.
+    camera.GetNode().SetLocalRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+    auto& emitter = m_engine->CreateObject("Sparks").AddComponent<ParticleEmitter>();
+    emitter.playOnAwake = false;
+    emitter.startSpeed = 0.0f;
+    emitter.startSize = 2.0f;
+    emitter.startColor = kRed;
+    emitter.startLifetime = 10.0f;
+    emitter.GetNode().SetLocalPosition({0.0f, 0.0f, -5.0f});
+    emitter.Emit(1);
+    m_engine->Step(1.0f / 60.0f);
+    const auto frame = Frame();
+    EXPECT_TRUE(Near(PixelAt(*frame, kWidth / 2, kHeight / 2), kRed));
+    EXPECT_TRUE(Near(PixelAt(*frame, 2, 2), kBlue));
+    // 2 units at 5 units' distance with a 60-degree view over 200 px: about 69 px across.
+    const int across = CountNear(*frame, {0, kHeight / 2.0f, kWidth, 1}, kRed);
+    EXPECT_NEAR(across, 69, 3);
+}
+
+}  // namespace
+}  // namespace engine::testing
