@@ -1,9 +1,16 @@
 #include "game/GameComponents.h"
 
+#include "engine/anim/AnimComponents.h"
+#include "engine/media/MediaComponents.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/resources/ComponentFields.h"
 #include "game/flow/CameraManager.h"
 
 void RegisterGameComponents() {
+    engine::RegisterMediaComponents();
+    engine::RegisterAnimComponents();
+    engine::RegisterPhysicsComponents();
+
     engine::ComponentFields<CameraManager>("CameraManager")
         .Field("CameraTrans", &CameraManager::CameraTrans)
         .Field("Scene1StepList", &CameraManager::Scene1StepList);

@@ -1,0 +1,177 @@
+// The encore executable: plays the game in a window, or headless (offscreen) for CI and screenshots.
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInputBackend.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/SceneManager.h"
+#include "engine/sdk/SandboxSdk.h"
+#include "game/GameComponents.h"
+
+#include <SDL.h>
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFixedStep = 1.0f / 60.0f;
+
+struct AppOptions {
+    bool headless = false;
+    int frames = 0;        // 0: no limit
+    float seconds = 0.0f;  // 0: no limit
+    std::optional<std::uint64_t> seed;
+    std::string dataDir;
+    std::string size;
+    std::string safeArea;
+    std::string language;
+    std::string scene = "scenes/Game";
+    std::string screenshot;
+    float screenshotEvery = 0.0f;
+    std::string assets;
+};
+
+// Built tree: build/<preset>/app/encore with build/<preset>/assets; installed: bin/encore with share/encore/assets.
+std::optional<fs::path> FindAssetsRoot(const std::string& option, const char* argv0) {
+    if (!option.empty()) return fs::is_directory(option) ? std::optional<fs::path>(option) : std::nullopt;
+    std::error_code error;
+    fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error) exe = fs::absolute(argv0);
+    const fs::path bin = exe.parent_path();
+    for (const fs::path& candidate : {bin.parent_path() / "assets", bin.parent_path() / "share/encore/assets"})
+        if (fs::is_directory(candidate)) return candidate;
+    return std::nullopt;
+}
+
+// Applies the options the platform layer answers for; false (after one error line) on a bad value.
+bool ApplyPlatformOptions(const AppOptions& options) {
+    if (!options.dataDir.empty()) engine::Platform::SetDataDirOverride(options.dataDir);
+    if (!options.language.empty() && !engine::Platform::SetLanguageOverride(options.language)) return false;
+    if (!options.size.empty()) {
+        const auto size = engine::Platform::ParseScreenSize(options.size);
+        if (!size || size->width <= 0 || size->height <= 0) {
+            engine::Log::Error("--size wants WIDTHxHEIGHT in pixels, like 540x960, not '{}'", options.size);
+            return false;
+        }
+        engine::Platform::SetScreenSize(size->width, size->height);
+    }
+    if (!options.safeArea.empty()) {
+        const auto area = engine::Platform::ParseSafeArea(options.safeArea);
+        if (!area) {
+            engine::Log::Error("--safe-area wants x,y,width,height in pixels, not '{}'", options.safeArea);
+            return false;
+        }
+        engine::Platform::SetSafeArea(*area);
+    }
+    return true;
+}
+
+int RunGame(const AppOptions& options, const fs::path& assets) {
+    engine::Log::SetFile((engine::Platform::PersistentDataPath() / "encore.log").string());
+    const std::uint64_t seed =
+        options.seed.value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    engine::Random::Seed(seed);
+    engine::Resources::SetRoot(assets);
+    engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
+                      engine::Platform::PersistentDataPath().string(), seed);
+
+    engine::sdk::SandboxSdk sdk(engine::Platform::PersistentDataPath());
+    engine::sdk::SetCurrent(&sdk);
+
+    engine::Engine engine;
+    RegisterGameComponents();
+
+    const engine::ScreenSize screen = engine::Platform::GetScreenSize();
+    engine::Window window({.width = screen.width, .height = screen.height, .headless = options.headless});
+    if (!window.IsOpen()) {
+        engine::Log::Error("cannot open the game's window: {}", window.Error());
+        engine::sdk::SetCurrent(nullptr);
+        return 1;
+    }
+    auto& renderer = engine.GetSubsystem<engine::Renderer>();
+    renderer.Attach(window);
+    auto& input = engine.GetSubsystem<engine::InputSystem>().AddBackend(
+        std::make_unique<engine::SdlInputBackend>(window.Size().x, window.Size().y));
+
+    if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(options.scene)) {
+        engine::sdk::SetCurrent(nullptr);
+        return 1;
+    }
+
+    std::optional<engine::ScreenshotSeries> series;
+    if (!options.screenshot.empty() && options.screenshotEvery > 0.0f)
+        series.emplace(options.screenshot, options.screenshotEvery);
+
+    // Headless runs step a fixed 1/60 s so they are reproducible; a window follows the wall clock.
+    auto last = std::chrono::steady_clock::now();
+    int frame = 0;
+    while (!window.QuitRequested() && !engine::Platform::QuitRequested()) {
+        if (options.frames > 0 && frame >= options.frames) break;
+        if (options.seconds > 0.0f && engine::Time::realtime >= options.seconds - kFixedStep * 0.5f) break;
+        window.PollEvents([&](const SDL_Event& event) { input.HandleEvent(event); });
+        float dt = kFixedStep;
+        if (!options.headless) {
+            const auto now = std::chrono::steady_clock::now();
+            dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+            last = now;
+        }
+        engine.Step(dt);
+        sdk.Tick(dt);
+        window.Present();
+        if (series) series->Update(renderer, engine::Time::realtime);
+        ++frame;
+    }
+
+    int status = 0;
+    if (!options.screenshot.empty() && !series) {
+        if (renderer.SaveScreenshot(options.screenshot))
+            engine::Log::Info("screenshot written to {}", options.screenshot);
+        else
+            status = 1;
+    }
+    engine.Quit();
+    engine::Platform::NotifyQuit();
+    engine::sdk::SetCurrent(nullptr);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppOptions options;
+    CLI::App app{"Encore: stage a pole-dance show, level by level and day by day."};
+    app.add_flag("--headless", options.headless, "Render offscreen, with no window and no display needed");
+    app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", options.seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
+    app.add_option("--seed", options.seed, "Seed of every random draw, for a reproducible run");
+    app.add_option("--data-dir", options.dataDir, "Folder for progress, analytics and the log");
+    app.add_option("--size", options.size, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
+    app.add_option("--safe-area", options.safeArea, "Safe area in pixels, x,y,width,height from the bottom left");
+    app.add_option("--lang", options.language, "Device language name, e.g. English or ChineseSimplified");
+    app.add_option("--scene", options.scene, "Scene to load instead of the game's")->capture_default_str();
+    app.add_option("--screenshot", options.screenshot, "Write a PNG of the last frame (or a numbered series)");
+    app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--assets", options.assets, "Assets folder (default: found beside the executable)");
+    CLI11_PARSE(app, argc, argv);
+
+    if (!ApplyPlatformOptions(options)) return 2;
+    const auto assets = FindAssetsRoot(options.assets, argv[0]);
+    if (!assets) {
+        engine::Log::Error("cannot find the game's assets; build the project or pass --assets DIR");
+        return 2;
+    }
+    return RunGame(options, *assets);
+}
