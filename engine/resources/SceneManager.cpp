@@ -32,7 +32,8 @@ bool SceneManager::Load(std::string_view path, bool additive) {
     std::string label;
     auto document = ReadScene(path, label);
     if (!document) return false;
-    if (m_engine.InFrame()) {
+    // Mid-frame, or from a hook of the scene being built: the caller may belong to the scene that would go.
+    if (m_engine.InFrame() || m_building) {
         m_pending.push_back({std::string(path), std::move(label), std::move(*document), additive});
         return true;
     }
@@ -62,6 +63,7 @@ bool SceneManager::Build(const nlohmann::json& document, const std::string& path
     SceneReader reader(label);
     SceneBuilder builder(m_engine, reader);
     std::vector<Ref<SceneObject>> roots;
+    m_building = true;
     m_engine.BeginBatch();
     const bool ok = builder.BuildScene(document, &roots);
     if (ok && !additive) {
@@ -70,6 +72,7 @@ bool SceneManager::Build(const nlohmann::json& document, const std::string& path
         m_activeScene = path;
     }
     m_engine.EndBatch();
+    m_building = false;
     if (!ok) {
         m_lastError = reader.FirstError();
         return false;

@@ -5,8 +5,8 @@
 // The file's objects are made inside one batch, so every active object's OnCreate and OnEnable run in file
 // order before any OnStart (which comes on the next frame). The roots of the previous scene that do not survive
 // scene changes are destroyed once the new scene is built; a file that fails to load leaves the current scene
-// as it is. Called during a frame, the load happens at the end of that frame (a component that asks for a new
-// scene is not destroyed under its own feet).
+// as it is. Called during a frame (or from a hook of a scene being loaded), the load happens at the end of the
+// frame, so a component that asks for a new scene is not destroyed under its own feet.
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
@@ -58,6 +58,7 @@ private:
     std::string m_lastError;
     std::vector<Ref<SceneObject>> m_loadedRoots;
     std::vector<Pending> m_pending;
+    bool m_building = false;
 };
 
 }  // namespace engine
