@@ -1,0 +1,38 @@
+#pragma once
+// Plays the audio sources of an engine: advances their playback once per frame (FramePhase::Render) by the
+// frame's unscaled time (sound does not slow down with Time::timeScale) and hands the playing voices to the
+// backend: the null backend (the default: headless runs and tests) or the SDL device.
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class AudioSystem : public Subsystem {
+public:
+    explicit AudioSystem(Engine& engine);
+    void Tick(FramePhase phase) override;
+
+    // Opens the default device; without one, keeps the null backend and says so in one info line.
+    bool UseDeviceBackend();
+    void UseNullBackend();
+    [[nodiscard]] const char* BackendName() const { return m_backend->Name(); }
+
+    // Mixes `frames` frames of what plays now, from where each sound is, into interleaved stereo (nothing moves on).
+    [[nodiscard]] std::vector<float> RenderMix(int frames) const;
+    // The voices as they would be published now.
+    [[nodiscard]] std::vector<VoiceSnapshot> Snapshot() const;
+
+    // Sources call these when they become enabled and active, and when they stop.
+    void Add(AudioSource& source);
+    void Remove(AudioSource& source);
+
+private:
+    std::unique_ptr<AudioBackend> m_backend;
+    std::vector<Ref<AudioSource>> m_sources;
+};
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+// The default audio device through SDL. SDL's audio thread runs the mixing callback; it only reads the voice
+// snapshot the main thread last published, under a lock, and keeps its own play position per voice so that
+// sounds run on smoothly between frames.
+#include "engine/audio/AudioBackend.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class SdlAudioBackend : public AudioBackend {
+public:
+    // The open device, or nullptr (with the reason in `error`) when there is none.
+    static std::unique_ptr<SdlAudioBackend> Open(std::string& error);
+    ~SdlAudioBackend() override;
+    SdlAudioBackend(const SdlAudioBackend&) = delete;
+    SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
+
+    void Publish(std::vector<VoiceSnapshot> voices) override;
+    [[nodiscard]] const char* Name() const override { return "sdl"; }
+
+private:
+    SdlAudioBackend() = default;
+    static void Callback(void* self, uint8_t* stream, int bytes);
+    void Fill(float* out, int frames);
+
+    uint32_t m_device = 0;
+    std::mutex m_mutex;
+    std::shared_ptr<const std::vector<VoiceSnapshot>> m_published;  // guarded by m_mutex
+    // Device thread only.
+    std::unordered_map<uint64_t, int64_t> m_cursors;
+    std::vector<float> m_scratch;
+};
+
+}  // namespace engine
