@@ -373,11 +373,12 @@ struct FieldCodec<std::map<std::string, X>> {
     }
 };
 
-// Reads the members of a record that the object names, into `out` directly: a member that reads is kept even
-// when another one fails. False after one error line per bad member or unknown key.
+// Reads the members of a record that the object names, into `out` directly. False after an error line for the
+// first bad member or unknown key; with `keepGoing`, every bad one gets its line and the members that read are
+// kept (settings assets fall back member by member).
 template <typename T>
 requires Record<T>
-bool ReadRecordMembers(const nlohmann::json& value, T& out, SceneReader& reader) {
+bool ReadRecordMembers(const nlohmann::json& value, T& out, SceneReader& reader, bool keepGoing = false) {
     if (!detail::ExpectType(value.is_object(), reader, "an object", value)) return false;
     bool ok = true;
     for (const auto& [key, member] : value.items()) {
@@ -387,6 +388,7 @@ bool ReadRecordMembers(const nlohmann::json& value, T& out, SceneReader& reader)
         if (known) continue;
         auto scope = reader.Enter(key);
         reader.Error("unknown field '{}'", key);
+        if (!keepGoing) return false;
         ok = false;
     }
     std::apply(
@@ -394,7 +396,7 @@ bool ReadRecordMembers(const nlohmann::json& value, T& out, SceneReader& reader)
             auto readOne = [&](const auto& field) {
                 using M = typename std::remove_cvref_t<decltype(field)>::Value;
                 const std::string key(field.name);
-                if (!value.contains(key)) return;
+                if ((!ok && !keepGoing) || !value.contains(key)) return;
                 auto scope = reader.Enter(key);
                 if (!FieldCodec<M>::Read(value[key], out.*(field.member), reader)) ok = false;
             };

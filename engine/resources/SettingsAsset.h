@@ -58,7 +58,7 @@ public:
     requires Record<T>
     bool Fill(T& record) const {
         SceneReader reader(m_file);
-        return ReadRecordMembers(m_data, record, reader);
+        return ReadRecordMembers(m_data, record, reader, true);
     }
     // The same from the object at `key`; a missing key leaves the record as it is.
     template <typename T>
@@ -68,7 +68,7 @@ public:
         if (!value) return true;
         SceneReader reader(m_file);
         auto scope = EnterKey(reader, key);
-        return ReadRecordMembers(*value, record, reader);
+        return ReadRecordMembers(*value, record, reader, true);
     }
 
 private:

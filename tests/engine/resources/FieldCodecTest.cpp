@@ -245,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"numbers", "[1, \"two\"]", "numbers/1: expected an integer, got \"two\""},
         BadValue{"table", "{\"a\": true}", "table/a: expected an integer, got true"},
         BadValue{"point", "{\"z\": 1}", "point/z: unknown field 'z'"},
+        BadValue{"point", "{\"x\": \"a\", \"y\": \"b\"}", "point/x: expected an integer, got \"a\""},
         BadValue{"route", "{\"stops\": [{\"ref\": \"ghost\"}]}", "route/stops/0: no object 'ghost' in this file"},
         BadValue{
             "any", "{\"id\": \"child\"}",

@@ -92,6 +92,17 @@ TEST_F(SceneLoad, AskedForDuringAFrameHappensAtItsEnd) {
     EXPECT_EQ(scenes.ActiveScene(), "scenes/Other");
 }
 
+TEST_F(SceneLoad, AskedForByAHookOfTheSceneBeingLoadedWaitsForTheFrameEnd) {
+    ASSERT_TRUE(scenes.LoadScene("scenes/SwitchAtCreate"));
+    Ref<SceneObject> switcher(engine.Find("Switcher"));
+    ASSERT_TRUE(switcher.alive());
+    EXPECT_TRUE(switcher->GetComponent<restest::SceneSwitcher>()->asked);
+    EXPECT_EQ(engine.Find("Other"), nullptr);
+    engine.Step(1.0f / 60);
+    EXPECT_FALSE(switcher.alive());
+    EXPECT_NE(engine.Find("Other"), nullptr);
+}
+
 TEST_F(SceneLoad, MissingAssetLeavesTheFieldEmptyWithAWarning) {
     LogCapture log;
     ASSERT_TRUE(scenes.LoadScene("scenes/MissingAsset"));

@@ -81,7 +81,8 @@ TEST(SettingsAsset, FillsRecordsMemberByMember) {
     EXPECT_EQ(build.bundleVersion, "0.0.1") << "left out, so the default stays";
     EXPECT_EQ(build.bundleVersionCode, 7);
 
-    // A bad member is one error line; the members that read are kept.
+    // Read as a value, the first bad member fails the list; filled, every bad member has its line and the
+    // members that read are kept.
     LogCapture log;
     auto platforms = settings->Get<std::vector<MultiPlatformConfig>>("platforms");
     EXPECT_TRUE(platforms.empty()) << "a list with a bad record falls back as a whole";
@@ -90,9 +91,11 @@ TEST(SettingsAsset, FillsRecordsMemberByMember) {
     EXPECT_EQ(second.curPlatform, MultiPlatformType::iOS);
     EXPECT_EQ(second.bundleId, "kept");
     EXPECT_EQ(second.bundleVersionCode, 1);
+    EXPECT_TRUE(second.foldout);
     EXPECT_EQ(log.Texts(LogLevel::Error),
               (std::vector<std::string>{
-                  "settings/game.asset.json: /platforms/1/bundleVersionCode: expected an integer, got \"nine\"",
+                  "settings/game.asset.json: /platforms/1/foldout: expected true or false, got \"yes\"",
+                  "settings/game.asset.json: /platforms/1/foldout: expected true or false, got \"yes\"",
                   "settings/game.asset.json: /platforms/1/bundleVersionCode: expected an integer, got \"nine\""}));
 }
 

@@ -43,12 +43,19 @@ public:
     std::shared_ptr<const engine::Template> spawn;
 };
 
-// Asks for another scene from inside its own update, then keeps using itself.
+// Asks for another scene from inside its own update (or its OnCreate), then keeps using itself.
 class SceneSwitcher : public engine::Component {
 public:
     std::string next;
+    bool atCreate = false;
     bool asked = false;
-    void OnUpdate() override {
+    void OnCreate() override {
+        if (atCreate) Switch();
+    }
+    void OnUpdate() override { Switch(); }
+
+private:
+    void Switch() {
         if (next.empty()) return;
         const std::string scene = next;
         next.clear();
@@ -66,7 +73,9 @@ inline void RegisterTestComponents() {
         .Field("list", &Linker::list)
         .Field("text", &Linker::text)
         .Field("spawn", &Linker::spawn);
-    engine::ComponentFields<SceneSwitcher>("SceneSwitcher").Field("next", &SceneSwitcher::next);
+    engine::ComponentFields<SceneSwitcher>("SceneSwitcher")
+        .Field("next", &SceneSwitcher::next)
+        .Field("atCreate", &SceneSwitcher::atCreate);
 }
 
 // Points the resource root at the fixtures for one test and forgets what it cached.
