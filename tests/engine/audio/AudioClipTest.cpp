@@ -26,7 +26,7 @@ std::vector<uint8_t> MakeWav(int format, int bits, int channels, int rate, const
         } else if (bits == 8) {
             data.push_back(static_cast<uint8_t>(std::lround(s * 127.0f + 128.0f)));
         } else {
-            const auto v = static_cast<int32_t>(std::lround(s * static_cast<float>((1 << (bits - 1)) - 1)));
+            const auto v = static_cast<int64_t>(std::llround(s * static_cast<double>((int64_t{1} << (bits - 1)) - 1)));
             for (int i = 0; i < bits / 8; ++i) data.push_back(static_cast<uint8_t>(v >> (8 * i)));
         }
     }
