@@ -1,4 +1,5 @@
 // The encore executable: plays the game in a window, or headless (offscreen) for CI and screenshots.
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -100,6 +101,8 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
     }
+    // Headless runs stay silent; the null backend still advances playback with game time.
+    if (!options.headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
     auto& renderer = engine.GetSubsystem<engine::Renderer>();
     renderer.Attach(window);
     auto& input = engine.GetSubsystem<engine::InputSystem>().AddBackend(

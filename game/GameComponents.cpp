@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/media/MediaComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/resources/ComponentFields.h"
@@ -10,6 +11,7 @@ void RegisterGameComponents() {
     engine::RegisterMediaComponents();
     engine::RegisterAnimComponents();
     engine::RegisterPhysicsComponents();
+    engine::RegisterAudioComponents();
 
     engine::ComponentFields<CameraManager>("CameraManager")
         .Field("CameraTrans", &CameraManager::CameraTrans)
