@@ -31,8 +31,12 @@ constexpr std::array<Limb, static_cast<size_t>(IkGoal::Count)> kLimbs{{
     {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand, IkHint::RightElbow},
 }};
 
-size_t Index(IkGoal goal) { return std::min(static_cast<size_t>(goal), static_cast<size_t>(IkGoal::Count) - 1); }
-size_t Index(IkHint hint) { return std::min(static_cast<size_t>(hint), static_cast<size_t>(IkHint::Count) - 1); }
+size_t Index(IkGoal goal) {
+    return std::min(static_cast<size_t>(goal), static_cast<size_t>(IkGoal::Count) - 1);
+}
+size_t Index(IkHint hint) {
+    return std::min(static_cast<size_t>(hint), static_cast<size_t>(IkHint::Count) - 1);
+}
 
 }  // namespace
 
@@ -214,7 +218,8 @@ void AnimationController::RunIkPass() {
         if (goal.positionWeight > 0.0f) {
             const Hint& hint = m_hints[Index(limb.hint)];
             std::optional<glm::vec3> bendToward;
-            if (hint.weight > 0.0f) bendToward = glm::mix(lower->Position(), hint.position, std::min(hint.weight, 1.0f));
+            if (hint.weight > 0.0f)
+                bendToward = glm::mix(lower->Position(), hint.position, std::min(hint.weight, 1.0f));
             SolveTwoBoneIk(*upper, *lower, *end, goal.position, bendToward, goal.positionWeight);
         }
         if (goal.rotationWeight > 0.0f)
@@ -227,7 +232,8 @@ void AnimationController::RunIkPass() {
             const glm::vec3 toTarget = m_lookAtPosition - head->Position();
             if (glm::length(toTarget) > 1e-6f) {
                 const glm::vec3 facing = head->Rotation() * m_headForwardLocal;
-                const glm::quat turned = glm::rotation(glm::normalize(facing), glm::normalize(toTarget)) * head->Rotation();
+                const glm::quat turned =
+                    glm::rotation(glm::normalize(facing), glm::normalize(toTarget)) * head->Rotation();
                 head->SetRotation(glm::normalize(glm::slerp(head->Rotation(), turned, lookWeight)));
             }
         }
@@ -242,27 +248,43 @@ std::vector<std::shared_ptr<const AnimationClip>> AnimationController::Clips() c
     return clips;
 }
 
-void AnimationController::SetIkPosition(IkGoal goal, const glm::vec3& position) { m_goals[Index(goal)].position = position; }
-void AnimationController::SetIkRotation(IkGoal goal, const glm::quat& rotation) { m_goals[Index(goal)].rotation = rotation; }
+void AnimationController::SetIkPosition(IkGoal goal, const glm::vec3& position) {
+    m_goals[Index(goal)].position = position;
+}
+void AnimationController::SetIkRotation(IkGoal goal, const glm::quat& rotation) {
+    m_goals[Index(goal)].rotation = rotation;
+}
 void AnimationController::SetIkPositionWeight(IkGoal goal, float weight) {
     m_goals[Index(goal)].positionWeight = std::clamp(weight, 0.0f, 1.0f);
 }
 void AnimationController::SetIkRotationWeight(IkGoal goal, float weight) {
     m_goals[Index(goal)].rotationWeight = std::clamp(weight, 0.0f, 1.0f);
 }
-void AnimationController::SetIkHintPosition(IkHint hint, const glm::vec3& position) { m_hints[Index(hint)].position = position; }
+void AnimationController::SetIkHintPosition(IkHint hint, const glm::vec3& position) {
+    m_hints[Index(hint)].position = position;
+}
 void AnimationController::SetIkHintPositionWeight(IkHint hint, float weight) {
     m_hints[Index(hint)].weight = std::clamp(weight, 0.0f, 1.0f);
 }
-void AnimationController::SetLookAtPosition(const glm::vec3& position) { m_lookAtPosition = position; }
+void AnimationController::SetLookAtPosition(const glm::vec3& position) {
+    m_lookAtPosition = position;
+}
 void AnimationController::SetLookAtWeight(float weight, float, float headWeight, float, float) {
     m_lookAtWeight = std::clamp(weight, 0.0f, 1.0f);
     m_lookAtHeadWeight = std::clamp(headWeight, 0.0f, 1.0f);
 }
-glm::vec3 AnimationController::GetIkPosition(IkGoal goal) const { return m_goals[Index(goal)].position; }
-glm::quat AnimationController::GetIkRotation(IkGoal goal) const { return m_goals[Index(goal)].rotation; }
-float AnimationController::GetIkPositionWeight(IkGoal goal) const { return m_goals[Index(goal)].positionWeight; }
-float AnimationController::GetIkRotationWeight(IkGoal goal) const { return m_goals[Index(goal)].rotationWeight; }
+glm::vec3 AnimationController::GetIkPosition(IkGoal goal) const {
+    return m_goals[Index(goal)].position;
+}
+glm::quat AnimationController::GetIkRotation(IkGoal goal) const {
+    return m_goals[Index(goal)].rotation;
+}
+float AnimationController::GetIkPositionWeight(IkGoal goal) const {
+    return m_goals[Index(goal)].positionWeight;
+}
+float AnimationController::GetIkRotationWeight(IkGoal goal) const {
+    return m_goals[Index(goal)].rotationWeight;
+}
 
 Node* AnimationController::GetBoneTransform(HumanBone bone) const {
     const auto i = static_cast<size_t>(bone);
@@ -284,7 +306,8 @@ void AnimationController::OnEnable() {
 }
 
 void AnimationController::OnDisable() {
-    if (auto* system = Engine::Current().FindSubsystem<AnimationSystem>()) MediaSystem::Remove(system->controllers, this);
+    if (auto* system = Engine::Current().FindSubsystem<AnimationSystem>())
+        MediaSystem::Remove(system->controllers, this);
     // Like a fresh start: an object shown again begins in the default state.
     m_state = -1;
     m_time = 0.0f;

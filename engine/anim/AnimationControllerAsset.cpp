@@ -48,7 +48,8 @@ public:
                 if (!list[i].is_object() || !list[i].contains("name") || !list[i]["name"].is_string())
                     return Fail(at, "needs a \"name\"");
                 const std::string type = list[i].value("type", std::string("trigger"));
-                if (type != "trigger") return Fail(at + "/type", "unknown parameter type \"" + type + "\" (only \"trigger\")");
+                if (type != "trigger")
+                    return Fail(at + "/type", "unknown parameter type \"" + type + "\" (only \"trigger\")");
                 asset->triggers.push_back(list[i]["name"].get<std::string>());
             }
         }
@@ -64,7 +65,8 @@ public:
             if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
                 return Fail(at + "/name", "must be a non-empty string");
             state.name = s["name"].get<std::string>();
-            if (asset->StateIndex(state.name) >= 0) return Fail(at + "/name", "repeats the state \"" + state.name + "\"");
+            if (asset->StateIndex(state.name) >= 0)
+                return Fail(at + "/name", "repeats the state \"" + state.name + "\"");
             state.model = defaultModel;
             if (!OptionalString(s, "model", at + "/model", state.model) ||
                 !OptionalString(s, "clip", at + "/clip", state.clipName) ||
@@ -106,7 +108,8 @@ public:
                 if (transition.from == "*" || transition.from == "Any State") transition.from.clear();
                 if (!transition.from.empty() && asset->StateIndex(transition.from) < 0)
                     return Fail(at + "/from", "names no state: \"" + transition.from + "\"");
-                if (asset->StateIndex(transition.to) < 0) return Fail(at + "/to", "names no state: \"" + transition.to + "\"");
+                if (asset->StateIndex(transition.to) < 0)
+                    return Fail(at + "/to", "names no state: \"" + transition.to + "\"");
                 if (!asset->HasTrigger(transition.trigger))
                     return Fail(at + "/trigger", "names no trigger parameter: \"" + transition.trigger + "\"");
                 asset->transitions.push_back(std::move(transition));

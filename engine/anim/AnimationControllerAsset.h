@@ -16,12 +16,12 @@ namespace engine {
 
 struct ControllerState {
     std::string name;
-    std::string model;     // resource path of the model that holds the clip
+    std::string model;  // resource path of the model that holds the clip
     std::string clipName;
     std::shared_ptr<const AnimationClip> clip;  // nullptr when the model or clip is missing (an error was logged)
     float speed = 1.0f;
     bool loop = false;
-    std::string next;      // the state to go to when a non-looping clip ends; empty: hold the last pose
+    std::string next;  // the state to go to when a non-looping clip ends; empty: hold the last pose
 };
 
 struct ControllerTransition {

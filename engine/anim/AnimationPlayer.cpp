@@ -76,7 +76,9 @@ bool AnimationPlayer::IsPlaying(std::string_view name) const {
                        [name](const AnimationPlayerState& s) { return s.enabled && s.name == name; });
 }
 
-void AnimationPlayer::SampleClip(const AnimationClip& sampled, float time) { sampled.Sample(GetNode(), time); }
+void AnimationPlayer::SampleClip(const AnimationClip& sampled, float time) {
+    sampled.Sample(GetNode(), time);
+}
 
 void AnimationPlayer::Sample() {
     for (const auto& s : m_states) {

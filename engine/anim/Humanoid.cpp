@@ -6,10 +6,10 @@ namespace engine {
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(HumanBone::Count)> kNames{
-    "Hips",          "Spine",         "Chest",         "UpperChest",   "Neck",         "Head",
-    "LeftShoulder",  "LeftUpperArm",  "LeftLowerArm",  "LeftHand",     "RightShoulder", "RightUpperArm",
-    "RightLowerArm", "RightHand",     "LeftUpperLeg",  "LeftLowerLeg", "LeftFoot",     "LeftToes",
-    "RightUpperLeg", "RightLowerLeg", "RightFoot",     "RightToes"};
+    "Hips",          "Spine",         "Chest",        "UpperChest",   "Neck",          "Head",
+    "LeftShoulder",  "LeftUpperArm",  "LeftLowerArm", "LeftHand",     "RightShoulder", "RightUpperArm",
+    "RightLowerArm", "RightHand",     "LeftUpperLeg", "LeftLowerLeg", "LeftFoot",      "LeftToes",
+    "RightUpperLeg", "RightLowerLeg", "RightFoot",    "RightToes"};
 }
 
 std::string_view HumanBoneName(HumanBone bone) {

@@ -18,7 +18,8 @@ glm::vec4 AnimationClip::SampleChannel(const AnimationChannel& channel, float ti
 
     // The first key after `time`; the segment is [next - 1, next].
     const auto begin = channel.times.begin();
-    const size_t next = static_cast<size_t>(std::upper_bound(begin, begin + static_cast<std::ptrdiff_t>(count), time) - begin);
+    const size_t next =
+        static_cast<size_t>(std::upper_bound(begin, begin + static_cast<std::ptrdiff_t>(count), time) - begin);
     const size_t prev = next - 1;
     if (channel.interpolation == KeyInterpolation::Step) return channel.values[prev];
 
@@ -50,13 +51,21 @@ void AnimationClip::Apply(const std::vector<Node*>& targets, float time) const {
         const AnimationChannel& channel = channels[i];
         const glm::vec4 v = SampleChannel(channel, time);
         switch (channel.target) {
-            case ChannelTarget::Translation: node->SetLocalPosition(glm::vec3(v)); break;
-            case ChannelTarget::Rotation: node->SetLocalRotation(glm::normalize(glm::quat(v.w, v.x, v.y, v.z))); break;
-            case ChannelTarget::Scale: node->SetLocalScale(glm::vec3(v)); break;
+            case ChannelTarget::Translation:
+                node->SetLocalPosition(glm::vec3(v));
+                break;
+            case ChannelTarget::Rotation:
+                node->SetLocalRotation(glm::normalize(glm::quat(v.w, v.x, v.y, v.z)));
+                break;
+            case ChannelTarget::Scale:
+                node->SetLocalScale(glm::vec3(v));
+                break;
         }
     }
 }
 
-void AnimationClip::Sample(Node& root, float time) const { Apply(ResolveTargets(root), time); }
+void AnimationClip::Sample(Node& root, float time) const {
+    Apply(ResolveTargets(root), time);
+}
 
 }  // namespace engine

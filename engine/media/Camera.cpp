@@ -130,7 +130,9 @@ std::vector<Camera*> Camera::AllCameras() {
     return all;
 }
 
-void Camera::OnEnable() { MediaSystem::Add(Engine::Current().GetSubsystem<MediaSystem>().cameras, this); }
+void Camera::OnEnable() {
+    MediaSystem::Add(Engine::Current().GetSubsystem<MediaSystem>().cameras, this);
+}
 
 void Camera::OnDisable() {
     if (auto* media = Engine::Current().FindSubsystem<MediaSystem>()) MediaSystem::Remove(media->cameras, this);

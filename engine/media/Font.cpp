@@ -79,7 +79,9 @@ Font::SizeCache& Font::CacheFor(int pixelSize) const {
     return cache;
 }
 
-FontMetrics Font::Metrics(int pixelSize) const { return CacheFor(pixelSize).metrics; }
+FontMetrics Font::Metrics(int pixelSize) const {
+    return CacheFor(pixelSize).metrics;
+}
 
 bool Font::HasGlyph(char32_t codepoint) const {
     return stbtt_FindGlyphIndex(&m_face->info, static_cast<int>(codepoint)) != 0;
@@ -129,8 +131,8 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) const {
                     raw[(static_cast<size_t>(atlasRow) * kAtlasWidth + cache.penX + col) * 4 + 3] =
                         bitmap[static_cast<size_t>(row) * w + col];
             }
-            glyph.atlasRect = Rect{static_cast<float>(cache.penX), static_cast<float>(cache.penY), static_cast<float>(w),
-                                   static_cast<float>(h)};
+            glyph.atlasRect = Rect{static_cast<float>(cache.penX), static_cast<float>(cache.penY),
+                                   static_cast<float>(w), static_cast<float>(h)};
             glyph.bearing = {static_cast<float>(x0), static_cast<float>(-y1)};
             glyph.size = {static_cast<float>(w), static_cast<float>(h)};
             cache.penX += w + kPadding;
@@ -145,12 +147,14 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) const {
 
 float Font::Kerning(char32_t left, char32_t right, int pixelSize) const {
     const SizeCache& cache = CacheFor(pixelSize);
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&m_face->info, static_cast<int>(left),
-                                                            static_cast<int>(right))) *
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&m_face->info, static_cast<int>(left), static_cast<int>(right))) *
            cache.scale;
 }
 
-std::shared_ptr<const Texture> Font::Atlas(int pixelSize) const { return CacheFor(pixelSize).atlas; }
+std::shared_ptr<const Texture> Font::Atlas(int pixelSize) const {
+    return CacheFor(pixelSize).atlas;
+}
 
 float Font::MeasureLine(std::u32string_view line, int pixelSize) const {
     float width = 0.0f;

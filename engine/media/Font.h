@@ -32,8 +32,8 @@ struct Glyph {
 };
 
 struct FontMetrics {
-    float ascent = 0.0f;      // above the baseline, positive
-    float descent = 0.0f;     // below the baseline, negative
+    float ascent = 0.0f;   // above the baseline, positive
+    float descent = 0.0f;  // below the baseline, negative
     float lineGap = 0.0f;
     float lineHeight = 0.0f;  // ascent - descent + lineGap: baseline to baseline
 };

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-glm::vec3 Light::Direction() const { return GetNode().Forward(); }
+glm::vec3 Light::Direction() const {
+    return GetNode().Forward();
+}
 
 std::vector<Light*> Light::ActiveLights() {
     std::vector<Light*> all;
@@ -16,7 +18,9 @@ std::vector<Light*> Light::ActiveLights() {
     return all;
 }
 
-void Light::OnEnable() { MediaSystem::Add(Engine::Current().GetSubsystem<MediaSystem>().lights, this); }
+void Light::OnEnable() {
+    MediaSystem::Add(Engine::Current().GetSubsystem<MediaSystem>().lights, this);
+}
 
 void Light::OnDisable() {
     if (auto* media = Engine::Current().FindSubsystem<MediaSystem>()) MediaSystem::Remove(media->lights, this);

@@ -24,28 +24,41 @@ namespace {
 
 int ComponentCount(int type) {
     switch (type) {
-        case TINYGLTF_TYPE_SCALAR: return 1;
-        case TINYGLTF_TYPE_VEC2: return 2;
-        case TINYGLTF_TYPE_VEC3: return 3;
-        case TINYGLTF_TYPE_VEC4: return 4;
-        case TINYGLTF_TYPE_MAT2: return 4;
-        case TINYGLTF_TYPE_MAT3: return 9;
-        case TINYGLTF_TYPE_MAT4: return 16;
-        default: return 0;
+        case TINYGLTF_TYPE_SCALAR:
+            return 1;
+        case TINYGLTF_TYPE_VEC2:
+            return 2;
+        case TINYGLTF_TYPE_VEC3:
+            return 3;
+        case TINYGLTF_TYPE_VEC4:
+            return 4;
+        case TINYGLTF_TYPE_MAT2:
+            return 4;
+        case TINYGLTF_TYPE_MAT3:
+            return 9;
+        case TINYGLTF_TYPE_MAT4:
+            return 16;
+        default:
+            return 0;
     }
 }
 
 int ComponentSize(int componentType) {
     switch (componentType) {
         case TINYGLTF_COMPONENT_TYPE_BYTE:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return 1;
         case TINYGLTF_COMPONENT_TYPE_SHORT:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            return 2;
         case TINYGLTF_COMPONENT_TYPE_INT:
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-        case TINYGLTF_COMPONENT_TYPE_DOUBLE: return 8;
-        default: return 0;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            return 4;
+        case TINYGLTF_COMPONENT_TYPE_DOUBLE:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -55,7 +68,8 @@ double ReadComponent(const unsigned char* p, int componentType, bool normalized)
             const auto v = static_cast<std::int8_t>(*p);
             return normalized ? std::max(v / 127.0, -1.0) : v;
         }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? *p / 255.0 : *p;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return normalized ? *p / 255.0 : *p;
         case TINYGLTF_COMPONENT_TYPE_SHORT: {
             std::int16_t v;
             std::memcpy(&v, p, 2);
@@ -86,7 +100,8 @@ double ReadComponent(const unsigned char* p, int componentType, bool normalized)
             std::memcpy(&v, p, 8);
             return v;
         }
-        default: return 0.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -166,9 +181,12 @@ bool ReadAccessor(const tinygltf::Model& gm, int index, std::vector<double>& out
 
 TextureWrapMode WrapFrom(int gl) {
     switch (gl) {
-        case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE: return TextureWrapMode::Clamp;
-        case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT: return TextureWrapMode::Mirror;
-        default: return TextureWrapMode::Repeat;
+        case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE:
+            return TextureWrapMode::Clamp;
+        case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT:
+            return TextureWrapMode::Mirror;
+        default:
+            return TextureWrapMode::Repeat;
     }
 }
 
@@ -206,7 +224,8 @@ private:
             if (gt.sampler >= 0 && gt.sampler < static_cast<int>(m_gm.samplers.size())) {
                 const tinygltf::Sampler& s = m_gm.samplers[gt.sampler];
                 texture->SetWrapMode(WrapFrom(s.wrapS));
-                texture->SetFilter(s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ? FilterMode::Point : FilterMode::Bilinear);
+                texture->SetFilter(s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ? FilterMode::Point
+                                                                                  : FilterMode::Bilinear);
             }
             if (texture->name.empty()) texture->name = gt.name.empty() ? "texture_" + std::to_string(t) : gt.name;
             m_textures.push_back(texture);
@@ -221,7 +240,8 @@ private:
         if (w <= 0 || h <= 0 || comp < 1 || comp > 4 ||
             image.image.size() < static_cast<size_t>(w) * h * comp * bytesPerChannel)
             return nullptr;
-        auto texture = std::make_shared<Texture>(w, h, comp == 3 || comp == 1 ? TextureFormat::RGB24 : TextureFormat::RGBA32);
+        auto texture =
+            std::make_shared<Texture>(w, h, comp == 3 || comp == 1 ? TextureFormat::RGB24 : TextureFormat::RGBA32);
         texture->name = image.name;
         auto& raw = texture->RawData();
         for (int y = 0; y < h; ++y) {
@@ -329,10 +349,9 @@ private:
             if (gn.translation.size() == 3)
                 node.SetLocalPosition(glm::vec3(gn.translation[0], gn.translation[1], gn.translation[2]));
             if (gn.rotation.size() == 4)
-                node.SetLocalRotation(glm::normalize(glm::quat(static_cast<float>(gn.rotation[3]),
-                                                               static_cast<float>(gn.rotation[0]),
-                                                               static_cast<float>(gn.rotation[1]),
-                                                               static_cast<float>(gn.rotation[2]))));
+                node.SetLocalRotation(
+                    glm::normalize(glm::quat(static_cast<float>(gn.rotation[3]), static_cast<float>(gn.rotation[0]),
+                                             static_cast<float>(gn.rotation[1]), static_cast<float>(gn.rotation[2]))));
             if (gn.scale.size() == 3) node.SetLocalScale(glm::vec3(gn.scale[0], gn.scale[1], gn.scale[2]));
         }
         for (int child : gn.children)
@@ -362,7 +381,8 @@ private:
                 Log::Warning("model '{}': skin '{}' has {} bones; only the first {} move the mesh", m_model->m_name,
                              skin->name, skin->joints.size(), SkinnedMeshRenderer::kMaxBones);
             for (int joint : skin->joints)
-                renderer.bones.emplace_back(joint >= 0 && joint < static_cast<int>(m_nodes.size()) ? m_nodes[joint] : nullptr);
+                renderer.bones.emplace_back(joint >= 0 && joint < static_cast<int>(m_nodes.size()) ? m_nodes[joint]
+                                                                                                   : nullptr);
             const int root = skin->skeleton >= 0 ? skin->skeleton : (skin->joints.empty() ? -1 : skin->joints.front());
             if (root >= 0 && root < static_cast<int>(m_nodes.size())) renderer.rootBone = Ref<Node>(m_nodes[root]);
         } else {
@@ -424,30 +444,35 @@ private:
                 return true;
             };
             if (anyNormals &&
-                !readInto("NORMAL", 3, [&](const double* v, int) { mesh->normals.emplace_back(v[0], v[1], v[2]); },
-                          [&] { mesh->normals.emplace_back(0.0f, 1.0f, 0.0f); }))
+                !readInto(
+                    "NORMAL", 3, [&](const double* v, int) { mesh->normals.emplace_back(v[0], v[1], v[2]); },
+                    [&] { mesh->normals.emplace_back(0.0f, 1.0f, 0.0f); }))
                 return false;
             // glTF puts v = 0 at the top of the image; our textures count rows from the bottom.
-            if (anyUvs && !readInto("TEXCOORD_0", 2, [&](const double* v, int) { mesh->uvs.emplace_back(v[0], 1.0 - v[1]); },
-                                    [&] { mesh->uvs.emplace_back(0.0f, 0.0f); }))
+            if (anyUvs && !readInto(
+                              "TEXCOORD_0", 2, [&](const double* v, int) { mesh->uvs.emplace_back(v[0], 1.0 - v[1]); },
+                              [&] { mesh->uvs.emplace_back(0.0f, 0.0f); }))
                 return false;
-            if (anyColors && !readInto("COLOR_0", 3,
-                                       [&](const double* v, int n) {
-                                           mesh->colors.emplace_back(v[0], v[1], v[2], n >= 4 ? v[3] : 1.0);
-                                       },
-                                       [&] { mesh->colors.emplace_back(1.0f); }))
+            if (anyColors &&
+                !readInto(
+                    "COLOR_0", 3,
+                    [&](const double* v, int n) { mesh->colors.emplace_back(v[0], v[1], v[2], n >= 4 ? v[3] : 1.0); },
+                    [&] { mesh->colors.emplace_back(1.0f); }))
                 return false;
             if (anySkin) {
-                if (!readInto("JOINTS_0", 4,
-                              [&](const double* v, int) {
-                                  mesh->joints.emplace_back(static_cast<std::uint16_t>(v[0]), static_cast<std::uint16_t>(v[1]),
-                                                            static_cast<std::uint16_t>(v[2]), static_cast<std::uint16_t>(v[3]));
-                              },
-                              [&] { mesh->joints.emplace_back(0, 0, 0, 0); }))
+                if (!readInto(
+                        "JOINTS_0", 4,
+                        [&](const double* v, int) {
+                            mesh->joints.emplace_back(
+                                static_cast<std::uint16_t>(v[0]), static_cast<std::uint16_t>(v[1]),
+                                static_cast<std::uint16_t>(v[2]), static_cast<std::uint16_t>(v[3]));
+                        },
+                        [&] { mesh->joints.emplace_back(0, 0, 0, 0); }))
                     return false;
-                if (!readInto("WEIGHTS_0", 4,
-                              [&](const double* v, int) { mesh->weights.emplace_back(v[0], v[1], v[2], v[3]); },
-                              [&] { mesh->weights.emplace_back(0.0f); }))
+                if (!readInto(
+                        "WEIGHTS_0", 4,
+                        [&](const double* v, int) { mesh->weights.emplace_back(v[0], v[1], v[2], v[3]); },
+                        [&] { mesh->weights.emplace_back(0.0f); }))
                     return false;
             }
 
@@ -479,8 +504,8 @@ private:
             if (skin.inverseBindMatrices >= 0) {
                 if (!ReadAccessor(m_gm, skin.inverseBindMatrices, data, components, error) || components != 16 ||
                     data.size() / 16 < skin.joints.size())
-                    return Fail("skin '" + skin.name + "' inverse bind matrices: " +
-                                (error.empty() ? "wrong type or count" : error));
+                    return Fail("skin '" + skin.name +
+                                "' inverse bind matrices: " + (error.empty() ? "wrong type or count" : error));
                 for (size_t j = 0; j < skin.joints.size(); ++j)
                     for (int k = 0; k < 16; ++k)
                         glm::value_ptr(mesh->inverseBindMatrices[j])[k] = static_cast<float>(data[j * 16 + k]);
@@ -511,7 +536,8 @@ private:
                     target = ChannelTarget::Scale;
                 else
                     continue;  // morph weights: not supported
-                if (gc.target_node < 0 || gc.target_node >= static_cast<int>(m_nodes.size()) || !m_nodes[gc.target_node])
+                if (gc.target_node < 0 || gc.target_node >= static_cast<int>(m_nodes.size()) ||
+                    !m_nodes[gc.target_node])
                     continue;  // a node outside the scene
                 if (gc.sampler < 0 || gc.sampler >= static_cast<int>(ga.samplers.size()))
                     return Fail("clip '" + clip->name + "' has a channel without a sampler");

@@ -125,22 +125,24 @@ void ParticleEmitter::Simulate(float dt) {
     while (m_emitting && remaining > 0.0f) {
         const float cycle = std::max(duration, 1e-3f);
         const float from = m_time;
-        const float to = std::min(from + remaining, cycle);
-        remaining -= to - from;
+        // Subtract the segment itself, not a difference of sums, so the loop always ends.
+        const float segment = std::min(remaining, cycle - from);
+        const bool endsCycle = segment >= cycle - from;
+        const float to = endsCycle ? cycle : from + segment;
+        remaining -= segment;
         for (const ParticleBurst& burst : bursts)
             if (burst.time >= from && burst.time < to) Emit(burst.count);
-        m_emitCarry += std::max(emissionRate, 0.0f) * (to - from);
+        m_emitCarry += std::max(emissionRate, 0.0f) * segment;
         while (m_emitCarry >= 1.0f) {
             EmitOne();
             m_emitCarry -= 1.0f;
         }
         m_time = to;
-        if (m_time >= cycle) {
-            if (looping) {
+        if (endsCycle) {
+            if (looping)
                 m_time = 0.0f;
-            } else {
+            else
                 m_emitting = false;
-            }
         }
     }
     if (m_playing && !m_emitting && m_particles.empty()) m_playing = false;

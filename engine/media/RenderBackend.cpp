@@ -6,7 +6,11 @@ namespace {
 RenderBackend* g_backend = nullptr;
 }
 
-void SetRenderBackend(RenderBackend* backend) { g_backend = backend; }
-RenderBackend* GetRenderBackend() { return g_backend; }
+void SetRenderBackend(RenderBackend* backend) {
+    g_backend = backend;
+}
+RenderBackend* GetRenderBackend() {
+    return g_backend;
+}
 
 }  // namespace engine

@@ -12,8 +12,10 @@ RenderTexture* g_active = nullptr;
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format)
     : m_width(std::max(width, 1)), m_height(std::max(height, 1)), m_depthBits(depthBits), m_format(format) {
-    if (width < 1 || height < 1) Log::Error("render texture size {}x{} is too small; using at least 1x1", width, height);
-    if (depthBits != 0 && depthBits != 16 && depthBits != 24) m_depthBits = depthBits > 16 ? 24 : (depthBits > 0 ? 16 : 0);
+    if (width < 1 || height < 1)
+        Log::Error("render texture size {}x{} is too small; using at least 1x1", width, height);
+    if (depthBits != 0 && depthBits != 16 && depthBits != 24)
+        m_depthBits = depthBits > 16 ? 24 : (depthBits > 0 ? 16 : 0);
 }
 
 RenderTexture::~RenderTexture() {
@@ -31,7 +33,11 @@ void RenderTexture::Release() {
     BumpRevision();
 }
 
-RenderTexture* RenderTexture::Active() { return g_active; }
-void RenderTexture::SetActive(RenderTexture* texture) { g_active = texture; }
+RenderTexture* RenderTexture::Active() {
+    return g_active;
+}
+void RenderTexture::SetActive(RenderTexture* texture) {
+    g_active = texture;
+}
 
 }  // namespace engine

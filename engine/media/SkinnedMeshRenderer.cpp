@@ -14,8 +14,9 @@ void SkinnedMeshRenderer::UpdateSkinMatrices() {
     for (size_t b = 0; b < count; ++b) {
         const Node* bone = bones[b].get();
         if (!bone) continue;
-        const glm::mat4 inverseBind =
-            sharedMesh && b < sharedMesh->inverseBindMatrices.size() ? sharedMesh->inverseBindMatrices[b] : glm::mat4(1.0f);
+        const glm::mat4 inverseBind = sharedMesh && b < sharedMesh->inverseBindMatrices.size()
+                                          ? sharedMesh->inverseBindMatrices[b]
+                                          : glm::mat4(1.0f);
         m_skinMatrices[b] = worldToRenderer * bone->LocalToWorld() * inverseBind;
     }
     ++m_skinRevision;

@@ -16,8 +16,12 @@ namespace engine {
 
 namespace {
 
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-float ToFloat(std::uint8_t b) { return static_cast<float>(b) / 255.0f; }
+std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+float ToFloat(std::uint8_t b) {
+    return static_cast<float>(b) / 255.0f;
+}
 
 }  // namespace
 
@@ -29,8 +33,9 @@ std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file
     }
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto texture = std::make_shared<Texture>();
-    if (!texture->LoadImage(bytes)) {
-        Log::Error("texture {} is not a PNG or JPEG image", file.string());
+    std::string reason;
+    if (!texture->Decode(bytes, reason)) {
+        Log::Error("texture {} is not a PNG or JPEG image ({})", file.string(), reason);
         return nullptr;
     }
     texture->SetWrapMode(TextureWrapMode::Clamp);
@@ -71,7 +76,8 @@ bool Texture::Reinitialize(int width, int height, TextureFormat format) {
 
 int Texture::WrapCoord(int value, int size) const {
     switch (m_wrapMode) {
-        case TextureWrapMode::Clamp: return std::clamp(value, 0, size - 1);
+        case TextureWrapMode::Clamp:
+            return std::clamp(value, 0, size - 1);
         case TextureWrapMode::Repeat: {
             const int m = value % size;
             return m < 0 ? m + size : m;
@@ -162,14 +168,21 @@ std::vector<std::uint8_t> Texture::EncodeToPNG() const {
 }
 
 bool Texture::LoadImage(std::span<const std::uint8_t> bytes) {
+    std::string reason;
+    if (Decode(bytes, reason)) return true;
+    Log::Error("LoadImage: cannot decode the image ({})", reason);
+    return false;
+}
+
+bool Texture::Decode(std::span<const std::uint8_t> bytes, std::string& reason) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
-        Log::Error("LoadImage: no image bytes");
+        reason = "no image bytes";
         return false;
     }
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
-        Log::Error("LoadImage: cannot decode image ({})", stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        reason = stbi_failure_reason() ? stbi_failure_reason() : "unknown format";
         return false;
     }
     const TextureFormat format = (channels == 2 || channels == 4) ? TextureFormat::RGBA32 : TextureFormat::RGB24;

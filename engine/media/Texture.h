@@ -83,6 +83,8 @@ public:
 
 private:
     [[nodiscard]] int WrapCoord(int value, int size) const;
+    // LoadImage without the log line: false and the reason.
+    bool Decode(std::span<const std::uint8_t> bytes, std::string& reason);
 
     int m_width = 0;
     int m_height = 0;

@@ -1,0 +1,210 @@
+#include "engine/core/Log.h"
+#include "engine/media/Font.h"
+#include "engine/media/Sprite.h"
+#include "engine/media/Texture.h"
+#include "engine/resources/Resources.h"
+#include "tests/engine/media/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace engine;
+
+namespace {
+
+void ExpectColor(const glm::vec4& actual, const glm::vec4& expected, float tolerance = 1.0f / 255.0f) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
+}
+
+// Black bottom-left, red bottom-right, green top-left, blue top-right.
+Texture Quad(TextureWrapMode wrap) {
+    Texture t(2, 2, TextureFormat::RGBA32);
+    t.SetPixel(0, 0, {0, 0, 0, 1});
+    t.SetPixel(1, 0, {1, 0, 0, 1});
+    t.SetPixel(0, 1, {0, 1, 0, 1});
+    t.SetPixel(1, 1, {0, 0, 1, 1});
+    t.SetWrapMode(wrap);
+    return t;
+}
+
+}  // namespace
+
+TEST(TextureSampling, BilinearBlendsTheFourNearestTexels) {
+    struct Case {
+        float u, v;
+        TextureWrapMode wrap;
+        glm::vec4 expected;
+    };
+    const Case cases[] = {
+        {0.25f, 0.25f, TextureWrapMode::Clamp, {0, 0, 0, 1}},  // a texel centre
+        {0.75f, 0.75f, TextureWrapMode::Clamp, {0, 0, 1, 1}},
+        {0.5f, 0.25f, TextureWrapMode::Clamp, {0.5f, 0, 0, 1}},          // halfway along the bottom row
+        {0.5f, 0.5f, TextureWrapMode::Clamp, {0.25f, 0.25f, 0.25f, 1}},  // the middle of all four
+        {0.0f, 0.25f, TextureWrapMode::Clamp, {0, 0, 0, 1}},             // clamped at the left edge
+        {0.0f, 0.25f, TextureWrapMode::Repeat, {0.5f, 0, 0, 1}},         // wraps to the right column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "u=" << c.u << " v=" << c.v);
+        ExpectColor(Quad(c.wrap).GetPixelBilinear(c.u, c.v), c.expected, 0.01f);
+    }
+}
+
+TEST(TextureSampling, PixelsOutsideFollowTheWrapModeAndWritesOutsideAreIgnored) {
+    Texture t = Quad(TextureWrapMode::Repeat);
+    ExpectColor(t.GetPixel(2, 0), {0, 0, 0, 1});
+    ExpectColor(t.GetPixel(-1, 1), {0, 0, 1, 1});
+    t.SetWrapMode(TextureWrapMode::Clamp);
+    ExpectColor(t.GetPixel(5, -3), {1, 0, 0, 1});
+    t.SetPixel(2, 2, {1, 1, 1, 1});
+    ExpectColor(t.GetPixel(1, 1), {0, 0, 1, 1});
+}
+
+TEST(TextureSampling, Rgb24KeepsAlphaOpaque) {
+    Texture t(1, 1, TextureFormat::RGB24);
+    t.SetPixel(0, 0, {0.2f, 0.4f, 0.6f, 0.1f});
+    ExpectColor(t.GetPixel(0, 0), {0.2f, 0.4f, 0.6f, 1.0f});
+}
+
+TEST(TexturePng, EncodeThenDecodeGivesTheSamePixelsTheRightWayUp) {
+    for (TextureFormat format : {TextureFormat::RGBA32, TextureFormat::RGB24, TextureFormat::ARGB32}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        Texture source(3, 2, format);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) source.SetPixel(x, y, {x / 2.0f, y * 1.0f, 0.5f, (x + 1) / 4.0f});
+        const auto png = source.EncodeToPNG();
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png[1], 'P');
+
+        Texture decoded;
+        ASSERT_TRUE(decoded.LoadImage(png));
+        EXPECT_EQ(decoded.Width(), 3);
+        EXPECT_EQ(decoded.Height(), 2);
+        EXPECT_EQ(decoded.RawData(), source.RawData());
+    }
+}
+
+TEST(TexturePng, ApplyAndLoadImageBumpTheRevision) {
+    Texture t(2, 2);
+    const unsigned before = t.Revision();
+    t.Apply();
+    EXPECT_GT(t.Revision(), before);
+    const unsigned afterApply = t.Revision();
+    ASSERT_TRUE(t.LoadImage(Quad(TextureWrapMode::Clamp).EncodeToPNG()));
+    EXPECT_GT(t.Revision(), afterApply);
+}
+
+TEST(TexturePng, BytesThatAreNoImageLeaveTheTextureAsItWas) {
+    Texture t = Quad(TextureWrapMode::Clamp);
+    const auto before = t.RawData();
+    const std::vector<std::uint8_t> junk = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    LogCapture log;
+    EXPECT_FALSE(t.LoadImage(junk));
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(t.Width(), 2);
+    EXPECT_EQ(t.RawData(), before);
+}
+
+TEST(SpriteAsset, PngLoadsAsAFullTextureSpriteAndBadFilesGiveNone) {
+    fixture::TempDir dir;
+    const auto png = Quad(TextureWrapMode::Clamp).EncodeToPNG();
+    std::filesystem::create_directories(dir.Path() / "icons");
+    std::ofstream(dir.Path() / "icons/1.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(dir.Path() / "icons/bad.png", std::ios::binary) << "garbage";
+    Resources::SetRoot(dir.Path());
+
+    auto sprite = Resources::Load<Sprite>("icons/1");
+    ASSERT_TRUE(sprite);
+    ASSERT_TRUE(sprite->GetTexture());
+    EXPECT_EQ(sprite->GetRect(), (Rect{0, 0, 2, 2}));
+    EXPECT_EQ(sprite->Pivot(), glm::vec2(0.5f));
+    EXPECT_EQ(sprite->UV(), glm::vec4(0, 0, 1, 1));
+    ExpectColor(sprite->GetTexture()->GetPixel(1, 0), {1, 0, 0, 1});
+
+    LogCapture log;
+    EXPECT_FALSE(Resources::Load<Sprite>("icons/bad"));
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_FALSE(Resources::Load<Sprite>("icons/none"));
+}
+
+TEST(SpriteAsset, ASpriteOnPartOfATextureHasItsOwnUVs) {
+    auto texture = std::make_shared<Texture>(4, 2);
+    auto sprite = Sprite::Create(texture, Rect{2, 0, 2, 1}, {0, 0}, 50);
+    EXPECT_EQ(sprite->UV(), glm::vec4(0.5f, 0.0f, 1.0f, 0.5f));
+    EXPECT_EQ(sprite->PixelsPerUnit(), 50.0f);
+    LogCapture log;
+    auto clipped = Sprite::Create(texture, Rect{3, 0, 4, 4});
+    EXPECT_EQ(clipped->GetRect(), (Rect{3, 0, 1, 2}));
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+}
+
+class FontTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        if (!std::filesystem::exists(system)) GTEST_SKIP() << "DejaVu Sans is not installed";
+        std::filesystem::create_directories(dir.Path() / "fonts");
+        std::filesystem::copy_file(system, dir.Path() / "fonts/DejaVuSans.ttf");
+        Resources::SetRoot(dir.Path());
+        font = Resources::Load<Font>("fonts/DejaVuSans");
+        ASSERT_TRUE(font);
+    }
+    fixture::TempDir dir;
+    std::shared_ptr<const Font> font;
+};
+
+TEST_F(FontTest, MeasureAddsAdvancesAndKerningAndCountsLines) {
+    const float a = font->GetGlyph(U'A', 32).advance;
+    const float v = font->GetGlyph(U'V', 32).advance;
+    EXPECT_GT(a, 10.0f);
+    EXPECT_NEAR(font->MeasureText("AV", 32).x, a + v + font->Kerning(U'A', U'V', 32), 1e-3f);
+    EXPECT_LT(font->Kerning(U'A', U'V', 32), 0.0f);  // a classic kerned pair
+    const FontMetrics m = font->Metrics(32);
+    EXPECT_GT(m.ascent, 0.0f);
+    EXPECT_LT(m.descent, 0.0f);
+    const glm::vec2 twoLines = font->MeasureText("AV\nA", 32);
+    EXPECT_NEAR(twoLines.x, font->MeasureText("AV", 32).x, 1e-3f);
+    EXPECT_NEAR(twoLines.y, 2.0f * m.lineHeight, 1e-3f);
+    // Bigger text is wider in proportion.
+    EXPECT_NEAR(font->MeasureText("Hello", 64).x, 2.0f * font->MeasureText("Hello", 32).x, 2.0f);
+}
+
+TEST_F(FontTest, GlyphsAreBakedIntoTheAtlasOnDemand) {
+    auto atlas = font->Atlas(24);
+    const unsigned before = atlas->Revision();
+    const Glyph& g = font->GetGlyph(U'\u00e9', 24);  // é
+    EXPECT_FALSE(g.missing);
+    EXPECT_GT(atlas->Revision(), before);
+    ASSERT_GT(g.size.x, 0.0f);
+    // Some coverage landed inside the glyph's rect.
+    float coverage = 0.0f;
+    for (int y = 0; y < static_cast<int>(g.atlasRect.height); ++y)
+        for (int x = 0; x < static_cast<int>(g.atlasRect.width); ++x)
+            coverage += atlas->GetPixel(static_cast<int>(g.atlasRect.x) + x, static_cast<int>(g.atlasRect.y) + y).a;
+    EXPECT_GT(coverage, 1.0f);
+    // The same glyph again is not baked twice.
+    const unsigned afterFirst = atlas->Revision();
+    (void)font->GetGlyph(U'\u00e9', 24);
+    EXPECT_EQ(atlas->Revision(), afterFirst);
+    EXPECT_EQ(font->DecodeUtf8("h\xC3\xA9\xFF"), std::u32string(U"h\u00e9\uFFFD"));
+}
+
+TEST_F(FontTest, ManyGlyphsGrowTheAtlasWithoutMovingEarlierOnes) {
+    const Glyph first = font->GetGlyph(U'A', 64);
+    const glm::vec4 sample = font->Atlas(64)->GetPixel(static_cast<int>(first.atlasRect.Center().x),
+                                                       static_cast<int>(first.atlasRect.Center().y));
+    const int startHeight = font->Atlas(64)->Height();
+    for (char32_t c = 0x20; c < 0x180; ++c) (void)font->GetGlyph(c, 64);
+    EXPECT_GT(font->Atlas(64)->Height(), startHeight);
+    EXPECT_EQ(font->GetGlyph(U'A', 64).atlasRect, first.atlasRect);
+    ExpectColor(font->Atlas(64)->GetPixel(static_cast<int>(first.atlasRect.Center().x),
+                                          static_cast<int>(first.atlasRect.Center().y)),
+                sample);
+}
+
+TEST(FontAsset, BytesThatAreNoFontGiveNoneWithOneError) {
+    LogCapture log;
+    EXPECT_FALSE(Font::FromBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, "junk"));
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+}
