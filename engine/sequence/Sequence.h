@@ -20,6 +20,9 @@
 //   that frame. Waits resume in FramePhase::Sequences (after OnUpdate), WaitEndOfFrame in FramePhase::EndOfFrame
 //   (after OnLateUpdate and rendering, before destroyed objects go).
 // - A sequence is lazy: made but never started or awaited, it never runs.
+// - Parameters are copied into the sequence's frame, but a lambda's captures are not: they live in the lambda
+//   object, which is usually gone after the first wait. Write sequences as member or free functions, or as
+//   capture-less lambdas that take what they need as parameters.
 //
 // Awaitables:
 //   co_await WaitSeconds(s);       game time (scaled); resumes on the first frame whose time is >= start + s
