@@ -40,12 +40,12 @@ private:
     TweenRunner& m_runner;
 };
 
-TweenRunner::TweenRunner(Engine& engine) {
+TweenRunner::TweenRunner(Engine& engine) : m_engine(engine) {
     engine.Schedule(FramePhase::Tweens, this);
 }
 
 TweenRunner::~TweenRunner() {
-    if (Engine::HasCurrent()) Engine::Current().Unschedule(this);
+    m_engine.Unschedule(this);
 }
 
 TweenRunner* TweenRunner::Current() {

@@ -106,6 +106,7 @@ private:
     void MergeIncoming();
     void Compact();
 
+    Engine& m_engine;
     std::vector<TweenRecord> m_records;
     std::vector<TweenRecord> m_incoming;
     std::vector<Slot> m_slots;
