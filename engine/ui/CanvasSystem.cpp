@@ -1,0 +1,268 @@
+#include "engine/ui/CanvasSystem.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/RectMask.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
+    if (!a) return b;
+    const float x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+    const float x1 = std::min(a->xMax(), b.xMax()), y1 = std::min(a->yMax(), b.yMax());
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return a.x <= b.xMax() && b.x <= a.xMax() && a.y <= b.yMax() && b.y <= a.yMax();
+}
+
+void Walk(const Node& node, GraphicState state, int& depth,
+          const std::function<void(Graphic&, const GraphicState&)>& fn) {
+    const SceneObject& object = node.Owner();
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& component : object.Components()) {
+        if (!component->Enabled()) continue;
+        if (const auto* group = dynamic_cast<const CanvasGroup*>(component.get())) {
+            if (group->ignoreParentGroups) {
+                state.alpha = group->alpha;
+                state.blocksRaycasts = group->blocksRaycasts;
+            } else {
+                state.alpha *= group->alpha;
+                state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
+            }
+        } else if (dynamic_cast<const RectMask*>(component.get())) {
+            state.clip = Intersect(state.clip, RectLayout::ScreenBounds(node));
+        }
+    }
+    for (const auto& component : object.Components()) {
+        auto* graphic = dynamic_cast<Graphic*>(component.get());
+        if (!graphic || !graphic->Enabled()) continue;
+        GraphicState own = state;
+        own.depth = depth++;
+        fn(*graphic, own);
+    }
+    for (const Node* child : node.Children()) Walk(*child, state, depth, fn);
+}
+
+}  // namespace
+
+CanvasSystem::CanvasSystem(Engine& engine) : m_engine(engine) {
+    engine.Schedule(FramePhase::UIEvents, this);
+    engine.Schedule(FramePhase::Physics, this);
+}
+
+CanvasSystem::~CanvasSystem() {
+    m_engine.Unschedule(this);
+}
+
+CanvasSystem* CanvasSystem::Get() {
+    return Engine::HasCurrent() ? &Engine::Current().GetSubsystem<CanvasSystem>() : nullptr;
+}
+
+void CanvasSystem::Tick(FramePhase) {
+    UpdateLayout();
+}
+
+void CanvasSystem::RegisterCanvas(Canvas& canvas) {
+    for (const Ref<Canvas>& known : m_canvases)
+        if (known.get() == &canvas) return;
+    m_canvases.emplace_back(&canvas);
+}
+
+void CanvasSystem::UnregisterCanvas(Canvas& canvas) {
+    std::erase_if(m_canvases, [&](const Ref<Canvas>& known) { return !known.alive() || known.get() == &canvas; });
+}
+
+std::vector<Canvas*> CanvasSystem::CanvasesInDrawOrder() const {
+    std::vector<Canvas*> canvases;
+    for (const Ref<Canvas>& ref : m_canvases)
+        if (Canvas* canvas = ref.get(); canvas && canvas->IsActiveAndEnabled() && canvas->IsRootCanvas())
+            canvases.push_back(canvas);
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        const Camera* ca = a->RenderCamera();
+        const Camera* cb = b->RenderCamera();
+        if ((ca != nullptr) != (cb != nullptr)) return ca != nullptr;  // camera canvases below the overlays
+        if (ca && cb && ca->depth != cb->depth) return ca->depth < cb->depth;
+        return a->sortOrder < b->sortOrder;
+    });
+    return canvases;
+}
+
+// --- layout -----------------------------------------------------------------------------------------------
+
+CanvasSystem::Placement* CanvasSystem::Find(const Node& node) {
+    auto it = m_placements.find(&node);
+    if (it == m_placements.end()) return nullptr;
+    // A node that died and whose address came back is a stranger.
+    if (it->second.node.get() != &node) {
+        m_placements.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void CanvasSystem::NoteWritten(const Node& node, glm::vec2 written, glm::vec2 reference) {
+    Placement& placement = m_placements[&node];
+    if (placement.node.get() != &node) placement.node = Ref<Node>(const_cast<Node*>(&node));
+    placement.written = written;
+    placement.reference = reference;
+    placement.pass = m_passes;
+}
+
+bool CanvasSystem::MovedSinceLayout(const Node& node) {
+    const glm::vec2 local(node.LocalPosition());
+    if (const Placement* placement = Find(node)) return local != placement->written;
+    return local != glm::vec2(0.0f);
+}
+
+void CanvasSystem::Adopt(Node& child, const Rect& parentRect) {
+    const RectData* rect = child.RectOrNull();
+    if (!rect) return;
+    const glm::vec2 local(child.LocalPosition());
+    glm::vec2 anchored = rect->anchoredPosition;
+    if (const Placement* placement = Find(child)) {
+        if (local == placement->written) return;
+        anchored = local - placement->reference;
+    } else {
+        // Never placed: a node at its parent's origin is where it was made; elsewhere, someone put it there.
+        if (local == glm::vec2(0.0f)) return;
+        anchored = local - RectLayout::AnchorReference(*rect, parentRect);
+    }
+    if (anchored != rect->anchoredPosition) child.Rect().anchoredPosition = anchored;
+}
+
+void CanvasSystem::Place(Node& node, const Rect& parentRect) {
+    const RectData& rect = *node.RectOrNull();
+    const glm::vec2 reference = RectLayout::AnchorReference(rect, parentRect);
+    const glm::vec2 placed = reference + rect.anchoredPosition;
+    const glm::vec3 local = node.LocalPosition();
+    if (placed.x != local.x || placed.y != local.y) node.SetLocalPosition({placed, local.z});
+    NoteWritten(node, placed, reference);
+}
+
+void CanvasSystem::Visit(Node& node, const Rect& parentRect) {
+    Rect rect;
+    if (node.HasRect()) {
+        if (const ContentSizeFitter* fitter = node.Owner().GetComponent<ContentSizeFitter>();
+            fitter && fitter->Enabled()) {
+            const FitMode fits[2] = {fitter->horizontalFit, fitter->verticalFit};
+            for (int axis = 0; axis < 2; ++axis) {
+                if (fits[axis] == FitMode::Unconstrained) continue;
+                const LayoutSizes sizes = LayoutUtility::Sizes(node, axis);
+                const float size = fits[axis] == FitMode::MinSize ? sizes.min : sizes.preferred;
+                const RectData& current = *node.RectOrNull();
+                const float delta =
+                    size - parentRect.Size()[axis] * (current.anchorMax[axis] - current.anchorMin[axis]);
+                if (current.sizeDelta[axis] != delta) node.Rect().sizeDelta[axis] = delta;
+            }
+        }
+        Place(node, parentRect);
+        rect = RectLayout::LocalRect(*node.RectOrNull(), parentRect);
+    }
+    if (node.Owner().ActiveInHierarchy())
+        for (const auto& component : node.Owner().Components())
+            if (auto* selectable = dynamic_cast<Selectable*>(component.get()); selectable && selectable->Enabled())
+                selectable->RefreshState();
+
+    for (Node* child : node.Children()) Adopt(*child, rect);
+    for (const auto& component : node.Owner().Components())
+        if (auto* group = dynamic_cast<LayoutGroup*>(component.get()); group && group->Enabled())
+            group->SetLayout(node, rect);
+    for (Node* child : node.Children()) Visit(*child, rect);
+}
+
+void CanvasSystem::LayoutCanvas(Canvas& canvas) {
+    canvas.UpdateRoot();
+    Node& node = canvas.GetNode();
+    const Rect rect = RectLayout::LocalRect(*node.RectOrNull(), Rect{});
+    for (const auto& component : node.Owner().Components())
+        if (auto* selectable = dynamic_cast<Selectable*>(component.get()); selectable && selectable->Enabled())
+            selectable->RefreshState();
+    for (Node* child : node.Children()) Adopt(*child, rect);
+    for (const auto& component : node.Owner().Components())
+        if (auto* group = dynamic_cast<LayoutGroup*>(component.get()); group && group->Enabled())
+            group->SetLayout(node, rect);
+    for (Node* child : node.Children()) Visit(*child, rect);
+}
+
+void CanvasSystem::Prune() {
+    std::erase_if(m_placements, [](const auto& entry) { return !entry.second.node.alive(); });
+}
+
+void CanvasSystem::UpdateLayout() {
+    ++m_passes;
+    for (Canvas* canvas : CanvasesInDrawOrder()) LayoutCanvas(*canvas);
+    if (m_passes % 32 == 0) Prune();
+}
+
+// --- drawing ----------------------------------------------------------------------------------------------
+
+void CanvasSystem::ForEachGraphic(const Canvas& canvas,
+                                  const std::function<void(Graphic&, const GraphicState&)>& fn) const {
+    int depth = 0;
+    Walk(canvas.GetNode(), GraphicState{}, depth, fn);
+}
+
+void CanvasSystem::BuildDrawList(const Canvas& canvas, UiDrawList& out) const {
+    out.Clear();
+    std::vector<bool> inTexels;  // per command
+    UiMesh mesh;
+    ForEachGraphic(canvas, [&](Graphic& graphic, const GraphicState& state) {
+        if (state.alpha <= 0.0f) return;
+        if (state.clip && (state.clip->width <= 0.0f || state.clip->height <= 0.0f)) return;
+        mesh.Clear();
+        mesh.uvInTexels = false;
+        graphic.OnPopulateMesh(mesh);
+        if (mesh.QuadCount() == 0) return;
+        const glm::mat4 toScreen = RectLayout::NodeToScreen(graphic.GetNode());
+        const size_t first = out.vertices.size();
+        glm::vec2 lo(1e30f), hi(-1e30f);
+        for (size_t i = 0; i < mesh.QuadCount() * 4; ++i) {
+            UiVertex v = mesh.Vertices()[i];
+            v.position = glm::vec2(toScreen * glm::vec4(v.position, 0.0f, 1.0f));
+            v.color.a *= state.alpha;
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+            out.vertices.push_back(v);
+        }
+        // Wholly outside its mask: nothing to draw.
+        if (state.clip && !Overlaps(*state.clip, Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y})) {
+            out.vertices.resize(first);
+            return;
+        }
+        std::shared_ptr<const Texture> texture = graphic.MainTexture();
+        const auto count = static_cast<std::uint32_t>(out.vertices.size() - first);
+        if (!out.commands.empty()) {
+            UiDrawCommand& last = out.commands.back();
+            const bool sameClip =
+                last.clip.has_value() == state.clip.has_value() && (!last.clip || *last.clip == *state.clip);
+            if (last.texture == texture && sameClip && inTexels.back() == mesh.uvInTexels) {
+                last.vertexCount += count;
+                return;
+            }
+        }
+        out.commands.push_back(UiDrawCommand{texture, state.clip, static_cast<std::uint32_t>(first), count});
+        inTexels.push_back(mesh.uvInTexels);
+    });
+    // Glyph atlases may have grown while the texts were filled: their coordinates are divided at the end.
+    for (size_t c = 0; c < out.commands.size(); ++c) {
+        const UiDrawCommand& command = out.commands[c];
+        if (!inTexels[c]) continue;
+        const glm::vec2 size =
+            command.texture ? glm::vec2(command.texture->Width(), command.texture->Height()) : glm::vec2(1.0f);
+        for (std::uint32_t i = 0; i < command.vertexCount; ++i)
+            out.vertices[command.firstVertex + i].uv /= glm::max(size, glm::vec2(1.0f));
+    }
+}
+
+}  // namespace engine
