@@ -38,7 +38,7 @@ struct AppOptions {
     std::string size;
     std::string safeArea;
     std::string language;
-    std::string scene = "scenes/Game";
+    std::string scene = "Game";
     std::string screenshot;
     float screenshotEvery = 0.0f;
     std::string assets;
@@ -108,7 +108,9 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     auto& input = engine.GetSubsystem<engine::InputSystem>().AddBackend(
         std::make_unique<engine::SdlInputBackend>(window.Size().x, window.Size().y));
 
-    if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(options.scene)) {
+    // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
+    const std::string scene = options.scene.find('/') == std::string::npos ? "scenes/" + options.scene : options.scene;
+    if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(scene)) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
     }
@@ -139,10 +141,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
 
     int status = 0;
     if (!options.screenshot.empty() && !series) {
-        if (renderer.SaveScreenshot(options.screenshot))
-            engine::Log::Info("screenshot written to {}", options.screenshot);
-        else
-            status = 1;
+        if (!renderer.SaveScreenshot(options.screenshot)) status = 1;
     }
     engine.Quit();
     engine::Platform::NotifyQuit();
@@ -163,7 +162,7 @@ int main(int argc, char** argv) {
     app.add_option("--size", options.size, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
     app.add_option("--safe-area", options.safeArea, "Safe area in pixels, x,y,width,height from the bottom left");
     app.add_option("--lang", options.language, "Device language name, e.g. English or ChineseSimplified");
-    app.add_option("--scene", options.scene, "Scene to load instead of the game's")->capture_default_str();
+    app.add_option("--scene", options.scene, "Scene to play (a name under scenes/, or a path)")->capture_default_str();
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the last frame (or a numbered series)");
     app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")
         ->check(CLI::PositiveNumber);
