@@ -2,16 +2,29 @@
 
 #include "engine/anim/AnimationController.h"
 #include "engine/anim/AnimationPlayer.h"
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/SceneObject.h"
+#include "engine/resources/ComponentFields.h"
+
+#include <array>
+#include <utility>
 
 namespace engine {
 
+template <>
+struct EnumNames<AnimationWrapMode> {
+    static constexpr std::array values{std::pair{AnimationWrapMode::Once, "Once"},
+                                       std::pair{AnimationWrapMode::Loop, "Loop"},
+                                       std::pair{AnimationWrapMode::ClampForever, "ClampForever"}};
+};
+
 void RegisterAnimComponents() {
-    ComponentRegistry::Register("AnimationController", std::type_index(typeid(AnimationController)),
-                                [](SceneObject& o) -> Component& { return o.AddComponent<AnimationController>(); });
-    ComponentRegistry::Register("AnimationPlayer", std::type_index(typeid(AnimationPlayer)),
-                                [](SceneObject& o) -> Component& { return o.AddComponent<AnimationPlayer>(); });
+    ComponentFields<AnimationController>("AnimationController")
+        .Field("controller", &AnimationController::controller)
+        .Field("ikPass", &AnimationController::ikPass)
+        .Property("speed", &AnimationController::SetSpeed, &AnimationController::Speed);
+
+    ComponentFields<AnimationPlayer>("AnimationPlayer")
+        .Field("playAutomatically", &AnimationPlayer::playAutomatically)
+        .Field("wrapMode", &AnimationPlayer::wrapMode);
 }
 
 }  // namespace engine

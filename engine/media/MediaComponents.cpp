@@ -1,44 +1,89 @@
 #include "engine/media/MediaComponents.h"
 
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/SceneObject.h"
 #include "engine/media/Camera.h"
 #include "engine/media/Light.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/ParticleEmitter.h"
 #include "engine/media/SkinnedMeshRenderer.h"
+#include "engine/resources/ComponentFields.h"
+
+#include <array>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
-namespace {
-
-template <typename T>
-ComponentType& TypeEntry(const char* name) {
-    return ComponentRegistry::Register(name, std::type_index(typeid(T)),
-                                       [](SceneObject& o) -> Component& { return o.AddComponent<T>(); });
-}
-
-// A reference field that copies point back into the copied hierarchy.
-template <typename T, typename Member>
-void RemapField(ComponentType& type, const char* name, Member T::*member) {
-    if (type.Field(name)) return;
-    FieldInfo field;
-    field.name = name;
-    field.read = [](Component&, const nlohmann::json&, SceneReader&) { return false; };
-    field.remap = [member](Component& c, const CloneMap& map) { map.Remap(static_cast<T&>(c).*member); };
-    type.fields.push_back(std::move(field));
-}
-
-}  // namespace
+template <>
+struct EnumNames<CameraClearFlags> {
+    static constexpr std::array values{std::pair{CameraClearFlags::SolidColor, "SolidColor"},
+                                       std::pair{CameraClearFlags::Depth, "Depth"},
+                                       std::pair{CameraClearFlags::Nothing, "Nothing"}};
+};
+template <>
+struct EnumNames<LightType> {
+    static constexpr std::array values{std::pair{LightType::Directional, "Directional"}};
+};
+template <>
+struct EnumNames<ParticleSpace> {
+    static constexpr std::array values{std::pair{ParticleSpace::Local, "Local"},
+                                       std::pair{ParticleSpace::World, "World"}};
+};
+template <>
+struct RecordFields<Rect> {
+    static constexpr auto fields = std::tuple{RecordField{"x", &Rect::x}, RecordField{"y", &Rect::y},
+                                              RecordField{"width", &Rect::width}, RecordField{"height", &Rect::height}};
+};
+template <>
+struct RecordFields<ParticleBurst> {
+    static constexpr auto fields =
+        std::tuple{RecordField{"time", &ParticleBurst::time}, RecordField{"count", &ParticleBurst::count}};
+};
 
 void RegisterMediaComponents() {
-    TypeEntry<Camera>("Camera");
-    TypeEntry<Light>("Light");
-    TypeEntry<MeshRenderer>("MeshRenderer");
-    TypeEntry<ParticleEmitter>("ParticleEmitter");
-    ComponentType& skinned = TypeEntry<SkinnedMeshRenderer>("SkinnedMeshRenderer");
-    RemapField(skinned, "bones", &SkinnedMeshRenderer::bones);
-    RemapField(skinned, "rootBone", &SkinnedMeshRenderer::rootBone);
+    ComponentFields<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("clearFlags", &Camera::clearFlags)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("depth", &Camera::depth)
+        .Field("cullingMask", &Camera::cullingMask)
+        .Field("rect", &Camera::rect);
+
+    ComponentFields<Light>("Light")
+        .Field("type", &Light::type)
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity);
+
+    ComponentFields<MeshRenderer>("MeshRenderer");
+
+    ComponentFields<SkinnedMeshRenderer>("SkinnedMeshRenderer")
+        .Field("bones", &SkinnedMeshRenderer::bones)
+        .Field("rootBone", &SkinnedMeshRenderer::rootBone)
+        .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
+
+    ComponentFields<ParticleEmitter>("ParticleEmitter")
+        .Field("duration", &ParticleEmitter::duration)
+        .Field("looping", &ParticleEmitter::looping)
+        .Field("playOnAwake", &ParticleEmitter::playOnAwake)
+        .Field("emissionRate", &ParticleEmitter::emissionRate)
+        .Field("bursts", &ParticleEmitter::bursts)
+        .Field("startLifetime", &ParticleEmitter::startLifetime)
+        .Field("startSpeed", &ParticleEmitter::startSpeed)
+        .Field("startSize", &ParticleEmitter::startSize)
+        .Field("startColor", &ParticleEmitter::startColor)
+        .Field("fadeOverLifetime", &ParticleEmitter::fadeOverLifetime)
+        .Field("endAlpha", &ParticleEmitter::endAlpha)
+        .Field("direction", &ParticleEmitter::direction)
+        .Field("spreadAngle", &ParticleEmitter::spreadAngle)
+        .Field("shapeRadius", &ParticleEmitter::shapeRadius)
+        .Field("gravity", &ParticleEmitter::gravity)
+        .Field("maxParticles", &ParticleEmitter::maxParticles)
+        .Field("simulationSpace", &ParticleEmitter::simulationSpace)
+        .Field("sprite", &ParticleEmitter::sprite)
+        .Field("randomSeed", &ParticleEmitter::randomSeed);
 }
 
 }  // namespace engine
