@@ -120,6 +120,7 @@ public:
             const json& map = root["humanoid"];
             if (!map.is_object()) return Fail("/humanoid", "must map bone roles to node names");
             for (const auto& [role, node] : map.items()) {
+                if (role.starts_with("//")) continue;
                 const auto bone = HumanBoneFromName(role);
                 if (!bone) return Fail("/humanoid/" + role, "is not a humanoid bone role");
                 if (!node.is_string()) return Fail("/humanoid/" + role, "must be a node name");

@@ -1,5 +1,7 @@
 #include "engine/media/RenderBackend.h"
 
+#include "engine/core/Log.h"
+
 namespace engine {
 
 namespace {

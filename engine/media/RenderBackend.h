@@ -25,4 +25,7 @@ public:
 void SetRenderBackend(RenderBackend* backend);
 [[nodiscard]] RenderBackend* GetRenderBackend();
 
+// Draws a texture scaled over a whole render texture through the backend (one warning per process without one).
+void Blit(const Texture& source, RenderTexture& target);
+
 }  // namespace engine
