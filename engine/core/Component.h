@@ -72,12 +72,13 @@ private:
     SceneObject* m_owner = nullptr;
     const ComponentOps* m_ops = nullptr;
     bool m_enabled = true;
-    bool m_created = false;       // OnCreate was delivered
+    bool m_created = false;          // OnCreate was delivered
     bool m_enableDelivered = false;  // OnEnable was delivered without a matching OnDisable
     bool m_started = false;
     bool m_wantsUpdate = true;      // cleared when the base OnUpdate runs: the type does not override it
     bool m_wantsLateUpdate = true;  // likewise for OnLateUpdate
-    size_t m_behaviourIndex = 0;  // slot in the engine's update list
+    size_t m_updateSlot = 0;        // index in the engine's update list
+    size_t m_lateUpdateSlot = 0;    // index in the engine's late-update list
 };
 
 }  // namespace engine

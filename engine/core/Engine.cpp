@@ -33,7 +33,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 void Engine::Step(float dt) {
     if (dt < 0.0f) dt = 0.0f;
@@ -95,9 +97,25 @@ void Engine::Unregister(SceneObject& object) {
 }
 
 void Engine::Track(Component& component) {
-    component.m_behaviourIndex = m_behaviours.size();
-    m_behaviours.push_back(&component);
+    component.m_updateSlot = m_updates.slots.size();
+    m_updates.slots.push_back(&component);
+    component.m_lateUpdateSlot = m_lateUpdates.slots.size();
+    m_lateUpdates.slots.push_back(&component);
     m_pendingStart.emplace_back(&component);
+}
+
+void Engine::Vacate(UpdateList& list, size_t slot, const Component& component) {
+    if (slot < list.slots.size() && list.slots[slot] == &component) {
+        list.slots[slot] = nullptr;
+        list.dirty = true;
+    }
+}
+
+void Engine::Squeeze(UpdateList& list, bool (*keep)(const Component&), size_t Component::*slotOf) {
+    if (!list.dirty) return;
+    list.dirty = false;
+    std::erase_if(list.slots, [keep](Component* c) { return !c || !keep(*c); });
+    for (size_t i = 0; i < list.slots.size(); ++i) list.slots[i]->*slotOf = i;
 }
 
 void Engine::DeliverActivation(SceneObject& object, bool nowActive) {
@@ -131,7 +149,9 @@ void Engine::DeliverDisable(Component& component) {
     component.OnDisable();
 }
 
-void Engine::BeginBatch() { ++m_batchDepth; }
+void Engine::BeginBatch() {
+    ++m_batchDepth;
+}
 
 void Engine::EndBatch() {
     if (m_batchDepth == 0 || --m_batchDepth > 0) return;
@@ -162,14 +182,19 @@ void Engine::RunStartPass() {
 }
 
 void Engine::RunUpdatePass(bool late) {
-    const size_t count = m_behaviours.size();
+    UpdateList& list = late ? m_lateUpdates : m_updates;
+    // Components made during the pass wait for their OnStart on the next frame.
+    const size_t count = list.slots.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = m_behaviours[i];
-        if (!c || !c->m_started || !c->m_enabled || !c->m_owner->m_activeInHierarchy) continue;
+        Component* c = list.slots[i];
+        // OnEnable delivered and not taken back: enabled, created and active in the hierarchy.
+        if (!c || !c->m_started || !c->m_enableDelivered) continue;
         if (late) {
-            if (c->m_wantsLateUpdate) c->OnLateUpdate();
-        } else if (c->m_wantsUpdate) {
+            c->OnLateUpdate();
+            if (list.slots[i] == c && !c->m_wantsLateUpdate) list.dirty = true;
+        } else {
             c->OnUpdate();
+            if (list.slots[i] == c && !c->m_wantsUpdate) list.dirty = true;
         }
     }
 }
@@ -218,9 +243,10 @@ void Engine::FlushDestroyQueue() {
                 DestroyComponentNow(*component);
         }
     }
-    std::erase(m_behaviours, nullptr);
-    std::erase_if(m_behaviours, [](Component* c) { return !c->m_wantsUpdate && !c->m_wantsLateUpdate; });
-    for (size_t i = 0; i < m_behaviours.size(); ++i) m_behaviours[i]->m_behaviourIndex = i;
+    Squeeze(
+        m_updates, [](const Component& c) { return c.m_wantsUpdate; }, &Component::m_updateSlot);
+    Squeeze(
+        m_lateUpdates, [](const Component& c) { return c.m_wantsLateUpdate; }, &Component::m_lateUpdateSlot);
 }
 
 void Engine::DestroyTree(SceneObject& root) {
@@ -250,8 +276,8 @@ void Engine::DestroyTree(SceneObject& root) {
         if (!object) continue;
         for (auto& c : object->m_components) {
             componentDestroyed.Invoke(*c);
-            if (c->m_behaviourIndex < m_behaviours.size() && m_behaviours[c->m_behaviourIndex] == c.get())
-                m_behaviours[c->m_behaviourIndex] = nullptr;
+            Vacate(m_updates, c->m_updateSlot, *c);
+            Vacate(m_lateUpdates, c->m_lateUpdateSlot, *c);
             c->Life()->alive = false;
         }
         object->Life()->alive = false;
@@ -272,8 +298,8 @@ void Engine::DestroyComponentNow(Component& component) {
     }
     if (!guard) return;
     componentDestroyed.Invoke(component);
-    if (component.m_behaviourIndex < m_behaviours.size() && m_behaviours[component.m_behaviourIndex] == &component)
-        m_behaviours[component.m_behaviourIndex] = nullptr;
+    Vacate(m_updates, component.m_updateSlot, component);
+    Vacate(m_lateUpdates, component.m_lateUpdateSlot, component);
     component.Life()->alive = false;
     auto& list = component.m_owner->m_components;
     std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
@@ -326,7 +352,8 @@ SceneObject& Engine::CloneTree(const SceneObject& source, Node* parent, CloneMap
 void Engine::MarkSurvivesSceneChange(SceneObject& root) {
     SceneObject* top = &root;
     while (top->Parent()) top = top->Parent();
-    if (top != &root) Log::Warning("{} is not a root; its root {} survives scene changes instead", root.Name(), top->Name());
+    if (top != &root)
+        Log::Warning("{} is not a root; its root {} survives scene changes instead", root.Name(), top->Name());
     top->m_survivesSceneChange = true;
 }
 

@@ -145,7 +145,18 @@ private:
 
     std::vector<SceneObject*> m_roots;
     size_t m_objectCount = 0;
-    std::vector<Component*> m_behaviours;  // creation order; nulls are compacted after the passes
+    // Components in creation order that may override a per-frame hook. Destroyed ones leave a null slot;
+    // slots are squeezed out at the end of a frame where something changed, with the components whose type
+    // turned out not to override the hook.
+    struct UpdateList {
+        std::vector<Component*> slots;
+        bool dirty = false;
+    };
+    void Vacate(UpdateList& list, size_t slot, const Component& component);
+    static void Squeeze(UpdateList& list, bool (*keep)(const Component&), size_t Component::*slotOf);
+
+    UpdateList m_updates;
+    UpdateList m_lateUpdates;
     std::vector<Ref<Component>> m_pendingStart;
     std::vector<Ref<Object>> m_destroyQueue;
     int m_batchDepth = 0;
@@ -162,7 +173,11 @@ private:
 inline SceneObject& Instantiate(const SceneObject& source, Node* parent = nullptr, bool keepWorld = false) {
     return Engine::Current().Instantiate(source, parent, keepWorld);
 }
-inline void Destroy(SceneObject* object) { Engine::Current().Destroy(object); }
-inline void Destroy(Component* component) { Engine::Current().Destroy(component); }
+inline void Destroy(SceneObject* object) {
+    Engine::Current().Destroy(object);
+}
+inline void Destroy(Component* component) {
+    Engine::Current().Destroy(component);
+}
 
 }  // namespace engine
