@@ -211,7 +211,7 @@ struct FieldCodec<E> {
 template <>
 struct FieldCodec<glm::vec2> {
     static bool Read(const nlohmann::json& value, glm::vec2& out, SceneReader& reader) {
-        glm::vec2 v;
+        glm::vec2 v{0.0f};
         if (!detail::ReadFloats(value, &v.x, 2, reader, "[x, y]")) return false;
         out = v;
         return true;
@@ -221,7 +221,7 @@ struct FieldCodec<glm::vec2> {
 template <>
 struct FieldCodec<glm::vec3> {
     static bool Read(const nlohmann::json& value, glm::vec3& out, SceneReader& reader) {
-        glm::vec3 v;
+        glm::vec3 v{0.0f};
         if (!detail::ReadFloats(value, &v.x, 3, reader, "[x, y, z]")) return false;
         out = v;
         return true;
@@ -232,7 +232,7 @@ struct FieldCodec<glm::vec3> {
 template <>
 struct FieldCodec<glm::vec4> {
     static bool Read(const nlohmann::json& value, glm::vec4& out, SceneReader& reader) {
-        glm::vec4 v;
+        glm::vec4 v{0.0f};
         if (value.is_string()) {
             if (!detail::ParseHexColour(value.get_ref<const std::string&>(), v)) {
                 reader.Error("expected \"#RRGGBB\" or \"#RRGGBBAA\", got {}", value.dump());
