@@ -1,6 +1,8 @@
 #pragma once
 // What the game asks of the device: app folders, device language, screen size and safe area,
 // build flags and the quit notification. Process-wide state, main thread only.
+#include "engine/core/Geometry.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,16 +12,7 @@
 namespace engine {
 
 // A rectangle in screen pixels: x from the left edge, y from the bottom edge.
-struct ScreenRect {
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-
-    [[nodiscard]] float xMax() const { return x + width; }
-    [[nodiscard]] float yMax() const { return y + height; }
-    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
+using ScreenRect = Rect;
 
 struct ScreenSize {
     int width = 0;
