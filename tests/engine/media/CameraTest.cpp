@@ -4,17 +4,14 @@
 #include "engine/media/RenderBackend.h"
 #include "engine/platform/Platform.h"
 
+#include "tests/support/GlmExpect.h"
+
 #include <gtest/gtest.h>
 
 using namespace engine;
+using testing_support::ExpectNear;
 
 namespace {
-
-void ExpectNear(const glm::vec3& a, const glm::vec3& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 class CameraTest : public testing::Test {
 protected:

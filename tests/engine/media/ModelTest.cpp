@@ -6,19 +6,16 @@
 #include "tests/engine/media/GltfFixture.h"
 #include "tests/engine/media/TempDir.h"
 
+#include "tests/support/GlmExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtx/quaternion.hpp>
 
 using namespace engine;
+using testing_support::ExpectNear;
 
 namespace {
-
-void ExpectNear(const glm::vec3& a, const glm::vec3& b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 float RotationZDegrees(const glm::quat& q) {
     return glm::degrees(glm::roll(q));

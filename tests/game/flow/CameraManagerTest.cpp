@@ -3,19 +3,14 @@
 #include "engine/core/Engine.h"
 #include "engine/media/Camera.h"
 
+#include "tests/support/GlmExpect.h"
+
 #include <gtest/gtest.h>
 
+using testing_support::ExpectNear;
+using testing_support::ExpectSameRotation;
+
 namespace {
-
-void ExpectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-void ExpectSameRotation(const glm::quat& a, const glm::quat& b) {
-    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f);
-}
 
 // A camera and eight stations, each placed and turned differently.
 class CameraManagerTest : public ::testing::Test {
