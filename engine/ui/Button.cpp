@@ -20,15 +20,23 @@ bool Selectable::IsInteractable() const {
     return m_interactable && CanvasGroup::Interactable(GetNode());
 }
 
-SelectionState Selectable::CurrentState() const {
-    if (!IsInteractable()) return SelectionState::Disabled;
+SelectionState Selectable::StateFor(bool groupsAllow) const {
+    if (!m_interactable || !groupsAllow) return SelectionState::Disabled;
     if (m_pointerDown) return SelectionState::Pressed;
     if (m_pointerInside) return SelectionState::Highlighted;
     return SelectionState::Normal;
 }
 
+SelectionState Selectable::CurrentState() const {
+    return StateFor(CanvasGroup::Interactable(GetNode()));
+}
+
 void Selectable::RefreshState(bool instant) {
-    const SelectionState state = CurrentState();
+    RefreshState(CanvasGroup::Interactable(GetNode()), instant);
+}
+
+void Selectable::RefreshState(bool groupsAllow, bool instant) {
+    const SelectionState state = StateFor(groupsAllow);
     if (m_applied && state == m_appliedState) return;
     m_applied = true;
     m_appliedState = state;

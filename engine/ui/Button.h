@@ -72,7 +72,11 @@ public:
     void RefreshState(bool instant = false);
 
 private:
+    friend class CanvasSystem;
     [[nodiscard]] Graphic* Target() const;
+    [[nodiscard]] SelectionState StateFor(bool groupsAllow) const;
+    // The layout pass knows what the groups above say.
+    void RefreshState(bool groupsAllow, bool instant);
 
     bool m_interactable = true;
     bool m_pointerDown = false;

@@ -5,6 +5,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UiParts.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -32,7 +33,7 @@ Camera* Canvas::RenderCamera() const {
 
 bool Canvas::IsRootCanvas() const {
     for (const Node* n = GetNode().Parent(); n; n = n->Parent())
-        if (const Canvas* canvas = n->Owner().GetComponent<Canvas>(); canvas && canvas->Enabled()) return false;
+        if (const Canvas* canvas = UiParts::Of(n->Owner()).canvas; canvas && canvas->Enabled()) return false;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/UiParts.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ template <typename Fn>
 void ForEachGroup(const Node& node, Fn fn) {
     for (const Node* n = &node; n; n = n->Parent()) {
         bool stop = false;
-        for (CanvasGroup* group : n->Owner().GetComponents<CanvasGroup>()) {
+        for (CanvasGroup* group : UiParts::Of(n->Owner()).groups) {
             if (!group->Enabled()) continue;
             fn(*group);
             stop = stop || group->ignoreParentGroups;

@@ -8,6 +8,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/UiParts.h"
 
 #include <algorithm>
 
@@ -26,13 +27,32 @@ bool Overlaps(const Rect& a, const Rect& b) {
     return a.x <= b.xMax() && b.x <= a.xMax() && a.y <= b.yMax() && b.y <= a.yMax();
 }
 
-void Walk(const Node& node, GraphicState state, int& depth,
-          const std::function<void(Graphic&, const GraphicState&)>& fn) {
-    const SceneObject& object = node.Owner();
-    if (!object.ActiveInHierarchy()) return;
-    for (const auto& component : object.Components()) {
-        if (!component->Enabled()) continue;
-        if (const auto* group = dynamic_cast<const CanvasGroup*>(component.get())) {
+Rect ScreenBox(const glm::mat4& m, const Rect& r) {
+    const glm::vec2 corners[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (const glm::vec2& c : corners) {
+        const glm::vec2 p(m * glm::vec4(c, 0.0f, 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+// Depth first in draw order, carrying what groups and masks say down the tree.
+struct Walker {
+    glm::mat4 worldToScreen;
+    const std::function<void(Graphic&, const GraphicState&)>& fn;
+    int depth = 0;
+
+    void Walk(const Node& node, GraphicState state, const Rect& parentRect) {
+        const SceneObject& object = node.Owner();
+        if (!object.ActiveInHierarchy()) return;
+        const RectData* data = node.RectOrNull();
+        state.rect = data ? RectLayout::LocalRect(*data, parentRect) : Rect{};
+        state.toScreen = worldToScreen * node.LocalToWorld();
+        const UiParts& parts = UiParts::Of(object);
+        for (const CanvasGroup* group : parts.groups) {
+            if (!group->Enabled()) continue;
             if (group->ignoreParentGroups) {
                 state.alpha = group->alpha;
                 state.blocksRaycasts = group->blocksRaycasts;
@@ -40,19 +60,18 @@ void Walk(const Node& node, GraphicState state, int& depth,
                 state.alpha *= group->alpha;
                 state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
             }
-        } else if (dynamic_cast<const RectMask*>(component.get())) {
-            state.clip = Intersect(state.clip, RectLayout::ScreenBounds(node));
         }
+        if (parts.mask && parts.mask->Enabled())
+            state.clip = Intersect(state.clip, ScreenBox(state.toScreen, state.rect));
+        for (Graphic* graphic : parts.graphics) {
+            if (!graphic->Enabled()) continue;
+            GraphicState own = state;
+            own.depth = depth++;
+            fn(*graphic, own);
+        }
+        for (const Node* child : node.Children()) Walk(*child, state, state.rect);
     }
-    for (const auto& component : object.Components()) {
-        auto* graphic = dynamic_cast<Graphic*>(component.get());
-        if (!graphic || !graphic->Enabled()) continue;
-        GraphicState own = state;
-        own.depth = depth++;
-        fn(*graphic, own);
-    }
-    for (const Node* child : node.Children()) Walk(*child, state, depth, fn);
-}
+};
 
 }  // namespace
 
@@ -150,11 +169,11 @@ void CanvasSystem::Place(Node& node, const Rect& parentRect) {
     NoteWritten(node, placed, reference);
 }
 
-void CanvasSystem::Visit(Node& node, const Rect& parentRect) {
+void CanvasSystem::Visit(Node& node, const Rect& parentRect, bool groupsAllow) {
+    const UiParts& parts = UiParts::Of(node.Owner());
     Rect rect;
     if (node.HasRect()) {
-        if (const ContentSizeFitter* fitter = node.Owner().GetComponent<ContentSizeFitter>();
-            fitter && fitter->Enabled()) {
+        if (const ContentSizeFitter* fitter = parts.fitter; fitter && fitter->Enabled()) {
             const FitMode fits[2] = {fitter->horizontalFit, fitter->verticalFit};
             for (int axis = 0; axis < 2; ++axis) {
                 if (fits[axis] == FitMode::Unconstrained) continue;
@@ -169,30 +188,25 @@ void CanvasSystem::Visit(Node& node, const Rect& parentRect) {
         Place(node, parentRect);
         rect = RectLayout::LocalRect(*node.RectOrNull(), parentRect);
     }
-    if (node.Owner().ActiveInHierarchy())
-        for (const auto& component : node.Owner().Components())
-            if (auto* selectable = dynamic_cast<Selectable*>(component.get()); selectable && selectable->Enabled())
-                selectable->RefreshState();
+    VisitChildren(node, parts, rect, groupsAllow);
+}
 
+void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& rect, bool groupsAllow) {
+    for (const CanvasGroup* group : parts.groups)
+        if (group->Enabled()) groupsAllow = (group->ignoreParentGroups || groupsAllow) && group->interactable;
+    if (node.Owner().ActiveInHierarchy())
+        for (Selectable* selectable : parts.selectables)
+            if (selectable->Enabled()) selectable->RefreshState(groupsAllow, false);
     for (Node* child : node.Children()) Adopt(*child, rect);
-    for (const auto& component : node.Owner().Components())
-        if (auto* group = dynamic_cast<LayoutGroup*>(component.get()); group && group->Enabled())
-            group->SetLayout(node, rect);
-    for (Node* child : node.Children()) Visit(*child, rect);
+    for (LayoutGroup* group : parts.layoutGroups)
+        if (group->Enabled()) group->SetLayout(node, rect);
+    for (Node* child : node.Children()) Visit(*child, rect, groupsAllow);
 }
 
 void CanvasSystem::LayoutCanvas(Canvas& canvas) {
     canvas.UpdateRoot();
     Node& node = canvas.GetNode();
-    const Rect rect = RectLayout::LocalRect(*node.RectOrNull(), Rect{});
-    for (const auto& component : node.Owner().Components())
-        if (auto* selectable = dynamic_cast<Selectable*>(component.get()); selectable && selectable->Enabled())
-            selectable->RefreshState();
-    for (Node* child : node.Children()) Adopt(*child, rect);
-    for (const auto& component : node.Owner().Components())
-        if (auto* group = dynamic_cast<LayoutGroup*>(component.get()); group && group->Enabled())
-            group->SetLayout(node, rect);
-    for (Node* child : node.Children()) Visit(*child, rect);
+    VisitChildren(node, UiParts::Of(node.Owner()), RectLayout::LocalRect(*node.RectOrNull(), Rect{}), true);
 }
 
 void CanvasSystem::Prune() {
@@ -202,15 +216,18 @@ void CanvasSystem::Prune() {
 void CanvasSystem::UpdateLayout() {
     ++m_passes;
     for (Canvas* canvas : CanvasesInDrawOrder()) LayoutCanvas(*canvas);
-    if (m_passes % 32 == 0) Prune();
+    if (m_passes % 32 == 0) {
+        Prune();
+        UiParts::Prune();
+    }
 }
 
 // --- drawing ----------------------------------------------------------------------------------------------
 
 void CanvasSystem::ForEachGraphic(const Canvas& canvas,
                                   const std::function<void(Graphic&, const GraphicState&)>& fn) const {
-    int depth = 0;
-    Walk(canvas.GetNode(), GraphicState{}, depth, fn);
+    Walker walker{canvas.CanvasToScreen() * canvas.GetNode().WorldToLocal(), fn};
+    walker.Walk(canvas.GetNode(), GraphicState{}, Rect{});
 }
 
 void CanvasSystem::BuildDrawList(const Canvas& canvas, UiDrawList& out) const {
@@ -224,7 +241,7 @@ void CanvasSystem::BuildDrawList(const Canvas& canvas, UiDrawList& out) const {
         mesh.uvInTexels = false;
         graphic.OnPopulateMesh(mesh);
         if (mesh.QuadCount() == 0) return;
-        const glm::mat4 toScreen = RectLayout::NodeToScreen(graphic.GetNode());
+        const glm::mat4& toScreen = state.toScreen;
         const size_t first = out.vertices.size();
         glm::vec2 lo(1e30f), hi(-1e30f);
         for (size_t i = 0; i < mesh.QuadCount() * 4; ++i) {

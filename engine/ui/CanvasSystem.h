@@ -24,6 +24,7 @@ namespace engine {
 class Canvas;
 class Graphic;
 class Node;
+struct UiParts;
 
 // What the canvas groups and masks above a graphic say about it.
 struct GraphicState {
@@ -31,6 +32,8 @@ struct GraphicState {
     bool blocksRaycasts = true;  // no group above switched pointer hits off
     std::optional<Rect> clip;    // screen-pixel box of the masks above, intersected
     int depth = 0;               // draw order within the canvas
+    glm::mat4 toScreen{1.0f};    // the graphic's node space to screen pixels
+    Rect rect;                   // the graphic's rect in its node space
 };
 
 class CanvasSystem : public Subsystem {
@@ -74,7 +77,9 @@ private:
     };
 
     void LayoutCanvas(Canvas& canvas);
-    void Visit(Node& node, const Rect& parentRect);
+    // groupsAllow: the canvas groups above let selectables be used.
+    void Visit(Node& node, const Rect& parentRect, bool groupsAllow);
+    void VisitChildren(Node& node, const UiParts& parts, const Rect& rect, bool groupsAllow);
     // Folds a move of the child made outside the layout back into its anchoredPosition.
     void Adopt(Node& child, const Rect& parentRect);
     void Place(Node& node, const Rect& parentRect);

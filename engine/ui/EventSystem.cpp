@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectLayout.h"
 
 #include <algorithm>
 
@@ -31,10 +32,14 @@ SceneObject* FindCommonRoot(SceneObject* a, SceneObject* b) {
 
 }  // namespace
 
-EventSystem::EventSystem(Engine& engine) {
+EventSystem::EventSystem(Engine& engine) : m_engine(engine) {
     // The layout pass of the frame runs before the pointers are hit-tested.
     engine.GetSubsystem<CanvasSystem>();
     engine.Schedule(FramePhase::UIEvents, this);
+}
+
+EventSystem::~EventSystem() {
+    m_engine.Unschedule(this);
 }
 
 EventSystem* EventSystem::Get() {
@@ -61,7 +66,9 @@ void EventSystem::RaycastAll(glm::vec2 screenPoint, std::vector<RaycastResult>& 
             if (state.clip && !(screenPoint.x >= state.clip->x && screenPoint.x <= state.clip->xMax() &&
                                 screenPoint.y >= state.clip->y && screenPoint.y <= state.clip->yMax()))
                 return;
-            if (!graphic.Raycast(screenPoint)) return;
+            if (!RectLayout::ContainsScreenPoint(state.toScreen, state.rect, screenPoint) ||
+                !graphic.Raycast(screenPoint))
+                return;
             RaycastResult hit;
             hit.gameObject = Ref<SceneObject>(&graphic.Owner());
             hit.graphic = Ref<Graphic>(&graphic);

@@ -34,6 +34,7 @@ namespace engine {
 class EventSystem : public Subsystem {
 public:
     explicit EventSystem(Engine& engine);
+    ~EventSystem() override;
     void Tick(FramePhase phase) override;
 
     // The current engine's, created on first use; nullptr without an engine.
@@ -71,6 +72,7 @@ private:
     void HandlePointerExitAndEnter(PointerEventData& data, SceneObject* newEnter);
     [[nodiscard]] float ThresholdPixels(const PointerEventData& data) const;
 
+    Engine& m_engine;
     std::map<int, std::unique_ptr<PointerState>> m_pointers;
 };
 

@@ -46,8 +46,8 @@ void Graphic::OnPopulateMesh(UiMesh& mesh) {
     mesh.AddQuad(GetRect(), {0.0f, 0.0f, 1.0f, 1.0f}, VertexColor());
 }
 
-bool Graphic::Raycast(glm::vec2 screenPoint) const {
-    return RectLayout::ContainsScreenPoint(GetNode(), screenPoint);
+bool Graphic::Raycast(glm::vec2) const {
+    return true;
 }
 
 }  // namespace engine

@@ -62,7 +62,8 @@ public:
     [[nodiscard]] virtual std::shared_ptr<const Texture> MainTexture() const { return nullptr; }
     // Fills the mesh in node space. The default is one quad over the rect in color x tint.
     virtual void OnPopulateMesh(UiMesh& mesh);
-    // Whether a screen point hits the graphic (the canvas has already checked groups and masks).
+    // A last say on a pointer hit inside the rect (groups, masks and the rect itself are checked before); the
+    // default takes every such hit.
     [[nodiscard]] virtual bool Raycast(glm::vec2 screenPoint) const;
 
     // Layout sizes for layout groups and content fitters (units); negative flexible means none.

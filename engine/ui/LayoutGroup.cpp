@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/UiParts.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,11 +19,9 @@ bool SameRect(const RectData& a, const RectData& b) {
            a.anchoredPosition == b.anchoredPosition && a.sizeDelta == b.sizeDelta;
 }
 
-template <typename T>
-T* EnabledComponent(const Node& node) {
-    for (const auto& component : node.Owner().Components())
-        if (auto* t = dynamic_cast<T*>(component.get()); t && t->Enabled()) return t;
-    return nullptr;
+const LayoutElement* EnabledElement(const Node& node) {
+    const LayoutElement* element = UiParts::Of(node.Owner()).element;
+    return element && element->Enabled() ? element : nullptr;
 }
 
 }  // namespace
@@ -31,19 +30,18 @@ T* EnabledComponent(const Node& node) {
 
 LayoutSizes LayoutUtility::Sizes(const Node& node, int axis) {
     float min = 0.0f, preferred = 0.0f, flexible = -1.0f;
-    for (const auto& component : node.Owner().Components()) {
-        if (!component->Enabled()) continue;
-        if (const auto* group = dynamic_cast<const LayoutGroup*>(component.get())) {
-            const LayoutSizes sizes = group->Sizes(node, axis);
-            min = std::max(min, sizes.min);
-            preferred = std::max(preferred, sizes.preferred);
-            flexible = std::max(flexible, sizes.flexible);
-        } else if (auto* graphic = dynamic_cast<Graphic*>(component.get())) {
-            preferred = std::max(preferred, graphic->PreferredSize()[axis]);
-        }
+    const UiParts& parts = UiParts::Of(node.Owner());
+    for (const LayoutGroup* group : parts.layoutGroups) {
+        if (!group->Enabled()) continue;
+        const LayoutSizes sizes = group->Sizes(node, axis);
+        min = std::max(min, sizes.min);
+        preferred = std::max(preferred, sizes.preferred);
+        flexible = std::max(flexible, sizes.flexible);
     }
+    for (Graphic* graphic : parts.graphics)
+        if (graphic->Enabled()) preferred = std::max(preferred, graphic->PreferredSize()[axis]);
     // A layout element's hints win over what the content says.
-    if (const LayoutElement* element = EnabledComponent<LayoutElement>(node)) {
+    if (const LayoutElement* element = EnabledElement(node)) {
         const float elementMin = axis == 0 ? element->minWidth : element->minHeight;
         const float elementPreferred = axis == 0 ? element->preferredWidth : element->preferredHeight;
         const float elementFlexible = axis == 0 ? element->flexibleWidth : element->flexibleHeight;
@@ -60,8 +58,7 @@ std::vector<Node*> LayoutGroup::LayoutChildren(const Node& node) {
     std::vector<Node*> children;
     for (Node* child : node.Children()) {
         if (!child->HasRect() || !child->Owner().ActiveSelf()) continue;
-        if (const LayoutElement* element = EnabledComponent<LayoutElement>(*child); element && element->ignoreLayout)
-            continue;
+        if (const LayoutElement* element = EnabledElement(*child); element && element->ignoreLayout) continue;
         children.push_back(child);
     }
     return children;
@@ -106,10 +103,13 @@ void HorizontalOrVerticalLayoutGroup::ChildSizes(const Node& child, int axis, La
 }
 
 LayoutSizes HorizontalOrVerticalLayoutGroup::Sizes(const Node& node, int axis) const {
+    return Totals(LayoutChildren(node), axis);
+}
+
+LayoutSizes HorizontalOrVerticalLayoutGroup::Totals(const std::vector<Node*>& children, int axis) const {
     const float pad = static_cast<float>(axis == 0 ? padding.Horizontal() : padding.Vertical());
     const bool alongOtherAxis = m_vertical ^ (axis == 1);
     LayoutSizes total{pad, pad, 0.0f};
-    const std::vector<Node*> children = LayoutChildren(node);
     for (const Node* child : children) {
         LayoutSizes sizes;
         ChildSizes(*child, axis, sizes);
@@ -133,16 +133,17 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::Sizes(const Node& node, int axis) c
 }
 
 void HorizontalOrVerticalLayoutGroup::SetLayout(Node& node, const Rect& rect) {
-    SetChildrenAlongAxis(node, rect, 0);
-    SetChildrenAlongAxis(node, rect, 1);
+    const std::vector<Node*> children = LayoutChildren(node);
+    SetChildrenAlongAxis(children, rect, 0);
+    SetChildrenAlongAxis(children, rect, 1);
 }
 
-void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(Node& node, const Rect& rect, int axis) {
+void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(const std::vector<Node*>& children, const Rect& rect,
+                                                           int axis) {
     const float size = rect.Size()[axis];
     const bool control = ControlSize(axis);
     const float alignment = AlignmentOnAxis(axis);
     const bool alongOtherAxis = m_vertical ^ (axis == 1);
-    const std::vector<Node*> children = LayoutChildren(node);
     if (alongOtherAxis) {
         const float innerSize = size - static_cast<float>(axis == 0 ? padding.Horizontal() : padding.Vertical());
         for (Node* child : children) {
@@ -161,7 +162,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(Node& node, const Rec
         return;
     }
 
-    const LayoutSizes total = Sizes(node, axis);
+    const LayoutSizes total = Totals(children, axis);
     float pos = static_cast<float>(axis == 0 ? padding.left : padding.top);
     float itemFlexibleMultiplier = 0.0f;
     const float surplus = size - total.preferred;

@@ -89,12 +89,13 @@ protected:
 
 private:
     void ChildSizes(const Node& child, int axis, LayoutSizes& sizes) const;
+    [[nodiscard]] LayoutSizes Totals(const std::vector<Node*>& children, int axis) const;
     [[nodiscard]] bool ControlSize(int axis) const { return axis == 0 ? childControlWidth : childControlHeight; }
     [[nodiscard]] bool ForceExpand(int axis) const {
         return axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     }
     [[nodiscard]] bool UseScale(int axis) const { return axis == 0 ? childScaleWidth : childScaleHeight; }
-    void SetChildrenAlongAxis(Node& node, const Rect& rect, int axis);
+    void SetChildrenAlongAxis(const std::vector<Node*>& children, const Rect& rect, int axis);
 
     bool m_vertical;
 };

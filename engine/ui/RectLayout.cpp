@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasSystem.h"
+#include "engine/ui/UiParts.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -67,7 +68,7 @@ std::array<glm::vec3, 4> RectLayout::WorldCorners(const Node& node) {
 Canvas* RectLayout::RootCanvas(const Node& node) {
     Canvas* top = nullptr;
     for (const Node* n = &node; n; n = n->Parent())
-        if (Canvas* canvas = n->Owner().GetComponent<Canvas>(); canvas && canvas->Enabled()) top = canvas;
+        if (Canvas* canvas = UiParts::Of(n->Owner()).canvas; canvas && canvas->Enabled()) top = canvas;
     return top;
 }
 
@@ -102,9 +103,8 @@ Rect RectLayout::ScreenBounds(const Node& node) {
     return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-bool RectLayout::ScreenPointToLocal(const Node& node, glm::vec2 screen, glm::vec2& local) {
+bool RectLayout::ScreenPointToLocal(const glm::mat4& m, glm::vec2 screen, glm::vec2& local) {
     // The node's z = 0 plane as it lands on the screen: an affine map of x and y.
-    const glm::mat4 m = NodeToScreen(node);
     const float a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
     const float det = a * d - b * c;
     if (!std::isfinite(det) || std::abs(det) < 1e-12f) return false;
@@ -113,16 +113,22 @@ bool RectLayout::ScreenPointToLocal(const Node& node, glm::vec2 screen, glm::vec
     return true;
 }
 
-bool RectLayout::ContainsScreenPoint(const Node& node, glm::vec2 screen) {
+bool RectLayout::ScreenPointToLocal(const Node& node, glm::vec2 screen, glm::vec2& local) {
+    return ScreenPointToLocal(NodeToScreen(node), screen, local);
+}
+
+bool RectLayout::ContainsScreenPoint(const glm::mat4& toScreen, const Rect& rect, glm::vec2 screen) {
     glm::vec2 local;
-    if (!ScreenPointToLocal(node, screen, local)) return false;
-    const Rect rect = LocalRect(node);
-    return rect.width > 0.0f && rect.height > 0.0f && local.x >= rect.x && local.x <= rect.xMax() &&
-           local.y >= rect.y && local.y <= rect.yMax();
+    if (rect.width <= 0.0f || rect.height <= 0.0f || !ScreenPointToLocal(toScreen, screen, local)) return false;
+    return local.x >= rect.x && local.x <= rect.xMax() && local.y >= rect.y && local.y <= rect.yMax();
+}
+
+bool RectLayout::ContainsScreenPoint(const Node& node, glm::vec2 screen) {
+    return ContainsScreenPoint(NodeToScreen(node), LocalRect(node), screen);
 }
 
 void RectLayout::Apply(Node& node) {
-    if (Canvas* canvas = node.Owner().GetComponent<Canvas>(); canvas && canvas->Enabled() && canvas->IsRootCanvas()) {
+    if (Canvas* canvas = UiParts::Of(node.Owner()).canvas; canvas && canvas->Enabled() && canvas->IsRootCanvas()) {
         canvas->UpdateRoot();
         return;
     }

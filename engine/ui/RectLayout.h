@@ -52,6 +52,9 @@ public:
     // A screen point in the node's own space; false when the node is flattened to nothing (scale 0).
     [[nodiscard]] static bool ScreenPointToLocal(const Node& node, glm::vec2 screen, glm::vec2& local);
     [[nodiscard]] static bool ContainsScreenPoint(const Node& node, glm::vec2 screen);
+    // The same for a rect and its node-to-screen matrix already at hand.
+    [[nodiscard]] static bool ScreenPointToLocal(const glm::mat4& toScreen, glm::vec2 screen, glm::vec2& local);
+    [[nodiscard]] static bool ContainsScreenPoint(const glm::mat4& toScreen, const Rect& rect, glm::vec2 screen);
 
     // The topmost enabled Canvas above the node (itself included), or nullptr.
     [[nodiscard]] static Canvas* RootCanvas(const Node& node);
