@@ -1,24 +1,18 @@
 // What a frame of the engine costs over calling the components' updates by hand: Engine::Step with 1,000
 // active objects, one updating component each, against a loop over the same 1,000 components through a
 // vector of pointers. Prints "frame overhead ratio: X.XX" (target: at most 2).
+#include "bench/support/BenchTimes.h"
 #include "engine/core/Engine.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kObjects = 1000;
-constexpr int kRepetitions = 15;
-
-double Fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
-}
 constexpr float kFrame = 1.0f / 60.0f;
 
 // A typical small per-frame step: turn a little, wrap the angle.
@@ -57,48 +51,16 @@ void BM_PlainUpdateLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
-BENCHMARK(BM_EngineStep)
-    ->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainUpdateLoop)
-    ->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-
-// Prints as usual and keeps each benchmark's fastest repetition: on a shared, busy machine the fastest run is
-// the one least disturbed by others, so the ratio compares like with like.
-class FastestReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-                fastest[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> fastest;
-};
+BENCHMARK(BM_EngineStep)->Apply(bench::FastestOf15);
+BENCHMARK(BM_PlainUpdateLoop)->Apply(bench::FastestOf15);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    FastestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto step = reporter.fastest.find("BM_EngineStep");
-    const auto loop = reporter.fastest.find("BM_PlainUpdateLoop");
-    if (step == reporter.fastest.end() || loop == reporter.fastest.end() || loop->second <= 0.0) {
-        std::printf("frame overhead ratio: n/a (both benchmarks must run)\n");
-        return 0;
-    }
-    std::printf("engine step fastest %.2f us, plain loop fastest %.2f us (%d objects)\n", step->second, loop->second,
-                kObjects);
-    std::printf("frame overhead ratio: %.2f\n", step->second / loop->second);
+    bench::TimesReporter times;
+    if (!bench::RunAll(argc, argv, times)) return 1;
+    std::printf("Engine::Step against a bare loop over the same %d update functions (fastest of 15 each)\n", kObjects);
+    bench::PrintRatio("frame overhead ratio", times.Fastest("BM_EngineStep"), times.Fastest("BM_PlainUpdateLoop"));
     return 0;
 }

@@ -1,5 +1,6 @@
 // What one Save() of the preference store costs next to the bare SQLite work it stands on: an
 // INSERT OR REPLACE and a COMMIT on the same kind of file (WAL journal, synchronous NORMAL).
+#include "bench/support/BenchTimes.h"
 #include "engine/prefs/PreferenceStore.h"
 
 #include <benchmark/benchmark.h>
@@ -88,34 +89,12 @@ void BM_SqliteInsertCommit(benchmark::State& state) {
 BENCHMARK(BM_PrefsSave)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteInsertCommit)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps each benchmark's median time per iteration.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto save = reporter.medians.find("BM_PrefsSave");
-    const auto bare = reporter.medians.find("BM_SqliteInsertCommit");
-    if (save == reporter.medians.end() || bare == reporter.medians.end() || bare->second <= 0.0) {
-        std::printf("prefs save ratio: n/a (both benchmarks must run)\n");
-        return 0;
-    }
-    std::printf("prefs save median %.2f us, bare insert+commit median %.2f us\n", save->second, bare->second);
-    std::printf("prefs save ratio: %.2f\n", save->second / bare->second);
+    bench::TimesReporter times;
+    if (!bench::RunAll(argc, argv, times)) return 1;
+    std::printf("Save() after one changed key against a bare INSERT OR REPLACE + COMMIT (medians)\n");
+    bench::PrintRatio("prefs save ratio", times.Median("BM_PrefsSave"), times.Median("BM_SqliteInsertCommit"));
     return 0;
 }

@@ -1,5 +1,6 @@
 // How fast the design-table parser turns a large table into rows of fields, next to libcsv doing the same job.
 // Prints "table parse ratio vs libcsv: X.XX": libcsv's time over ours, so 1.00 or more means ours is as fast or faster.
+#include "bench/support/BenchTimes.h"
 #include "game/tables/GameGLDBase.h"
 
 #include <benchmark/benchmark.h>
@@ -116,27 +117,6 @@ void BM_LibCsvParse(benchmark::State& state) {
 }
 BENCHMARK(BM_LibCsvParse)->Unit(benchmark::kMillisecond);
 
-// Remembers the mean time per iteration of each benchmark while printing as usual.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            auto& [sum, count] = m_times[run.run_name.function_name];
-            sum += run.GetAdjustedRealTime();
-            ++count;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    [[nodiscard]] double MeanTime(const std::string& name) const {
-        const auto it = m_times.find(name);
-        return it == m_times.end() || it->second.second == 0 ? 0.0 : it->second.first / it->second.second;
-    }
-
-private:
-    std::map<std::string, std::pair<double, int>> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,14 +130,8 @@ int main(int argc, char** argv) {
     }
     std::printf("table: %zu bytes, %zu rows\n", Table().size(), ours.size());
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double oursTime = reporter.MeanTime("BM_GLDParse");
-    const double libcsvTime = reporter.MeanTime("BM_LibCsvParse");
-    if (oursTime > 0.0 && libcsvTime > 0.0) std::printf("table parse ratio vs libcsv: %.2f\n", libcsvTime / oursTime);
+    bench::TimesReporter times;
+    if (!bench::RunAll(argc, argv, times)) return 1;
+    bench::PrintRatio("table parse ratio vs libcsv", times.Time("BM_LibCsvParse"), times.Time("BM_GLDParse"));
     return 0;
 }

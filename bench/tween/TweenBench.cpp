@@ -2,6 +2,7 @@
 // - value tweens (a float handed to a callback) against tweeny tweens whose value the loop stores itself;
 // - local-position moves of 10,000 nodes against three-value tweeny tweens applied to the same nodes.
 // Both use the out-back curve. Prints "tween runner ratio: X.XX", the larger of the two (target: at most 1.5).
+#include "bench/support/BenchTimes.h"
 #include "engine/core/Engine.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/tween/Tweens.h"
@@ -12,18 +13,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kTweens = 10000;
-constexpr int kRepetitions = 15;
-
-double Fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
-}
 constexpr float kFrame = 1.0f / 60.0f;
 // Long enough that no tween ends while the benchmark runs; tweeny counts in milliseconds.
 constexpr float kSeconds = 1.0e6f;
@@ -101,64 +96,25 @@ void BM_TweenyMoveTweens(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RunnerValueTweens)
-    ->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TweenyValueTweens)
-    ->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunnerMoveTweens)
-    ->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TweenyMoveTweens)
-    ->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-
-// Prints as usual and keeps each benchmark's fastest repetition: on a shared, busy machine the fastest run is
-// the one least disturbed by others, so the ratio compares like with like.
-class FastestReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-                fastest[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> fastest;
-};
+BENCHMARK(BM_RunnerValueTweens)->Apply(bench::FastestOf15);
+BENCHMARK(BM_TweenyValueTweens)->Apply(bench::FastestOf15);
+BENCHMARK(BM_RunnerMoveTweens)->Apply(bench::FastestOf15);
+BENCHMARK(BM_TweenyMoveTweens)->Apply(bench::FastestOf15);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    FastestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    auto ratio = [&](const char* ours, const char* theirs, const char* what) -> double {
-        const auto a = reporter.fastest.find(ours);
-        const auto b = reporter.fastest.find(theirs);
-        if (a == reporter.fastest.end() || b == reporter.fastest.end() || b->second <= 0.0) return -1.0;
-        std::printf("%s: runner fastest %.1f us, tweeny fastest %.1f us, ratio %.2f\n", what, a->second, b->second,
-                    a->second / b->second);
-        return a->second / b->second;
-    };
-    const double values = ratio("BM_RunnerValueTweens", "BM_TweenyValueTweens", "10000 value tweens");
-    const double moves = ratio("BM_RunnerMoveTweens", "BM_TweenyMoveTweens", "10000 node moves");
-    if (values < 0.0 || moves < 0.0) {
+    bench::TimesReporter times;
+    if (!bench::RunAll(argc, argv, times)) return 1;
+    std::printf("%d tweens advanced by the runner against the same tweeny tweens stepped directly\n", kTweens);
+    const auto values =
+        bench::PrintRatio("value tweens", times.Fastest("BM_RunnerValueTweens"), times.Fastest("BM_TweenyValueTweens"));
+    const auto moves =
+        bench::PrintRatio("node moves", times.Fastest("BM_RunnerMoveTweens"), times.Fastest("BM_TweenyMoveTweens"));
+    if (values && moves)
+        std::printf("tween runner ratio: %.2f\n", std::max(*values, *moves));
+    else
         std::printf("tween runner ratio: n/a (all four benchmarks must run)\n");
-        return 0;
-    }
-    std::printf("tween runner ratio: %.2f\n", std::max(values, moves));
     return 0;
 }
