@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/resources/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectLayout.h"
 
@@ -64,6 +65,12 @@ void Text::SetDefaultFont(std::shared_ptr<const Font> defaultFont) {
 }
 
 const std::shared_ptr<const Font>& Text::DefaultFont() {
+    // Until the app names one, the font shipped with the assets (looked for once).
+    static bool looked = false;
+    if (!DefaultFontSlot() && !looked) {
+        looked = true;
+        DefaultFontSlot() = Resources::Load<Font>(kDefaultFontPath);
+    }
     return DefaultFontSlot();
 }
 

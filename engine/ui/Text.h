@@ -4,7 +4,8 @@
 //
 // Glyphs are rasterised at fontSize x the canvas scale (so text is sharp on any screen) and laid out in the
 // node's own space; Layout() gives the quads with their atlas rects for whoever draws them.
-// Without a font of its own a text uses Text::DefaultFont() (set by the app; nothing is drawn without one).
+// Without a font of its own a text uses Text::DefaultFont(): the one the app set, else the asset
+// "fonts/DejaVuSans" when there is one (nothing is drawn without a font).
 #include "engine/core/Geometry.h"
 #include "engine/media/Font.h"
 #include "engine/ui/Graphic.h"
@@ -69,6 +70,7 @@ public:
     [[nodiscard]] std::shared_ptr<const Texture> MainTexture() const override;
     void OnPopulateMesh(UiMesh& mesh) override;
 
+    static constexpr const char* kDefaultFontPath = "fonts/DejaVuSans";
     static void SetDefaultFont(std::shared_ptr<const Font> font);
     [[nodiscard]] static const std::shared_ptr<const Font>& DefaultFont();
 

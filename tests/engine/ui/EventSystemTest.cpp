@@ -206,6 +206,9 @@ TEST_F(Events, ScrollViewPulledPastItsEndSpringsBack) {
     Frame(120);
     EXPECT_NEAR(content.GetNode().RectOrNull()->anchoredPosition.y, 0.0f, 0.5f);
     EXPECT_NEAR(scroll.NormalizedPosition().y, 1.0f, 0.01f);  // at the top
+    scroll.SetVerticalNormalizedPosition(0.0f);               // to the bottom: 800 of content in a 400 view
+    EXPECT_FLOAT_EQ(content.GetNode().RectOrNull()->anchoredPosition.y, 400.0f);
+    EXPECT_NEAR(scroll.NormalizedPosition().y, 0.0f, 1e-4f);
 }
 
 TEST_F(Events, DragAreaGetsBeginDragsAddingUpToTheMovementAndEnd) {
