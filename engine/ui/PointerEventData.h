@@ -30,8 +30,8 @@ public:
     int pointerId = -1;
     // Screen pixels from the bottom-left corner.
     glm::vec2 position{0.0f};
-    // Movement since the previous event of this pointer. The begin-drag and drag events of one drag add up to
-    // the whole movement from the press position to the release.
+    // Screen pixels moved since the previous frame; in drag events, since the previous drag event (the first
+    // one since the press), so the drag events of one drag add up to the whole way from the press to the release.
     glm::vec2 delta{0.0f};
     glm::vec2 pressPosition{0.0f};
     // A drag has begun (past the threshold) and not ended.
