@@ -5,6 +5,7 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/resources/ComponentFields.h"
+#include "engine/ui/UiComponents.h"
 #include "game/flow/CameraManager.h"
 
 void RegisterGameComponents() {
@@ -12,6 +13,7 @@ void RegisterGameComponents() {
     engine::RegisterAnimComponents();
     engine::RegisterPhysicsComponents();
     engine::RegisterAudioComponents();
+    engine::RegisterUiComponents();
 
     engine::ComponentFields<CameraManager>("CameraManager")
         .Field("CameraTrans", &CameraManager::CameraTrans)
