@@ -1,26 +1,43 @@
 #pragma once
-// The canvas pass: every enabled root canvas, lowest sort order first, drawn over the screen in screen pixels.
-// Inside a canvas, graphics are drawn in hierarchy order (parents before children, siblings in order), each
-// tinted by its colour and the alpha of its canvas groups, clipped by rect masks. Runs of quads that share a
-// texture (and a clip) become one draw call.
+// The canvas pass: what the UI layer's draw lists hold (quads in screen pixels, back to front, canvas-group
+// alpha included) drawn with the quad batcher. Overlay canvases go over the finished screen; a camera-mode
+// canvas is drawn right after its camera, into that camera's target. Consecutive commands that share a
+// texture and a clip are one draw call, across canvases too.
 #include "engine/core/Engine.h"
 #include "engine/render/GpuCache.h"
 #include "engine/render/QuadBatch.h"
+#include "engine/ui/UiDrawList.h"
 
 #include <glm/glm.hpp>
 
+#include <optional>
+
 namespace engine {
+
+class Camera;
 
 class CanvasPass {
 public:
     CanvasPass(GpuCache& cache, QuadBatch& quads) : m_cache(cache), m_quads(quads) {}
 
-    // Draws into the bound framebuffer, whose size is `screenSize` pixels.
-    void Render(Engine& engine, glm::vec2 screenSize);
+    // Lays the canvases out (cheap when nothing changed), once before a frame is drawn.
+    static void UpdateLayout(Engine& engine);
+
+    // Draws the canvases of `camera` (nullptr: the overlays) into the bound framebuffer. `screenRect` is the
+    // part of the screen, in screen pixels, that lands on `viewport` (pixels of the bound framebuffer).
+    void Render(Engine& engine, const Camera* camera, const Rect& screenRect, const Rect& viewport);
 
 private:
+    // Cuts what is drawn from now on to m_clip (nothing when none).
+    void ApplyClip();
+
     GpuCache& m_cache;
     QuadBatch& m_quads;
+    UiDrawList m_list;
+    // The clip of the quads batched so far, in screen pixels.
+    std::optional<Rect> m_clip;
+    Rect m_screenRect;
+    Rect m_viewport;
 };
 
 }  // namespace engine

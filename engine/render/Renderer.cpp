@@ -90,6 +90,7 @@ void Renderer::DrawFrame(unsigned screenFramebuffer, FrameStats& stats) {
     m_cache->CollectReleased();
     m_screenFramebuffer = screenFramebuffer;
     m_frameStats = &stats;
+    CanvasPass::UpdateLayout(m_engine);
 
     std::vector<Camera*> cameras = Camera::AllCameras();
     // Cameras that draw into textures go first, so that screen cameras can show what they drew.
@@ -118,11 +119,8 @@ void Renderer::DrawFrame(unsigned screenFramebuffer, FrameStats& stats) {
     for (Camera* camera : cameras) DrawCamera(*camera, stats);
 
     glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer);
-    glViewport(0, 0, screen.width, screen.height);
-    const int before = m_quads->DrawCalls();
-    m_canvas->Render(m_engine, glm::vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
-    stats.canvasDrawCalls = m_quads->DrawCalls() - before;
-    stats.drawCalls += stats.canvasDrawCalls;
+    const Rect whole{0.0f, 0.0f, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    DrawCanvases(nullptr, whole, whole, stats);
     if (showFps) DrawFpsOverlay();
     m_frameStats = nullptr;
 }
@@ -137,13 +135,29 @@ void Renderer::DrawCamera(Camera& camera, FrameStats& stats) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_screenFramebuffer);
     }
     SceneStats scene;
-    m_scene->Render(camera, camera.PixelRect(), scene);
+    const Rect viewport = camera.PixelRect();
+    m_scene->Render(camera, viewport, scene);
+    // Its camera-mode canvases: laid out on the screen, drawn where the camera's view lands in the target.
+    const ScreenSize screen = Platform::GetScreenSize();
+    const Rect r = camera.rect;
+    const float x0 = std::clamp(r.xMin(), 0.0f, 1.0f), x1 = std::clamp(r.xMax(), 0.0f, 1.0f);
+    const float y0 = std::clamp(r.yMin(), 0.0f, 1.0f), y1 = std::clamp(r.yMax(), 0.0f, 1.0f);
+    const auto w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    DrawCanvases(&camera, Rect{x0 * w, y0 * h, (x1 - x0) * w, (y1 - y0) * h}, viewport, stats);
     if (target != nullptr) GpuCache::Resolve(*target);
     glBindFramebuffer(GL_FRAMEBUFFER, m_screenFramebuffer);
     stats.sceneDrawCalls += scene.drawCalls;
     stats.drawCalls += scene.drawCalls;
     stats.triangles += scene.triangles;
     ++stats.cameras;
+}
+
+void Renderer::DrawCanvases(const Camera* camera, const Rect& screenRect, const Rect& viewport, FrameStats& stats) {
+    const int before = m_quads->DrawCalls();
+    m_canvas->Render(m_engine, camera, screenRect, viewport);
+    const int drawn = m_quads->DrawCalls() - before;
+    stats.canvasDrawCalls += drawn;
+    stats.drawCalls += drawn;
 }
 
 void Renderer::RenderCamera(Camera& camera) {

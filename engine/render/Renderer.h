@@ -2,9 +2,10 @@
 // The renderer: draws the scene and the canvases into a Window every frame (FramePhase::Render), and serves
 // the media layer's render backend (Camera::Render, Texture::ReadPixels, blits into render textures).
 //
-// Each frame: cameras with a target texture draw into it, then the cameras of the screen, each list in depth
-// order (lower first), each clearing as its clear flags say; then every canvas is drawn over the screen (see
-// CanvasPass.h), then the FPS overlay when it is on. Without an attached window the renderer does nothing, so
+// Each frame: the canvases are laid out; cameras with a target texture draw into it, then the cameras of the
+// screen, each list in depth order (lower first), each clearing as its clear flags say and followed by its
+// camera-mode canvases; then the overlay canvases are drawn over the screen (see CanvasPass.h), then the FPS
+// overlay when it is on. Without an attached window the renderer does nothing, so
 // game logic and its tests never need a GPU.
 //
 // App flow (see Window.h for the loop):
@@ -84,6 +85,7 @@ public:
 private:
     void DrawFrame(unsigned screenFramebuffer, FrameStats& stats);
     void DrawCamera(Camera& camera, FrameStats& stats);
+    void DrawCanvases(const Camera* camera, const Rect& screenRect, const Rect& viewport, FrameStats& stats);
     void DrawFpsOverlay();
     void OnWindowClosing();
 

@@ -9,10 +9,12 @@
 #include "engine/render/Shaders.h"
 
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace engine {
 namespace {
@@ -30,14 +32,29 @@ const Material& DefaultMaterial() {
 }  // namespace
 
 bool ScenePass::Init() {
-    if (m_static.Valid() && m_skinned.Valid()) return true;
-    return m_static.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment) &&
-           m_skinned.Build("skinned mesh", shaders::kMeshVertex, shaders::kMeshFragment, "#define SKINNED\n");
+    return Program(0) != nullptr && Program(kSkinned) != nullptr;
 }
 
 void ScenePass::Release() {
-    m_static.Release();
-    m_skinned.Release();
+    for (ShaderProgram& program : m_programs) program.Release();
+    m_failed.fill(false);
+}
+
+const ShaderProgram* ScenePass::Program(unsigned variant) {
+    ShaderProgram& program = m_programs[variant];
+    if (program.Valid()) return &program;
+    if (m_failed[variant]) return nullptr;
+    std::string defines;
+    if (variant & kSkinned) defines += "#define SKINNED\n";
+    if (variant & kTextured) defines += "#define TEXTURED\n";
+    if (variant & kCutoff) defines += "#define CUTOFF\n";
+    if (variant & kUnlit) defines += "#define UNLIT\n";
+    if (!program.Build(fmt::format("mesh variant {0}", variant), shaders::kMeshVertex, shaders::kMeshFragment,
+                       defines)) {
+        m_failed[variant] = true;
+        return nullptr;
+    }
+    return &program;
 }
 
 void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) {
@@ -119,6 +136,9 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
     // read the same from either side.
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
+    // Near to far, so that hidden pixels fail the depth test before they are shaded.
+    std::stable_sort(m_opaque.begin(), m_opaque.end(),
+                     [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
     for (const Draw& draw : m_opaque) DrawMesh(draw, viewProj, cameraPosition, stats);
 
     glEnable(GL_BLEND);
@@ -143,13 +163,20 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
                          SceneStats& stats) {
     auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(draw.renderer);
     const bool skinning = skinned != nullptr && draw.mesh->skinned;
-    const ShaderProgram& program = skinning ? m_skinned : m_static;
-    program.Use();
+    const Material& material = *draw.material;
+    unsigned variant = 0;
+    if (skinning) variant |= kSkinned;
+    if (material.baseColorTexture) variant |= kTextured;
+    if (material.alphaCutoff > 0.0f) variant |= kCutoff;
+    if (material.unlit) variant |= kUnlit;
+    const ShaderProgram* program = Program(variant);
+    if (program == nullptr) return;
+    program->Use();
 
     const glm::mat4 model = draw.renderer->GetNode().LocalToWorld();
-    program.Set("uModel", model);
-    program.Set("uViewProj", viewProj);
-    program.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
+    program->Set("uModel", model);
+    program->Set("uViewProj", viewProj);
+    program->Set("uBaseColor", material.baseColor);
     if (skinning) {
         // Bones past the renderer's list (or before its first skin update) keep the bind pose.
         if (skinned->SkinMatrices().empty() && !skinned->bones.empty()) skinned->UpdateSkinMatrices();
@@ -158,22 +185,22 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
         const auto& matrices = skinned->SkinMatrices();
         for (size_t b = 0; b < std::min<size_t>(matrices.size(), kMaxShaderBones); ++b)
             bones[b] = glm::mat4x3(matrices[b]);
-        program.Set("uBones", std::span<const glm::mat4x3>(bones));
+        program->Set("uBones", std::span<const glm::mat4x3>(bones));
     }
-
-    const Material& material = *draw.material;
-    program.Set("uBaseColor", material.baseColor);
-    program.Set("uUnlit", material.unlit ? 1 : 0);
-    program.Set("uDoubleSided", material.doubleSided ? 1 : 0);
-    program.Set("uAlphaCutoff", material.alphaCutoff);
-    program.Set("uToLight", m_toLight);
-    program.Set("uLightColor", m_lightColor);
-    program.Set("uAmbient", m_ambient);
-    program.Set("uCameraPosition", cameraPosition);
-    program.Set("uTexture", 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D,
-                  material.baseColorTexture ? m_cache.TextureFor(*material.baseColorTexture) : m_cache.WhiteTexture());
+    if (!material.unlit) {
+        program->Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
+        program->Set("uDoubleSided", material.doubleSided ? 1 : 0);
+        program->Set("uToLight", m_toLight);
+        program->Set("uLightColor", m_lightColor);
+        program->Set("uAmbient", m_ambient);
+        program->Set("uCameraPosition", cameraPosition);
+    }
+    if (material.alphaCutoff > 0.0f) program->Set("uAlphaCutoff", material.alphaCutoff);
+    if (material.baseColorTexture) {
+        program->Set("uTexture", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_cache.TextureFor(*material.baseColorTexture));
+    }
 
     glBindVertexArray(draw.mesh->vertexArray);
     // Attributes a mesh does not have read as constants: white vertex colours, no bone influence.

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <vector>
 
 namespace engine {
@@ -45,10 +46,14 @@ private:
     void DrawParticles(const std::vector<ParticleEmitter*>& emitters, const glm::mat4& view, const glm::mat4& viewProj,
                        std::uint32_t cullingMask, SceneStats& stats);
 
+    enum Variant : unsigned { kSkinned = 1, kTextured = 2, kCutoff = 4, kUnlit = 8, kVariantCount = 16 };
+    // The mesh program of a variant, built on first use; nullptr when it does not build.
+    const ShaderProgram* Program(unsigned variant);
+
     GpuCache& m_cache;
     QuadBatch& m_quads;
-    ShaderProgram m_static;
-    ShaderProgram m_skinned;
+    std::array<ShaderProgram, kVariantCount> m_programs;
+    std::array<bool, kVariantCount> m_failed{};
     glm::vec3 m_toLight{0.0f};
     glm::vec3 m_lightColor{0.0f};
     glm::vec3 m_ambient{0.0f};

@@ -2,7 +2,11 @@
 // GLSL ES 3.00 sources of the renderer's programs. Attribute locations follow AttributeSlot (GpuCache.h).
 namespace engine::shaders {
 
-// Lit or unlit meshes; SKINNED adds four bone influences per vertex from up to 64 affine bone matrices.
+// Meshes. Variants by define: SKINNED adds four bone influences per vertex from up to 64 affine bone matrices;
+// TEXTURED samples the base-colour texture; CUTOFF drops pixels below the alpha cutoff; UNLIT skips lighting.
+// Lighting is per vertex: on a software rasteriser the per-pixel work is what costs, and the smooth normals of
+// our meshes light well enough at their vertices. Without CUTOFF the fragment stage never discards, which keeps
+// early depth rejection on.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -16,10 +20,17 @@ uniform mat4x3 uBones[64];
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec4 uBaseColor;
+#ifndef UNLIT
+uniform int uDoubleSided;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+#endif
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vLight;
 void main() {
     vec4 local = vec4(aPosition, 1.0);
     vec3 normal = aNormal;
@@ -34,40 +45,43 @@ void main() {
     }
 #endif
     vec4 world = uModel * local;
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * normal;
     vUv = aUv;
-    vColor = aColor;
+    vColor = uBaseColor * aColor;
+#ifdef UNLIT
+    vLight = vec3(1.0);
+#else
+    vec3 n = uNormalMatrix * normal;
+    float len = length(n);
+    n = len > 0.0 ? n / len : vec3(0.0);
+    // Two-sided surfaces are lit on the side the camera sees.
+    if (uDoubleSided == 1 && dot(n, uCameraPosition - world.xyz) < 0.0) n = -n;
+    vLight = uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(#version 300 es
-precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
+precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vLight;
+#ifdef TEXTURED
 uniform sampler2D uTexture;
-uniform vec4 uBaseColor;
-uniform int uUnlit;
-uniform int uDoubleSided;
+#endif
+#ifdef CUTOFF
 uniform float uAlphaCutoff;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPosition;
+#endif
 out vec4 fragColor;
 void main() {
-    vec4 color = uBaseColor * texture(uTexture, vUv) * vColor;
+    vec4 color = vColor;
+#ifdef TEXTURED
+    color *= texture(uTexture, vUv);
+#endif
+#ifdef CUTOFF
     if (color.a < uAlphaCutoff) discard;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        // Two-sided surfaces are lit on the side the camera sees.
-        if (uDoubleSided == 1 && dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
-        color.rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
-    }
-    fragColor = color;
+#endif
+    fragColor = vec4(color.rgb * vLight, color.a);
 }
 )";
 

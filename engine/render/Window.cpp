@@ -10,7 +10,7 @@
 
 namespace engine {
 
-Window::Window(const WindowOptions& options) : m_headless(options.headless) {
+Window::Window(const WindowOptions& options) : m_headless(options.headless), m_title(options.title) {
     if (options.width < 1 || options.height < 1) {
         m_error = fmt::format("window size {0}x{1} is not valid", options.width, options.height);
         return;
@@ -112,7 +112,22 @@ void Window::SetSize(int width, int height) {
         return;
     }
     if (m_window == nullptr) return;
-    SDL_SetWindowSize(m_window, width, height);
+    if (m_headless && m_context != nullptr) {
+        // The offscreen driver's surface keeps the size it was made with, so a new window (and surface) of
+        // the new size takes over the same GL context.
+        SDL_Window* resized = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                               height, SDL_GetWindowFlags(m_window));
+        if (resized == nullptr || SDL_GL_MakeCurrent(resized, m_context) != 0) {
+            Log::Error("Window cannot be resized to {0}x{1}: {2}", width, height, SDL_GetError());
+            if (resized != nullptr) SDL_DestroyWindow(resized);
+            SDL_GL_MakeCurrent(m_window, m_context);
+            return;
+        }
+        SDL_DestroyWindow(m_window);
+        m_window = resized;
+    } else {
+        SDL_SetWindowSize(m_window, width, height);
+    }
     RefreshSize();
 }
 

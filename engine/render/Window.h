@@ -78,6 +78,7 @@ private:
     bool m_headless = false;
     bool m_quitRequested = false;
     bool m_ownsVideo = false;
+    std::string m_title;
     std::string m_error;
 };
 

@@ -150,8 +150,8 @@ TEST_F(CanvasRender, QuadsSharingATextureShareADrawCall) {
     Canvas& canvas = MakeCanvas();
     const auto sprite = SolidSprite(kWhite);
     for (int i = 0; i < 100; ++i) {
-        Image& image = AddImage(canvas.GetNode(), {static_cast<float>(i % 10) * 12, static_cast<float>(i / 10) * 12, 10, 10},
-                                kGreen);
+        Image& image = AddImage(canvas.GetNode(),
+                                {static_cast<float>(i % 10) * 12, static_cast<float>(i / 10) * 12, 10, 10}, kGreen);
         image.sprite = sprite;
     }
     (void)Draw();

@@ -1,0 +1,314 @@
+// Renderer cost on the machine's GL (llvmpipe on CI), headless at the phone's 540 x 960:
+//   - a frame as busy as the show (two 64-bone skinned dancers, 40 particles, a stage of a few thousand
+//     triangles, a canvas of 60 images and 10 texts), against clearing and presenting the same surface;
+//   - the draw calls of a canvas of 100 images that share one texture.
+// Each frame ends with glFinish so the GPU's work is inside the time. Prints the ratios at the end.
+#include "bench/support/BenchTimes.h"
+#include "engine/core/Engine.h"
+#include "engine/media/Camera.h"
+#include "engine/media/Font.h"
+#include "engine/media/Light.h"
+#include "engine/media/Material.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/media/ParticleEmitter.h"
+#include "engine/media/SkinnedMeshRenderer.h"
+#include "engine/media/Sprite.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+constexpr int kBones = 64;
+
+Window& BenchWindow() {
+    static Window window({.width = kWidth, .height = kHeight, .headless = true});
+    return window;
+}
+
+std::shared_ptr<const Font> BenchFont() {
+    static const std::shared_ptr<const Font> font = [] {
+        const std::filesystem::path built = std::filesystem::path(ENCORE_ASSETS_DIR) / "fonts" / "DejaVuSans.ttf";
+        const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        return std::shared_ptr<const Font>(Font::LoadFromFile(std::filesystem::exists(built) ? built : system));
+    }();
+    return font;
+}
+
+std::shared_ptr<Material> LitMaterial(const glm::vec4& color) {
+    auto material = std::make_shared<Material>();
+    material->baseColor = color;
+    return material;
+}
+
+std::shared_ptr<Sprite> PatternSprite(int seed) {
+    auto texture = std::make_shared<Texture>(64, 64, TextureFormat::RGBA32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float r = static_cast<float>((x * (seed + 3)) % 64) / 63.0f;
+            const float g = static_cast<float>((y * (seed + 5)) % 64) / 63.0f;
+            const bool inside = (x - 32) * (x - 32) + (y - 32) * (y - 32) < 30 * 30;
+            texture->SetPixel(x, y, {r, g, 0.6f, inside ? 1.0f : 0.0f});
+        }
+    texture->Apply();
+    return Sprite::Create(texture, Rect{0.0f, 0.0f, 64.0f, 64.0f});
+}
+
+// A stage: a floor grid and a back wall, lit, with vertex colours (3600 triangles).
+void AddStage(Engine& engine) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "stage";
+    const auto grid = [&](int nx, int ny, const std::function<glm::vec3(float, float)>& place, glm::vec3 normal) {
+        const auto base = static_cast<std::uint32_t>(mesh->positions.size());
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i) {
+                const float u = static_cast<float>(i) / static_cast<float>(nx);
+                const float v = static_cast<float>(j) / static_cast<float>(ny);
+                mesh->positions.push_back(place(u, v));
+                mesh->normals.push_back(normal);
+                mesh->uvs.emplace_back(u, v);
+                mesh->colors.emplace_back(0.5f + 0.5f * u, 0.4f, 0.5f + 0.5f * v, 1.0f);
+            }
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const auto a = base + static_cast<std::uint32_t>(j * (nx + 1) + i);
+                const auto b = a + 1, c = a + static_cast<std::uint32_t>(nx + 1), d = c + 1;
+                mesh->indices.insert(mesh->indices.end(), {a, b, d, a, d, c});
+            }
+    };
+    grid(40, 30, [](float u, float v) { return glm::vec3(-6.0f + 12.0f * u, 0.0f, -2.0f + 10.0f * v); }, {0, 1, 0});
+    grid(30, 20, [](float u, float v) { return glm::vec3(-6.0f + 12.0f * u, 8.0f * v, 8.0f); }, {0, 0, -1});
+    mesh->RecalculateBounds();
+    auto& renderer = engine.CreateObject("Stage").AddComponent<MeshRenderer>();
+    renderer.sharedMesh = mesh;
+    renderer.sharedMaterials = {LitMaterial({1.0f, 1.0f, 1.0f, 1.0f})};
+}
+
+// A dancer-sized tube on a chain of 64 bones, two bones blended per ring (3024 triangles).
+struct Dancer {
+    std::vector<Node*> bones;
+};
+
+Dancer AddDancer(Engine& engine, const char* name, glm::vec3 position, const glm::vec4& color) {
+    constexpr int kSides = 24;
+    constexpr float kSegment = 1.8f / kBones;
+    SceneObject& root = engine.CreateObject(name);
+    root.GetNode().SetLocalPosition(position);
+    Dancer dancer;
+    Node* parent = &root.GetNode();
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = name;
+    for (int b = 0; b < kBones; ++b) {
+        SceneObject& bone = engine.CreateObject("Bone" + std::to_string(b), parent);
+        bone.GetNode().SetLocalPosition({0.0f, b == 0 ? 0.0f : kSegment, 0.0f});
+        dancer.bones.push_back(&bone.GetNode());
+        parent = &bone.GetNode();
+        // The bind pose: bone b at height b * kSegment.
+        mesh->inverseBindMatrices.push_back(glm::translate(glm::mat4(1.0f), {0.0f, -kSegment * b, 0.0f}));
+    }
+    for (int ring = 0; ring < kBones; ++ring) {
+        const float y = kSegment * static_cast<float>(ring);
+        const float radius = 0.18f + 0.08f * std::sin(static_cast<float>(ring) * 0.2f);
+        for (int s = 0; s < kSides; ++s) {
+            const float angle = glm::two_pi<float>() * static_cast<float>(s) / kSides;
+            const glm::vec3 normal(std::cos(angle), 0.0f, std::sin(angle));
+            mesh->positions.push_back(normal * radius + glm::vec3(0.0f, y, 0.0f));
+            mesh->normals.push_back(normal);
+            const auto next = static_cast<std::uint16_t>(std::min(ring + 1, kBones - 1));
+            mesh->joints.emplace_back(static_cast<std::uint16_t>(ring), next, 0, 0);
+            mesh->weights.emplace_back(0.7f, 0.3f, 0.0f, 0.0f);
+        }
+    }
+    for (int ring = 0; ring + 1 < kBones; ++ring)
+        for (int s = 0; s < kSides; ++s) {
+            const auto a = static_cast<std::uint32_t>(ring * kSides + s);
+            const auto b = static_cast<std::uint32_t>(ring * kSides + (s + 1) % kSides);
+            mesh->indices.insert(mesh->indices.end(), {a, b, b + kSides, a, b + kSides, a + kSides});
+        }
+    mesh->RecalculateBounds();
+    auto& skinned = root.AddComponent<SkinnedMeshRenderer>();
+    skinned.sharedMesh = mesh;
+    skinned.sharedMaterials = {LitMaterial(color)};
+    for (Node* bone : dancer.bones) skinned.bones.emplace_back(bone);
+    skinned.rootBone = Ref<Node>(dancer.bones.front());
+    return dancer;
+}
+
+void Sway(Dancer& dancer, float time) {
+    for (size_t b = 0; b < dancer.bones.size(); ++b)
+        dancer.bones[b]->SetLocalRotation(
+            glm::angleAxis(0.03f * std::sin(time * 3.0f + static_cast<float>(b) * 0.3f), glm::vec3(0.0f, 0.0f, 1.0f)));
+}
+
+Canvas& AddCanvas(Engine& engine) {
+    auto& canvas = engine.CreateObject("Canvas").AddComponent<Canvas>();
+    return canvas;
+}
+
+Image& AddImage(Engine& engine, Canvas& canvas, const Rect& rect, std::shared_ptr<const Sprite> sprite) {
+    SceneObject& object = engine.CreateObject("Image", &canvas.GetNode());
+    RectData& data = object.GetNode().Rect();
+    data.anchorMin = data.anchorMax = data.pivot = {0.0f, 0.0f};
+    data.anchoredPosition = rect.Position();
+    data.sizeDelta = rect.Size();
+    auto& image = object.AddComponent<Image>();
+    image.sprite = std::move(sprite);
+    return image;
+}
+
+struct World {
+    World() {
+        Platform::SetScreenSize(kWidth, kHeight);
+        renderer = &engine.GetSubsystem<Renderer>();
+        attached = renderer->Attach(BenchWindow());
+    }
+    Engine engine;
+    Renderer* renderer = nullptr;
+    bool attached = false;
+};
+
+void FinishFrame() {
+    BenchWindow().Present();
+    glFinish();
+}
+
+void BM_ClearAndPresent(benchmark::State& state) {
+    World world;
+    if (!world.attached) return state.SkipWithError("no GL context");
+    BenchWindow().MakeCurrent();
+    float shade = 0.0f;
+    for (auto _ : state) {
+        shade = shade > 0.9f ? 0.0f : shade + 0.01f;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(shade, 0.3f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        FinishFrame();
+    }
+}
+
+int g_showCanvasDrawCalls = 0;
+
+void BM_ShowFrame(benchmark::State& state) {
+    World world;
+    if (!world.attached) return state.SkipWithError("no GL context");
+    Engine& engine = world.engine;
+    SceneObject& cameraObject = engine.CreateObject("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.GetNode().SetLocalPosition({0.0f, 1.6f, -4.5f});
+    cameraObject.GetNode().SetLocalEulerAngles({8.0f, 0.0f, 0.0f});
+    cameraObject.AddComponent<Camera>().backgroundColor = {0.1f, 0.05f, 0.15f, 1.0f};
+    SceneObject& light = engine.CreateObject("Light");
+    light.GetNode().SetLocalEulerAngles({50.0f, 30.0f, 0.0f});
+    light.AddComponent<Light>();
+
+    AddStage(engine);
+    Dancer dancers[] = {AddDancer(engine, "Dancer", {-0.8f, 0.0f, 0.0f}, {0.9f, 0.5f, 0.6f, 1.0f}),
+                        AddDancer(engine, "Teacher", {0.8f, 0.0f, 0.5f}, {0.5f, 0.6f, 0.9f, 1.0f})};
+
+    auto& emitter = engine.CreateObject("Money").AddComponent<ParticleEmitter>();
+    emitter.GetNode().SetLocalPosition({0.0f, 2.5f, 0.0f});
+    emitter.emissionRate = 0.0f;  // the 40 below, and no more
+    emitter.startLifetime = 1000.0f;
+    emitter.startSpeed = 0.3f;
+    emitter.startSize = 0.15f;
+    emitter.spreadAngle = 120.0f;
+    emitter.sprite = PatternSprite(7);
+    emitter.Emit(40);
+
+    // The HUD: 60 images over six textures (a top bar, buttons, icons) and 10 labels.
+    Canvas& canvas = AddCanvas(engine);
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    for (int i = 0; i < 6; ++i) sprites.push_back(PatternSprite(i));
+    for (int i = 0; i < 60; ++i) {
+        const float x = 20.0f + static_cast<float>(i % 6) * 120.0f;
+        const float y = 100.0f + static_cast<float>(i / 6) * 120.0f;
+        AddImage(engine, canvas, {x, y, 100.0f, 100.0f}, sprites[static_cast<size_t>(i / 10)]);
+    }
+    for (int i = 0; i < 10; ++i) {
+        SceneObject& label = engine.CreateObject("Label", &canvas.GetNode());
+        RectData& data = label.GetNode().Rect();
+        data.anchorMin = data.anchorMax = data.pivot = {0.0f, 0.0f};
+        data.anchoredPosition = {20.0f + static_cast<float>(i % 2) * 360.0f,
+                                 1250.0f - static_cast<float>(i / 2) * 50.0f};
+        data.sizeDelta = {340.0f, 44.0f};
+        auto& text = label.AddComponent<Text>();
+        text.font = BenchFont();
+        text.fontSize = 30;
+        text.text = "Level " + std::to_string(i + 1) + "  $" + std::to_string(1000 * (i + 1));
+    }
+
+    float time = 0.0f;
+    engine.Step(1.0f / 60.0f);  // first uploads outside the timing
+    for (auto _ : state) {
+        time += 1.0f / 60.0f;
+        for (Dancer& dancer : dancers) Sway(dancer, time);
+        engine.Step(1.0f / 60.0f);
+        FinishFrame();
+    }
+    g_showCanvasDrawCalls = world.renderer->LastFrameStats().canvasDrawCalls;
+    state.counters["draw_calls"] = world.renderer->LastFrameStats().drawCalls;
+    state.counters["triangles"] = world.renderer->LastFrameStats().triangles;
+    state.counters["canvas_draw_calls"] = g_showCanvasDrawCalls;
+    if (std::getenv("ENCORE_BENCH_SHOT")) (void)world.renderer->SaveScreenshot(std::getenv("ENCORE_BENCH_SHOT"));
+}
+
+int g_canvasDrawCalls = -1;
+
+void BM_Canvas100Images(benchmark::State& state) {
+    World world;
+    if (!world.attached) return state.SkipWithError("no GL context");
+    Engine& engine = world.engine;
+    engine.CreateObject("Main Camera").AddComponent<Camera>();
+    Canvas& canvas = AddCanvas(engine);
+    const auto sprite = PatternSprite(1);
+    for (int i = 0; i < 100; ++i)
+        AddImage(engine, canvas,
+                 {static_cast<float>(i % 10) * 74.0f, static_cast<float>(i / 10) * 130.0f, 70.0f, 120.0f}, sprite);
+    for (auto _ : state) {
+        engine.Step(1.0f / 60.0f);
+        FinishFrame();
+    }
+    g_canvasDrawCalls = world.renderer->LastFrameStats().canvasDrawCalls;
+    state.counters["canvas_draw_calls"] = g_canvasDrawCalls;
+}
+
+BENCHMARK(BM_ClearAndPresent)->Apply(bench::FastestOf15);
+BENCHMARK(BM_ShowFrame)->Apply(bench::FastestOf15);
+BENCHMARK(BM_Canvas100Images)->Repetitions(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::TimesReporter times;
+    if (!bench::RunAll(argc, argv, times)) return 1;
+    const auto frame = times.Fastest("BM_ShowFrame");
+    const auto clear = times.Fastest("BM_ClearAndPresent");
+    if (frame && clear)
+        std::printf("show frame %.0f us, clear and present %.0f us (fastest of 15); show canvas draw calls %d\n",
+                    *frame, *clear, g_showCanvasDrawCalls);
+    bench::PrintRatio("render frame ratio", frame, clear);
+    if (g_canvasDrawCalls >= 0)
+        std::printf("canvas draw calls: %d\n", g_canvasDrawCalls);
+    else
+        std::printf("canvas draw calls: n/a\n");
+    return 0;
+}
