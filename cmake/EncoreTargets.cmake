@@ -10,17 +10,23 @@ function(encore_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# encore_test(NAME SOURCES... DEPS targets...): one GoogleTest executable under ctest.
+# encore_test(NAME SOURCES... DEPS targets... [USES_GL]): one GoogleTest executable under ctest.
+# USES_GL: the tests draw through the system's GL driver, whose own allocations the leak checker of a
+# sanitizer build would report as ours; leak checking is off for them (address checks stay on).
 function(encore_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "USES_GL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ENCORE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ENCORE_ASSETS_DIR="${ENCORE_ASSETS_DIR}"
     ENCORE_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  if(ARG_USES_GL AND ENCORE_SANITIZE)
+    list(APPEND environment "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # encore_bench(NAME SOURCES... DEPS targets...)
