@@ -14,6 +14,7 @@
 #include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/media/Sprite.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/GpuCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Canvas.h"
@@ -91,7 +92,7 @@ void AddStage(Engine& engine) {
             for (int i = 0; i < nx; ++i) {
                 const auto a = base + static_cast<std::uint32_t>(j * (nx + 1) + i);
                 const auto b = a + 1, c = a + static_cast<std::uint32_t>(nx + 1), d = c + 1;
-                mesh->indices.insert(mesh->indices.end(), {a, b, d, a, d, c});
+                mesh->indices.insert(mesh->indices.end(), {a, d, b, a, c, d});  // clockwise from the camera
             }
     };
     grid(40, 30, [](float u, float v) { return glm::vec3(-6.0f + 12.0f * u, 0.0f, -2.0f + 10.0f * v); }, {0, 1, 0});
@@ -141,7 +142,7 @@ Dancer AddDancer(Engine& engine, const char* name, glm::vec3 position, const glm
         for (int s = 0; s < kSides; ++s) {
             const auto a = static_cast<std::uint32_t>(ring * kSides + s);
             const auto b = static_cast<std::uint32_t>(ring * kSides + (s + 1) % kSides);
-            mesh->indices.insert(mesh->indices.end(), {a, b, b + kSides, a, b + kSides, a + kSides});
+            mesh->indices.insert(mesh->indices.end(), {a, b + kSides, b, a, a + kSides, b + kSides});
         }
     mesh->RecalculateBounds();
     auto& skinned = root.AddComponent<SkinnedMeshRenderer>();
@@ -258,12 +259,15 @@ void BM_ShowFrame(benchmark::State& state) {
 
     float time = 0.0f;
     engine.Step(1.0f / 60.0f);  // first uploads outside the timing
+    const int uploadsBefore = world.renderer->Cache()->TextureUploads();
     for (auto _ : state) {
         time += 1.0f / 60.0f;
         for (Dancer& dancer : dancers) Sway(dancer, time);
         engine.Step(1.0f / 60.0f);
         FinishFrame();
     }
+    // Nothing changes on the GPU side from frame to frame: no texture goes up again.
+    state.counters["texture_uploads"] = world.renderer->Cache()->TextureUploads() - uploadsBefore;
     g_showCanvasDrawCalls = world.renderer->LastFrameStats().canvasDrawCalls;
     state.counters["draw_calls"] = world.renderer->LastFrameStats().drawCalls;
     state.counters["triangles"] = world.renderer->LastFrameStats().triangles;

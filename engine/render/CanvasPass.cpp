@@ -31,6 +31,7 @@ void CanvasPass::Render(Engine& engine, const Camera* camera, const Rect& screen
             glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
                        static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
             glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
             glDepthMask(GL_FALSE);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

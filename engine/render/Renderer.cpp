@@ -220,6 +220,7 @@ void Renderer::Blit(const Texture& source, RenderTexture& target) {
     glViewport(0, 0, gpu->width, gpu->height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     m_quads->Begin(glm::ortho(0.0f, 1.0f, 0.0f, 1.0f));
     m_quads->AddRect(m_cache->TextureFor(source), Rect{0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f},
@@ -238,8 +239,10 @@ void Renderer::DrawFpsOverlay() {
     }
     const ScreenSize screen = Platform::GetScreenSize();
     const int pixelSize = std::clamp(screen.height / 40, 12, 48);
-    const std::string text =
-        fmt::format("{0:.1f} FPS  {1:.1f} ms", m_timer.Fps(), m_timer.LastFrameSeconds() * 1000.0f);
+    // Until the first averaging window has passed, the last frame alone gives the figure.
+    const float last = m_timer.LastFrameSeconds();
+    const float fps = m_timer.Fps() > 0.0f ? m_timer.Fps() : (last > 0.0f ? 1.0f / last : 0.0f);
+    const std::string text = fmt::format("{0:.1f} FPS  {1:.1f} ms", fps, last * 1000.0f);
     const std::u32string line = Font::DecodeUtf8(text);
     const FontMetrics metrics = font->Metrics(pixelSize);
     const float width = font->MeasureLine(line, pixelSize);

@@ -132,9 +132,6 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    // Both faces are drawn: the depth test hides the far side of closed meshes, and open ones (cards, planes)
-    // read the same from either side.
-    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     // Near to far, so that hidden pixels fail the depth test before they are shaded.
     std::stable_sort(m_opaque.begin(), m_opaque.end(),
@@ -151,6 +148,7 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
     std::vector<ParticleEmitter*> emitters;
     for (ParticleEmitter* emitter : engine.FindObjectsOfType<ParticleEmitter>())
         if (emitter->Enabled() && emitter->ParticleCount() > 0) emitters.push_back(emitter);
+    glDisable(GL_CULL_FACE);
     DrawParticles(emitters, view, viewProj, mask, stats);
 
     glDepthMask(GL_TRUE);
@@ -200,6 +198,16 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
         program->Set("uTexture", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_cache.TextureFor(*material.baseColorTexture));
+    }
+
+    // Front faces wind clockwise as the camera sees them (glTF's counter-clockwise faces, seen through our
+    // left-handed axes); a mirroring scale turns them round. Double-sided materials keep both faces.
+    if (material.doubleSided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
     }
 
     glBindVertexArray(draw.mesh->vertexArray);

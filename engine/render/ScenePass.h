@@ -1,6 +1,7 @@
 #pragma once
-// The 3D pass of one camera: opaque meshes (static and GPU-skinned), then transparent ones back to front, then
-// billboard particles, lit by the first active directional light plus the ambient colour.
+// The 3D pass of one camera: opaque meshes (static and GPU-skinned) near to far, then transparent ones back to
+// front, then billboard particles, lit by the first active directional light plus the ambient colour.
+// Back faces are culled unless the material is double-sided; front faces wind clockwise on screen.
 #include "engine/media/Camera.h"
 #include "engine/render/GpuCache.h"
 #include "engine/render/QuadBatch.h"

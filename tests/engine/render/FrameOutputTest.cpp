@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace engine::testing {
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override {
         RenderTest::TearDown();
+        if (m_previousRoot) Resources::SetRoot(*m_previousRoot);
         fs::remove_all(m_folder);
     }
     static std::shared_ptr<Texture> ReadPng(const fs::path& file) {
@@ -36,6 +38,7 @@ protected:
         return texture;
     }
     fs::path m_folder;
+    std::optional<fs::path> m_previousRoot;
 };
 
 TEST_F(FrameOutput, ScreenshotIsAPngOfTheLastFrame) {
@@ -83,7 +86,7 @@ TEST_F(FrameOutput, FpsOverlayDrawsInTheTopLeftCornerWhenOn) {
     const fs::path built = fs::path(ENCORE_ASSETS_DIR) / "fonts" / "DejaVuSans.ttf";
     fs::copy_file(fs::exists(built) ? built : fs::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
                   root / "fonts" / "DejaVuSans.ttf");
-    const fs::path previousRoot = Resources::Root();
+    m_previousRoot = Resources::Root();
     Resources::SetRoot(root);
     MakeCamera(kBlue);
     const Rect corner{0, kHeight * 0.8f, kWidth * 0.5f, kHeight * 0.2f};
@@ -97,7 +100,6 @@ TEST_F(FrameOutput, FpsOverlayDrawsInTheTopLeftCornerWhenOn) {
     EXPECT_GT(drawn, 100);
     EXPECT_EQ(kWidth * kHeight - drawn, CountNear(*Frame(), {0, 0, kWidth, kHeight}, kBlue));
     EXPECT_LT(CountNear(*Frame(), corner, kBlue), static_cast<int>(corner.width * corner.height));
-    Resources::SetRoot(previousRoot);
 }
 
 TEST_F(FrameOutput, StatsCountTheFramesDrawCalls) {

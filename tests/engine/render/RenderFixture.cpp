@@ -62,7 +62,8 @@ std::shared_ptr<Mesh> RenderTest::QuadMesh(float x0, float x1, float y0, float y
     mesh->positions = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
     mesh->normals.assign(4, glm::vec3(0.0f, 0.0f, -1.0f));
     mesh->uvs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    mesh->indices = {0, 1, 2, 0, 2, 3};
+    // Clockwise as the camera sees it: the front face.
+    mesh->indices = {0, 2, 1, 0, 3, 2};
     mesh->RecalculateBounds();
     return mesh;
 }

@@ -29,7 +29,7 @@ protected:
 
     // A camera at the origin looking along +Z, clearing to `background`.
     Camera& MakeCamera(const glm::vec4& background = {0.0f, 0.0f, 1.0f, 1.0f});
-    // A flat quad facing the camera at depth z, spanning [x0, x1] x [y0, y1].
+    // A flat quad facing the camera (front face towards it) at depth z, spanning [x0, x1] x [y0, y1].
     static std::shared_ptr<Mesh> QuadMesh(float x0, float x1, float y0, float y1, float z = 0.0f);
     static std::shared_ptr<Material> FlatMaterial(const glm::vec4& color, bool unlit = true);
     MeshRenderer& AddQuad(std::shared_ptr<Mesh> mesh, std::shared_ptr<const Material> material,

@@ -8,6 +8,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+
 namespace engine::testing {
 namespace {
 
@@ -118,6 +120,37 @@ TEST_F(SceneRender, OpaqueNearQuadHidesFarOneWhateverTheOrder) {
     AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 8.0f), FlatMaterial(kGreen), "Far");
     m_engine->Step(1.0f / 60.0f);
     EXPECT_TRUE(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed));
+}
+
+TEST_F(SceneRender, BackFacesAreCulledUnlessDoubleSided) {
+    struct Case {
+        const char* name;
+        bool turnedAway;  // the quad's back faces the camera
+        bool doubleSided;
+        bool mirrored;  // scale x = -1 (the quad is symmetric, so it covers the same pixels)
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"front", false, false, false, true},
+        {"back", true, false, false, false},
+        {"back, double-sided", true, true, false, true},
+        {"front, mirrored", false, false, true, true},
+        {"back, mirrored", true, false, true, false},
+    };
+    MakeCamera(kBlue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = QuadMesh(-1.0f, 1.0f, -1.0f, 1.0f, 0.0f);
+        if (c.turnedAway) std::reverse(mesh->indices.begin(), mesh->indices.end());
+        auto material = FlatMaterial(kRed);
+        material->doubleSided = c.doubleSided;
+        MeshRenderer& quad = AddQuad(mesh, material);
+        quad.GetNode().SetLocalPosition({0.0f, 0.0f, 5.0f});
+        if (c.mirrored) quad.GetNode().SetLocalScale({-1.0f, 1.0f, 1.0f});
+        m_engine->Step(1.0f / 60.0f);
+        EXPECT_EQ(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed), c.drawn);
+        m_engine->DestroyImmediate(&quad.Owner());
+    }
 }
 
 TEST_F(SceneRender, TextureUploadsAgainWhenItsRevisionChanges) {
