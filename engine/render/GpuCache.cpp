@@ -238,6 +238,17 @@ bool GpuCache::CreateTarget(GpuTarget& target, int width, int height, int depthB
         }
         complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
+    if (complete) {
+        // A new target reads as transparent black until something draws into it.
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | (depthBits > 0 ? GL_DEPTH_BUFFER_BIT : 0));
+        if (target.msaaFramebuffer != 0) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (!complete) {

@@ -35,7 +35,7 @@ class Window;
 struct GpuTarget;
 
 struct FrameStats {
-    int drawCalls = 0;        // every draw call of the frame
+    int drawCalls = 0;        // every draw call of the frame but the FPS overlay's
     int sceneDrawCalls = 0;   // meshes and particles of every camera
     int canvasDrawCalls = 0;  // canvas images and texts (the FPS overlay is not counted)
     int triangles = 0;

@@ -21,18 +21,49 @@ using SceneRender = RenderTest;
 
 TEST_F(SceneRender, CameraRendersUnlitQuadIntoRenderTexture) {
     Camera& camera = MakeCamera(kBlue);
-    auto target = std::make_shared<RenderTexture>(64, 64, 24);
-    camera.targetTexture = target;
     camera.SetEnabled(false);  // drawn on request only
     AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 5.0f), FlatMaterial(kRed));
+    for (int samples : {1, 4}) {
+        SCOPED_TRACE(::testing::Message() << samples << " samples");
+        auto target = std::make_shared<RenderTexture>(64, 64, 24);
+        target->SetAntiAliasing(samples);
+        camera.targetTexture = target;
+        camera.Render();
+        RenderTexture::SetActive(target.get());
+        Texture pixels(64, 64, TextureFormat::RGBA32);
+        pixels.ReadPixels(Rect{0.0f, 0.0f, 64.0f, 64.0f}, 0, 0);
+        RenderTexture::SetActive(nullptr);
+        EXPECT_EQ(CountNear(pixels, {0, 0, 64, 64}, kRed), 64 * 64);
+    }
+}
 
-    camera.Render();
-    RenderTexture::SetActive(target.get());
-    Texture pixels(64, 64, TextureFormat::RGBA32);
-    pixels.ReadPixels(Rect{0.0f, 0.0f, 64.0f, 64.0f}, 0, 0);
+TEST_F(SceneRender, RenderTextureNeverDrawnReadsTransparentBlack) {
+    RenderTexture target(8, 8, 0);
+    RenderTexture::SetActive(&target);
+    Texture pixels(8, 8, TextureFormat::RGBA32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) pixels.SetPixel(x, y, kGreen);
+    pixels.ReadPixels(Rect{0.0f, 0.0f, 8.0f, 8.0f}, 0, 0);
     RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(PixelAt(pixels, 3, 3), glm::ivec4(0, 0, 0, 0));
+}
 
-    EXPECT_EQ(CountNear(pixels, {0, 0, 64, 64}, kRed), 64 * 64);
+TEST_F(SceneRender, BlitScalesATextureOverARenderTexture) {
+    // Left column red, right column green, scaled up to 8 x 4: the left half red, the right half green.
+    Texture source(2, 1, TextureFormat::RGBA32);
+    source.SetPixel(0, 0, kRed);
+    source.SetPixel(1, 0, kGreen);
+    source.SetFilter(FilterMode::Point);
+    source.Apply();
+    RenderTexture target(8, 4, 0);
+    ASSERT_NE(GetRenderBackend(), nullptr);
+    GetRenderBackend()->Blit(source, target);
+    RenderTexture::SetActive(&target);
+    Texture pixels(8, 4, TextureFormat::RGBA32);
+    pixels.ReadPixels(Rect{0.0f, 0.0f, 8.0f, 4.0f}, 0, 0);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(CountNear(pixels, {0, 0, 4, 4}, kRed), 16);
+    EXPECT_EQ(CountNear(pixels, {4, 0, 4, 4}, kGreen), 16);
 }
 
 TEST_F(SceneRender, ScreenSidesFollowCameraAxesAndViewport) {
