@@ -7,7 +7,7 @@
 //     auto& renderer = engine.GetSubsystem<engine::Renderer>();
 //     renderer.Attach(window);
 //     while (!window.QuitRequested()) {
-//         window.PollEvents([&](const SDL_Event& e) { sdlInput.Feed(e); });
+//         window.PollEvents([&](const SDL_Event& e) { inputBackend.HandleEvent(e); });
 //         engine.Step(1.0f / 60.0f);
 //         window.Present();
 //     }
