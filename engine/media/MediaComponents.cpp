@@ -29,11 +29,6 @@ struct EnumNames<ParticleSpace> {
                                        std::pair{ParticleSpace::World, "World"}};
 };
 template <>
-struct RecordFields<Rect> {
-    static constexpr auto fields = std::tuple{RecordField{"x", &Rect::x}, RecordField{"y", &Rect::y},
-                                              RecordField{"width", &Rect::width}, RecordField{"height", &Rect::height}};
-};
-template <>
 struct RecordFields<ParticleBurst> {
     static constexpr auto fields =
         std::tuple{RecordField{"time", &ParticleBurst::time}, RecordField{"count", &ParticleBurst::count}};

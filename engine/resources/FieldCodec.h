@@ -17,6 +17,7 @@
 // (an object) and plain structs that specialise engine::RecordFields<T> (an object).
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Node.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Resources.h"
@@ -83,6 +84,13 @@ struct RecordFields;
 template <typename T>
 concept Record = requires {
     RecordFields<T>::fields;
+};
+
+// The core's rectangle, as {"x", "y", "width", "height"}.
+template <>
+struct RecordFields<Rect> {
+    static constexpr auto fields = std::tuple{RecordField{"x", &Rect::x}, RecordField{"y", &Rect::y},
+                                              RecordField{"width", &Rect::width}, RecordField{"height", &Rect::height}};
 };
 
 // Anything Resources::Load can load.
