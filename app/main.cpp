@@ -31,6 +31,7 @@ constexpr float kFixedStep = 1.0f / 60.0f;
 
 struct AppOptions {
     bool headless = false;
+    bool showFps = false;
     int frames = 0;        // 0: no limit
     float seconds = 0.0f;  // 0: no limit
     std::optional<std::uint64_t> seed;
@@ -105,6 +106,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     if (!options.headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
     auto& renderer = engine.GetSubsystem<engine::Renderer>();
     renderer.Attach(window);
+    renderer.showFps = options.showFps;
     auto& input = engine.GetSubsystem<engine::InputSystem>().AddBackend(
         std::make_unique<engine::SdlInputBackend>(window.Size().x, window.Size().y));
 
@@ -155,6 +157,7 @@ int main(int argc, char** argv) {
     AppOptions options;
     CLI::App app{"Encore: stage a pole-dance show, level by level and day by day."};
     app.add_flag("--headless", options.headless, "Render offscreen, with no window and no display needed");
+    app.add_flag("--fps", options.showFps, "Show the frame-rate counter in the top-left corner");
     app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::PositiveNumber);
     app.add_option("--seconds", options.seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "Seed of every random draw, for a reproducible run");
