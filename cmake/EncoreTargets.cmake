@@ -21,12 +21,13 @@ function(encore_test name)
   target_compile_definitions(${name} PRIVATE
     ENCORE_ASSETS_DIR="${ENCORE_ASSETS_DIR}"
     ENCORE_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
   if(ARG_USES_GL AND ENCORE_SANITIZE)
-    list(APPEND environment "ASAN_OPTIONS=detect_leaks=0")
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/NoLeakCheck.cpp")
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+  # Rendering tests need no display: SDL's offscreen driver.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 endfunction()
 
 # encore_bench(NAME SOURCES... DEPS targets...)
