@@ -1,0 +1,108 @@
+// The encore executable as a player or CI runs it: headless runs, screenshots, and clear failures.
+#include "engine/media/Texture.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+RunResult RunEncore(const std::string& arguments) {
+    const std::string command = std::string(ENCORE_EXECUTABLE) + " " + arguments + " 2>&1";
+    RunResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class EncoreRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("encore-app-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    [[nodiscard]] std::string Common() const { return "--headless --seed 7 --data-dir " + (folder / "data").string(); }
+
+    // The PNG decoded, or none.
+    static std::shared_ptr<engine::Texture> Decode(const fs::path& png) {
+        std::ifstream in(png, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto texture = std::make_shared<engine::Texture>(1, 1);
+        if (bytes.empty() || !texture->LoadImage(bytes)) return nullptr;
+        return texture;
+    }
+
+    fs::path folder;
+};
+
+}  // namespace
+
+TEST_F(EncoreRun, HeadlessRunWritesAScreenshotOfTheWindowSize) {
+    const fs::path shot = folder / "out.png";
+    const RunResult run = RunEncore(Common() + " --frames 5 --screenshot " + shot.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    if (run.output.find("cannot open the game's window") != std::string::npos)
+        GTEST_SKIP() << "no GL context on this machine: " << run.output;
+    const auto image = Decode(shot);
+    ASSERT_TRUE(image) << "not a PNG: " << shot;
+    EXPECT_EQ(image->Width(), 540);
+    EXPECT_EQ(image->Height(), 960);
+    EXPECT_TRUE(fs::exists(folder / "data" / "encore.log")) << "the log goes to the data folder";
+}
+
+TEST_F(EncoreRun, SizeOptionSetsTheWindowAndAScreenshotSeriesIsNumbered) {
+    const fs::path shot = folder / "shots" / "s.png";
+    const RunResult run =
+        RunEncore(Common() + " --size 300x500 --seconds 1 --screenshot-every 0.5 --screenshot " + shot.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    if (run.output.find("cannot open the game's window") != std::string::npos)
+        GTEST_SKIP() << "no GL context on this machine: " << run.output;
+    for (const char* name : {"s-0001.png", "s-0002.png"}) {
+        const auto image = Decode(folder / "shots" / name);
+        ASSERT_TRUE(image) << name << "\n" << run.output;
+        EXPECT_EQ(image->Width(), 300);
+        EXPECT_EQ(image->Height(), 500);
+    }
+}
+
+TEST_F(EncoreRun, BadInputIsOneClearLineAndANonZeroExit) {
+    struct Case {
+        std::string arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"--size 0x0 --frames 1", "--size wants WIDTHxHEIGHT in pixels, like 540x960, not '0x0'"},
+        {"--safe-area 1,2 --frames 1", "--safe-area wants x,y,width,height in pixels, not '1,2'"},
+        {"--lang Klingon --frames 1", "unknown language \"Klingon\""},
+        {"--scene NoSuchScene --frames 1", "scenes/NoSuchScene"},
+        {"--assets " + (fs::temp_directory_path() / "no-such-assets").string(),
+         "cannot find the game's assets; build the project or pass --assets DIR"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = RunEncore(Common() + " " + c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.arguments;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << c.arguments << "\n" << run.output;
+    }
+}
