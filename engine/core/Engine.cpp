@@ -120,11 +120,16 @@ void Engine::Squeeze(UpdateList& list, bool (*keep)(const Component&), size_t Co
 
 void Engine::DeliverActivation(SceneObject& object, bool nowActive) {
     Ref<SceneObject> guard(&object);
-    auto& components = object.m_components;
+    // A hook may remove components (or add them, which delivers their own hooks), so walk a snapshot.
+    std::vector<Ref<Component>> components;
+    components.reserve(object.m_components.size());
+    for (const auto& c : object.m_components) components.emplace_back(c.get());
     for (size_t i = 0; i < components.size() && guard; ++i) {
-        Ref<Component> c(components[i].get());
+        Ref<Component> c = components[i];
+        if (!c) continue;
+        // A hook turned the object back the other way; that change delivered its own hooks.
+        if (object.m_activeInHierarchy != nowActive) return;
         if (nowActive) {
-            if (!object.m_activeInHierarchy) return;
             if (!c->m_created) {
                 c->m_created = true;
                 c->OnCreate();
@@ -220,12 +225,13 @@ void Engine::Destroy(Component* component) {
 }
 
 void Engine::DestroyImmediate(SceneObject* object) {
-    if (!object || !object->Life()->alive || object->IsPrototype()) return;
+    if (!object || !object->Life()->alive || object->Life()->destroying || object->IsPrototype()) return;
     DestroyTree(*object);
 }
 
 void Engine::DestroyImmediate(Component* component) {
-    if (!component || !component->Life()->alive || component->Owner().IsPrototype()) return;
+    if (!component || !component->Life()->alive || component->Life()->destroying || component->Owner().IsPrototype())
+        return;
     DestroyComponentNow(*component);
 }
 
@@ -250,10 +256,13 @@ void Engine::FlushDestroyQueue() {
 }
 
 void Engine::DestroyTree(SceneObject& root) {
+    if (root.Life()->destroying) return;  // a hook of the tree being torn down asked again
     std::vector<Ref<SceneObject>> tree;
     auto collect = [&](auto&& self, SceneObject& object) -> void {
         tree.emplace_back(&object);
         object.Life()->destroyPending = true;
+        object.Life()->destroying = true;
+        for (auto& c : object.m_components) c->Life()->destroying = true;
         for (Node* child : object.m_node.Children()) self(self, child->Owner());
     };
     collect(collect, root);
@@ -291,6 +300,7 @@ void Engine::DestroyTree(SceneObject& root) {
 void Engine::DestroyComponentNow(Component& component) {
     Ref<Component> guard(&component);
     component.Life()->destroyPending = true;
+    component.Life()->destroying = true;
     DeliverDisable(component);
     if (guard && component.m_created) {
         componentDeactivated.Invoke(component);

@@ -9,6 +9,7 @@ namespace engine {
 struct LifeToken {
     bool alive = true;
     bool destroyPending = false;
+    bool destroying = false;  // its teardown has begun; a hook asking for it again is ignored
 };
 
 class Object {
