@@ -318,10 +318,16 @@ void Engine::DestroyComponentNow(Component& component) {
 SceneObject& Engine::Instantiate(const SceneObject& source, Node* parent, bool keepWorld) {
     BeginBatch();
     CloneMap map;
-    SceneObject& copy = CloneTree(source, parent, map);
+    SceneObject& copy = CloneTree(source, parent, map, nullptr);
     if (keepWorld) {
         copy.m_node.SetPosition(source.GetNode().Position());
         copy.m_node.SetRotation(source.GetNode().Rotation());
+        // The same world scale, as SetParent keeping the world does.
+        const glm::vec3 worldScale = source.GetNode().LossyScale();
+        const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
+        copy.m_node.SetLocalScale(glm::vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
+                                            parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
+                                            parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
     }
     // References are remapped once every copy exists, so forward references work too.
     auto remap = [&](auto&& self, SceneObject& object) -> void {
@@ -333,8 +339,9 @@ SceneObject& Engine::Instantiate(const SceneObject& source, Node* parent, bool k
     return copy;
 }
 
-SceneObject& Engine::CloneTree(const SceneObject& source, Node* parent, CloneMap& map) {
+SceneObject& Engine::CloneTree(const SceneObject& source, Node* parent, CloneMap& map, const Node* copyRoot) {
     SceneObject& copy = CreateObject(source.m_name, parent);
+    if (!copyRoot) copyRoot = &copy.m_node;
     copy.m_tag = source.m_tag;
     copy.m_layer = source.m_layer;
     const Node& from = source.m_node;
@@ -355,7 +362,9 @@ SceneObject& Engine::CloneTree(const SceneObject& source, Node* parent, CloneMap
         copy.Attach(std::unique_ptr<Component>(clone), component->Ops());
         map.Add(component.get(), clone);
     }
-    for (Node* child : from.m_children) CloneTree(child->Owner(), &copy.m_node, map);
+    // A copy placed inside its own source is not part of what it copies.
+    for (Node* child : from.m_children)
+        if (child != copyRoot) CloneTree(child->Owner(), &copy.m_node, map, copyRoot);
     return copy;
 }
 

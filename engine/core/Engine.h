@@ -140,7 +140,7 @@ private:
     void FlushDestroyQueue();
     void DestroyTree(SceneObject& object);
     void DestroyComponentNow(Component& component);
-    SceneObject& CloneTree(const SceneObject& source, Node* parent, CloneMap& map);
+    SceneObject& CloneTree(const SceneObject& source, Node* parent, CloneMap& map, const Node* copyRoot);
     void RunPhase(FramePhase phase);
 
     std::vector<SceneObject*> m_roots;

@@ -184,6 +184,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         worldScale = LossyScale();
     }
     m_owner->MoveUnder(parent);
+    if (m_parent != parent) return;  // refused (or moved again by a hook): the pose stays as it is
     if (keepWorld) {
         if (parent) {
             const glm::vec3 parentScale = parent->LossyScale();
