@@ -20,8 +20,15 @@ Engine::Engine() {
 Engine::~Engine() {
     m_shuttingDown = true;
     while (!m_roots.empty()) DestroyTree(*m_roots.back());
-    for (auto it = m_subsystems.rbegin(); it != m_subsystems.rend(); ++it) it->reset();
-    m_subsystems.clear();
+    // Newest first; one that is gone is no longer found, so an older one's destructor cannot reach it.
+    // (One made by a destructor on the way out is simply the next to go.)
+    while (!m_subsystems.empty()) {
+        std::unique_ptr<Subsystem> subsystem = std::move(m_subsystems.back());
+        m_subsystems.pop_back();
+        std::erase_if(m_subsystemIndex, [&](const auto& entry) { return entry.second == subsystem.get(); });
+        Unschedule(subsystem.get());
+        subsystem.reset();
+    }
     if (g_current == this) g_current = nullptr;
 }
 
