@@ -51,6 +51,12 @@ void SceneObject::MoveUnder(Node* parent) {
         Log::Error("SceneObject::SetParent: {} cannot move between a prototype and the scene", m_name);
         return;
     }
+    // A tree being torn down keeps its shape: what left it would stay behind dead, what joined it would be
+    // deleted without its hooks.
+    if (Life()->destroying || (parent && parent->Owner().Life()->destroying)) {
+        Log::Error("SceneObject::SetParent: {} cannot move while it or its new parent is being destroyed", m_name);
+        return;
+    }
     const bool wasRoot = m_node.Parent() == nullptr;
     m_node.Detach();
     if (!m_prototype) {

@@ -121,3 +121,33 @@ TEST_F(HookReentryTest, ComponentRemovedFromOnCreateDoesNotSkipTheNextOne) {
         engine.DestroyImmediate(&object);
     }
 }
+
+// While a tree is torn down its hooks cannot move objects out of it (they would stay behind, dead) or into it
+// (they would be deleted without their hooks).
+TEST_F(HookReentryTest, ObjectsCannotBeMovedOutOfOrIntoATreeBeingDestroyed) {
+    for (bool outOfTree : {true, false}) {
+        SCOPED_TRACE(outOfTree ? "out of the tree" : "into the tree");
+        g_journal.clear();
+        SceneObject& bystander = engine.CreateObject("bystander");
+        bystander.AddComponent<Actor>().label = "b";
+        SceneObject& parent = engine.CreateObject("parent");
+        SceneObject& child = engine.CreateObject("child", &parent.GetNode());
+        Ref<SceneObject> bystanderRef(&bystander);
+        child.AddComponent<Actor>("c", Actor::Hook::Disable, [outOfTree, bystanderRef](Actor& self) {
+            if (outOfTree)
+                self.GetNode().SetParent(nullptr);
+            else
+                bystanderRef->GetNode().SetParent(&self.GetNode());
+        });
+        const size_t before = engine.ObjectCount();
+        Ref<SceneObject> childRef(&child);
+        engine.DestroyImmediate(&parent);
+        EXPECT_FALSE(childRef.alive());
+        ASSERT_TRUE(bystanderRef.alive());
+        EXPECT_EQ(engine.ObjectCount(), before - 2);
+        EXPECT_EQ(engine.Roots(), (std::vector<SceneObject*>{&bystander}));
+        EXPECT_EQ(std::count(g_journal.begin(), g_journal.end(), "c:Destroy"), 1);
+        engine.DestroyImmediate(&bystander);
+        EXPECT_EQ(std::count(g_journal.begin(), g_journal.end(), "b:Destroy"), 1);
+    }
+}
