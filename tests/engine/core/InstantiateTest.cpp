@@ -18,13 +18,17 @@ public:
 };
 
 void RegisterPointer() {
-    ComponentType& type = ComponentRegistry::Register("Pointer", typeid(Pointer),
-                                                      [](SceneObject& o) -> Component& { return o.AddComponent<Pointer>(); });
+    ComponentType& type = ComponentRegistry::Register(
+        "Pointer", typeid(Pointer), [](SceneObject& o) -> Component& { return o.AddComponent<Pointer>(); });
     if (!type.fields.empty()) return;
-    type.fields.push_back({"target", nullptr, [](Component& c, const CloneMap& m) { m.Remap(static_cast<Pointer&>(c).target); }});
-    type.fields.push_back({"targetNode", nullptr, [](Component& c, const CloneMap& m) { m.Remap(static_cast<Pointer&>(c).targetNode); }});
-    type.fields.push_back({"peer", nullptr, [](Component& c, const CloneMap& m) { m.Remap(static_cast<Pointer&>(c).peer); }});
-    type.fields.push_back({"outside", nullptr, [](Component& c, const CloneMap& m) { m.Remap(static_cast<Pointer&>(c).outside); }});
+    type.fields.push_back(
+        {"target", nullptr, [](Component& c, const CloneMap& m) { m.Remap(static_cast<Pointer&>(c).target); }});
+    type.fields.push_back(
+        {"targetNode", nullptr, [](Component& c, const CloneMap& m) { m.Remap(static_cast<Pointer&>(c).targetNode); }});
+    type.fields.push_back(
+        {"peer", nullptr, [](Component& c, const CloneMap& m) { m.Remap(static_cast<Pointer&>(c).peer); }});
+    type.fields.push_back(
+        {"outside", nullptr, [](Component& c, const CloneMap& m) { m.Remap(static_cast<Pointer&>(c).outside); }});
 }
 
 class Counter : public Component {
@@ -86,4 +90,37 @@ TEST(Instantiate, PrototypesRunNoHooksAndCopiesDo) {
 
     SceneObject& worldCopy = engine.Instantiate(*prototype, &parent.GetNode(), true);
     EXPECT_EQ(worldCopy.GetNode().Position(), glm::vec3(1, 2, 3));
+}
+
+// A copy is as active as its own flag and its new parent say; the source's parent does not matter.
+TEST(Instantiate, CopiesOfInactiveSourcesStartTheirHooksWhenActive) {
+    Engine engine;
+    auto prototype = SceneObject::NewPrototype("proto");
+    prototype->SetActive(false);
+    prototype->AddComponent<Counter>();
+    SceneObject& hiddenParent = engine.CreateObject("hidden");
+    hiddenParent.SetActive(false);
+    SceneObject& underHidden = engine.CreateObject("underHidden", &hiddenParent.GetNode());
+    underHidden.AddComponent<Counter>();
+    SceneObject& live = engine.CreateObject("live");
+
+    struct Case {
+        const char* what;
+        const SceneObject* source;
+        Node* parent;
+        bool active;
+    };
+    for (const Case& c : {Case{"inactive prototype", prototype.get(), nullptr, false},
+                          Case{"child of an inactive parent", &underHidden, nullptr, true},
+                          Case{"into an inactive parent", &underHidden, &hiddenParent.GetNode(), false},
+                          Case{"inactive prototype into a live parent", prototype.get(), &live.GetNode(), false}}) {
+        SCOPED_TRACE(c.what);
+        SceneObject& copy = engine.Instantiate(*c.source, c.parent);
+        EXPECT_EQ(copy.ActiveInHierarchy(), c.active);
+        EXPECT_EQ(copy.GetComponent<Counter>()->created, c.active ? 1 : 0);
+        copy.SetActive(true);
+        if (c.parent) c.parent->Owner().SetActive(true);
+        EXPECT_EQ(copy.GetComponent<Counter>()->created, 1);
+        if (c.parent == &hiddenParent.GetNode()) hiddenParent.SetActive(false);
+    }
 }
