@@ -16,8 +16,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) : m_target(target), m_life(target ? target->Life() : nullptr) {}
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : m_target(other.m_target), m_life(other.m_life) {}
 
     [[nodiscard]] bool alive() const { return m_life && m_life->alive; }
     [[nodiscard]] T* get() const { return alive() ? m_target : nullptr; }
@@ -25,8 +24,9 @@ public:
     T& operator*() const { return *get(); }
     explicit operator bool() const { return alive(); }
 
-    // Two handles are equal when they name the same object, or both read as none.
-    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    // Two handles are equal when they were made from the same object (alive or not) or are both empty, so a
+    // handle keeps its place as a key after its object is gone. Compare with nullptr to ask about life.
+    friend bool operator==(const Ref& a, const Ref& b) { return a.m_target == b.m_target && a.m_life == b.m_life; }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
     friend bool operator==(const Ref& a, std::nullptr_t) { return !a.alive(); }
 
@@ -34,6 +34,9 @@ public:
     [[nodiscard]] T* raw() const { return m_target; }
 
 private:
+    template <typename U>
+    friend class Ref;
+
     T* m_target = nullptr;
     std::shared_ptr<LifeToken> m_life;
 };
