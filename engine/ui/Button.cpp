@@ -3,6 +3,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Graphic* Selectable::Target() const {
@@ -22,8 +24,8 @@ bool Selectable::IsInteractable() const {
 
 SelectionState Selectable::StateFor(bool groupsAllow) const {
     if (!m_interactable || !groupsAllow) return SelectionState::Disabled;
-    if (m_pointerDown) return SelectionState::Pressed;
-    if (m_pointerInside) return SelectionState::Highlighted;
+    if (IsPointerDown()) return SelectionState::Pressed;
+    if (IsPointerInside()) return SelectionState::Highlighted;
     return SelectionState::Normal;
 }
 
@@ -60,23 +62,31 @@ void Selectable::RefreshState(bool groupsAllow, bool instant) {
     target->CrossFadeColor(tint * colors.colorMultiplier, instant ? 0.0f : colors.fadeDuration);
 }
 
-void Selectable::OnPointerDown(PointerEventData&) {
-    m_pointerDown = true;
+namespace {
+
+void AddPointer(std::vector<int>& ids, int id) {
+    if (std::ranges::find(ids, id) == ids.end()) ids.push_back(id);
+}
+
+}  // namespace
+
+void Selectable::OnPointerDown(PointerEventData& data) {
+    AddPointer(m_pointersDown, data.pointerId);
     RefreshState();
 }
 
-void Selectable::OnPointerUp(PointerEventData&) {
-    m_pointerDown = false;
+void Selectable::OnPointerUp(PointerEventData& data) {
+    std::erase(m_pointersDown, data.pointerId);
     RefreshState();
 }
 
-void Selectable::OnPointerEnter(PointerEventData&) {
-    m_pointerInside = true;
+void Selectable::OnPointerEnter(PointerEventData& data) {
+    AddPointer(m_pointersInside, data.pointerId);
     RefreshState();
 }
 
-void Selectable::OnPointerExit(PointerEventData&) {
-    m_pointerInside = false;
+void Selectable::OnPointerExit(PointerEventData& data) {
+    std::erase(m_pointersInside, data.pointerId);
     RefreshState();
 }
 
@@ -86,8 +96,8 @@ void Selectable::OnEnable() {
 }
 
 void Selectable::OnDisable() {
-    m_pointerDown = false;
-    m_pointerInside = false;
+    m_pointersDown.clear();
+    m_pointersInside.clear();
     m_applied = false;
     if (transition == SelectionTransition::ColorTint)
         if (Graphic* target = Target()) target->CrossFadeColor(glm::vec4(1.0f), 0.0f);

@@ -17,6 +17,8 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 namespace engine {
 
 enum class SelectionTransition { None, ColorTint };
@@ -56,8 +58,9 @@ public:
     // Interactable itself and allowed by its canvas groups.
     [[nodiscard]] bool IsInteractable() const;
 
-    [[nodiscard]] bool IsPointerDown() const { return m_pointerDown; }
-    [[nodiscard]] bool IsPointerInside() const { return m_pointerInside; }
+    // Some pointer is down on it / inside it (each finger counts on its own: lifting one of two keeps it pressed).
+    [[nodiscard]] bool IsPointerDown() const { return !m_pointersDown.empty(); }
+    [[nodiscard]] bool IsPointerInside() const { return !m_pointersInside.empty(); }
     [[nodiscard]] SelectionState CurrentState() const;
 
     void OnPointerDown(PointerEventData& data) override;
@@ -79,8 +82,9 @@ private:
     void RefreshState(bool groupsAllow, bool instant);
 
     bool m_interactable = true;
-    bool m_pointerDown = false;
-    bool m_pointerInside = false;
+    // Ids of the pointers down on it and inside it; an id counts once, an up or exit of an unknown id is a no-op.
+    std::vector<int> m_pointersDown;
+    std::vector<int> m_pointersInside;
     bool m_applied = false;
     SelectionState m_appliedState = SelectionState::Normal;
 };
