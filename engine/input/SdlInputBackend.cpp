@@ -128,9 +128,10 @@ void SdlInputBackend::ReleaseAll() {
     for (KeyCode key : m_heldKeys) m_queue.push_back(InputEvent{.type = Type::KeyUp, .key = key});
     m_heldKeys.clear();
     for (int button : m_heldButtons) {
+        // Canceled, not lifted: a press cut short by another window is no click.
         if (button == 0)
             m_queue.push_back(
-                InputEvent{.type = Type::PointerUp, .pointerId = Input::kMousePointerId, .position = m_mouse});
+                InputEvent{.type = Type::PointerCancel, .pointerId = Input::kMousePointerId, .position = m_mouse});
         else
             m_queue.push_back(InputEvent{.type = Type::ButtonUp, .button = button});
     }

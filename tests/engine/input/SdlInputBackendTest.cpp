@@ -127,6 +127,49 @@ TEST_F(SdlInput, BackAndEscapeQuitKeysAndFocusLoss) {
     EXPECT_EQ(SdlInputBackend::MapKey(SDLK_CAPSLOCK), KeyCode::None);
 }
 
+TEST_F(SdlInput, FocusLossCancelsAHeldMouseButtonRatherThanReleasingIt) {
+    // A press that the focus loss ends is no click: the player did not let go over the button.
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    Frame();
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    sdl.HandleEvent(focus);
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    ASSERT_EQ(Input::Pointers().size(), 1u);
+    EXPECT_TRUE(Input::Pointers()[0].releasedThisFrame);
+    EXPECT_TRUE(Input::Pointers()[0].canceled);
+    Mouse(SDL_MOUSEBUTTONUP, 100, 100);  // the up SDL may still send on return is harmless
+    Frame();
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+}
+
+TEST_F(SdlInput, FingerIdReusedBySdlBetweenTwoFramesIsANewTouchOnTheNextFrame) {
+    Finger(SDL_FINGERDOWN, 5, 0.25f, 0.25f);
+    Frame();
+    Finger(SDL_FINGERUP, 5, 0.25f, 0.25f);
+    Finger(SDL_FINGERDOWN, 5, 0.75f, 0.75f);
+    Finger(SDL_FINGERMOTION, 5, 0.5f, 0.75f);
+    Frame();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2((kWidth - 1) * 0.25f, (kHeight - 1) * 0.75f));
+    Frame();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    Frame();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2((kWidth - 1) * 0.5f, (kHeight - 1) * 0.25f));
+    Finger(SDL_FINGERUP, 5, 0.5f, 0.75f);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(Input::TouchCount(), 0);
+}
+
 TEST_F(SdlInput, WindowResizeRescalesFingers) {
     SDL_Event resize{};
     resize.type = SDL_WINDOWEVENT;
