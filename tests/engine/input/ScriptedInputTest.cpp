@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace engine;
@@ -164,6 +166,70 @@ TEST_F(ScriptedInput, KeysAndTimedWaits) {
     EXPECT_FALSE(Input::GetMouseButtonDown(0));
     Frame();
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
+}
+
+// Actions on one finger that do not pair up: each frame reads as a phone would report that finger.
+TEST_F(ScriptedInput, UnpairedActionsOnOneFingerKeepItsPhasesConsistent) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedInputBackend&)> queue;
+        std::vector<std::string> phases;  // touch 0 per frame, "-" when absent
+    };
+    const auto phaseName = [] {
+        if (Input::TouchCount() == 0) return std::string("-");
+        switch (Input::GetTouch(0).phase) {
+            case TouchPhase::Began:
+                return std::string("began");
+            case TouchPhase::Moved:
+                return std::string("moved");
+            case TouchPhase::Stationary:
+                return std::string("still");
+            case TouchPhase::Ended:
+                return std::string("ended");
+            case TouchPhase::Canceled:
+                return std::string("canceled");
+        }
+        return std::string("?");
+    };
+    const Case cases[] = {
+        {"second press while held moves it",
+         [](auto& s) {
+             s.Press({1, 1}, 0).Press({5, 5}, 0).Release(0);
+         },
+         {"began", "moved", "ended", "-"}},
+        {"second release is ignored",
+         [](auto& s) {
+             s.Press({1, 1}, 0).Release(0).Release(0).WaitFrames(1, 0);
+         },
+         {"began", "ended", "-", "-"}},
+        {"release before any press, then a cancel",
+         [](auto& s) {
+             s.Release(0).Press({1, 1}, 0).Cancel(0);
+         },
+         {"-", "began", "canceled", "-"}},
+        {"two taps back to back",
+         [](auto& s) {
+             s.Tap({1, 1}, 0).Tap({1, 1}, 0);
+         },
+         {"began", "ended", "began", "ended", "-"}},
+        {"move before the press is dropped",
+         [](auto& s) {
+             s.MoveTo({9, 9}, 0.0f, 0).Tap({1, 1}, 0);
+         },
+         {"-", "began", "ended", "-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.queue(script);
+        std::vector<std::string> seen;
+        for (size_t i = 0; i < c.phases.size(); ++i) {
+            Frame();
+            seen.push_back(phaseName());
+        }
+        EXPECT_EQ(seen, c.phases);
+        EXPECT_TRUE(script.IsIdle());
+        Frame(), Frame();
+    }
 }
 
 TEST(InputWithoutSystem, ReadsAsNothingAndGuardsTouchIndex) {
