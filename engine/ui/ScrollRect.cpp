@@ -133,16 +133,17 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
-    if (!IsActiveAndEnabled() || !content) return;
+    if (!IsActiveAndEnabled() || !content || m_dragging) return;
     UpdateBounds();
     m_pointerStartLocal = glm::vec2(0.0f);
     if (!CursorInView(data, m_pointerStartLocal)) return;
     m_contentStartPosition = AnchoredPosition(*content);
     m_dragging = true;
+    m_dragPointerId = data.pointerId;
 }
 
 void ScrollRect::OnDrag(PointerEventData& data) {
-    if (!m_dragging || !IsActiveAndEnabled() || !content) return;
+    if (!m_dragging || data.pointerId != m_dragPointerId || !IsActiveAndEnabled() || !content) return;
     glm::vec2 local;
     if (!CursorInView(data, local)) return;
     UpdateBounds();
@@ -157,8 +158,8 @@ void ScrollRect::OnDrag(PointerEventData& data) {
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) {
-    m_dragging = false;
+void ScrollRect::OnEndDrag(PointerEventData& data) {
+    if (data.pointerId == m_dragPointerId) m_dragging = false;
 }
 
 void ScrollRect::OnLateUpdate() {

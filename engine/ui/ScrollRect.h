@@ -3,8 +3,9 @@
 // elastic edges (or clamped, or free), horizontally and/or vertically.
 //
 // Positions are the content's anchoredPosition; bounds are the content's and the viewport's rects in the
-// viewport's space. The drag hooks are virtual: a derived view may add its own work and call the base.
-// A derived view that overrides OnLateUpdate (where inertia and the elastic return run) calls the base's too.
+// viewport's space. One pointer drags at a time: a second finger does not take over. The drag hooks are virtual: a
+// derived view may add its own work and call the base. A derived view that overrides OnLateUpdate (where inertia and
+// the elastic return run) calls the base's too.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Geometry.h"
@@ -88,6 +89,8 @@ private:
     Rect m_contentBounds;
     glm::vec2 m_velocity{0.0f};
     bool m_dragging = false;
+    // The pointer whose drag moves the content; other fingers on the view are ignored until it lets go.
+    int m_dragPointerId = 0;
     glm::vec2 m_pointerStartLocal{0.0f};
     glm::vec2 m_contentStartPosition{0.0f};
     glm::vec2 m_prevPosition{0.0f};

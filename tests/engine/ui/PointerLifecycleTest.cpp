@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RaycastTarget.h"
+#include "engine/ui/ScrollRect.h"
 
 #include <gmock/gmock.h>
 
@@ -242,6 +243,45 @@ TEST_F(Lifecycle, ButtonPlacedInTheFrameBeforeThePressTakesIt) {
     script.Tap({600, 150}, 0);
     Frame(3);
     EXPECT_THAT(clicks, ElementsAre("Late"));
+}
+
+}  // namespace
+
+namespace {
+
+// A second finger on a list that one finger is scrolling: the list keeps following the first.
+TEST_F(Lifecycle, SecondFingerOnAScrollingListDoesNotMakeTheContentJump) {
+    SceneObject& viewport = Box("Viewport", {375, 667}, {400, 800});
+    viewport.AddComponent<Image>();
+    auto& scroll = viewport.AddComponent<ScrollRect>();
+    scroll.horizontal = false;
+    scroll.inertia = false;
+    scroll.movementType = ScrollMovementType::Unrestricted;
+    SceneObject& content = engine.CreateObject("Content", &viewport.GetNode());
+    RectData& rect = content.GetNode().Rect();
+    rect.anchorMin = {0, 1};
+    rect.anchorMax = {1, 1};
+    rect.pivot = {0.5f, 1};
+    rect.sizeDelta = {0, 2000};
+    scroll.content = Ref<Node>(&content.GetNode());
+    const auto y = [&] { return content.GetNode().RectOrNull()->anchoredPosition.y; };
+
+    script.Press({375, 500}, 0).MoveTo({375, 600}, 0.1f, 0);
+    Frame(10);
+    const float scrolled = y();  // the way past the drag threshold
+    ASSERT_GT(scrolled, 80.0f);
+    script.WaitFrames(10, 0).MoveTo({375, 605}, 0.0f, 0);
+    script.Press({375, 800}, 1).MoveTo({375, 850}, 0.1f, 1);
+    Frame(12);
+    EXPECT_NEAR(y(), scrolled + 5.0f, 0.01f) << "follows the finger that began the scroll";
+    script.Release(1);
+    script.WaitFrames(2, 0).MoveTo({375, 655}, 0.1f, 0);
+    Frame(12);
+    EXPECT_NEAR(y(), scrolled + 55.0f, 0.01f) << "lifting the second finger does not stop the first";
+    EXPECT_TRUE(scroll.IsDragging());
+    script.Release(0);
+    Frame(2);
+    EXPECT_FALSE(scroll.IsDragging());
 }
 
 }  // namespace
