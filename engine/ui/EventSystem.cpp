@@ -125,6 +125,11 @@ void EventSystem::Process(std::span<const PointerSample> samples) {
             slot->data.pointerId = sample.id;
             slot->data.position = sample.position;
             slot->lastEventPosition = sample.position;
+            if (const auto memory = m_clickMemory.find(sample.id); memory != m_clickMemory.end()) {
+                slot->data.lastPress = memory->second.lastPress;
+                slot->data.clickTime = memory->second.clickTime;
+                slot->data.clickCount = memory->second.clickCount;
+            }
         }
         PointerState& state = *slot;
         state.seen = true;
@@ -148,7 +153,13 @@ void EventSystem::Process(std::span<const PointerSample> samples) {
         ProcessRelease(*state, true, false);
         finished.push_back(id);
     }
-    for (int id : finished) m_pointers.erase(id);
+    for (int id : finished) {
+        const auto it = m_pointers.find(id);
+        if (it == m_pointers.end()) continue;
+        const PointerEventData& data = it->second->data;
+        m_clickMemory[id] = ClickMemory{data.lastPress, data.clickTime, data.clickCount};
+        m_pointers.erase(it);
+    }
 }
 
 void EventSystem::ProcessPress(PointerState& state) {

@@ -72,8 +72,16 @@ private:
     void HandlePointerExitAndEnter(PointerEventData& data, SceneObject* newEnter);
     [[nodiscard]] float ThresholdPixels(const PointerEventData& data) const;
 
+    // What a lifted finger leaves for its next press, so that a quick second tap counts as a double click.
+    struct ClickMemory {
+        Ref<SceneObject> lastPress;
+        float clickTime = 0.0f;
+        int clickCount = 0;
+    };
+
     Engine& m_engine;
     std::map<int, std::unique_ptr<PointerState>> m_pointers;
+    std::map<int, ClickMemory> m_clickMemory;
 };
 
 }  // namespace engine

@@ -285,3 +285,37 @@ TEST_F(Lifecycle, SecondFingerOnAScrollingListDoesNotMakeTheContentJump) {
 }
 
 }  // namespace
+
+namespace {
+
+class ClickCounter : public Component, public PointerClickHandler {
+public:
+    std::vector<int> counts;
+    void OnPointerClick(PointerEventData& data) override { counts.push_back(data.clickCount); }
+};
+
+// Quick taps on one object count up, for a finger (whose event data ends with each lift) as for the mouse.
+TEST_F(Lifecycle, QuickSecondTapCountsAsADoubleClick) {
+    struct Case {
+        const char* name;
+        int id;
+        int gapFrames;
+        std::vector<int> counts;
+    };
+    const Case cases[] = {
+        {"mouse, quick", Input::kMousePointerId, 2, {1, 2}},
+        {"finger, quick", 0, 2, {1, 2}},
+        {"finger, slow", 0, 30, {1, 1}},
+    };
+    auto& counter = ImageBox("Target", {375, 667}, {200, 200}).Owner().AddComponent<ClickCounter>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        counter.counts.clear();
+        script.Tap({375, 667}, c.id).WaitFrames(c.gapFrames, c.id).Tap({375, 667}, c.id);
+        Frame(10 + c.gapFrames);
+        EXPECT_EQ(counter.counts, c.counts);
+        Frame(30);
+    }
+}
+
+}  // namespace
