@@ -140,7 +140,11 @@ void EventSystem::Process(std::span<const PointerSample> samples) {
 
         const bool isMouse = sample.id == Input::kMousePointerId;
         if (sample.pressedThisFrame) ProcessPress(state);
-        if (sample.releasedThisFrame) ProcessRelease(state, sample.canceled, isMouse);
+        if (sample.releasedThisFrame) {
+            // The way moved in the lift's own frame may cross the threshold: that is a drag, not a click.
+            if (!sample.pressedThisFrame && !sample.canceled) ProcessDrag(state);
+            ProcessRelease(state, sample.canceled, isMouse);
+        }
         if (!sample.releasedThisFrame || isMouse) {
             ProcessMove(state);
             ProcessDrag(state);

@@ -319,3 +319,41 @@ TEST_F(Lifecycle, QuickSecondTapCountsAsADoubleClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flick whose movement and lift reach the same frame: the way past the threshold is still a drag, no click.
+TEST_F(Lifecycle, MoveAndLiftInOneFrameStillDragsAndDoesNotClick) {
+    struct Case {
+        const char* name;
+        int id;
+        glm::vec2 liftAt;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"finger past the threshold", 0, {375, 727}, {"enter", "down", "begin", "drag", "up", "end", "exit"}},
+        {"finger within the threshold", 0, {375, 672}, {"enter", "down", "up", "click", "exit"}},
+        {"mouse past the threshold",
+         Input::kMousePointerId,
+         {375, 727},
+         {"enter", "down", "begin", "drag", "up", "end"}},
+    };
+    SceneObject& area = Box("Area", {375, 667}, {750, 600});
+    area.AddComponent<RaycastTarget>();
+    Record(area);
+    auto& input = engine.GetSubsystem<InputSystem>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        input.Push(InputEvent{.type = InputEvent::Type::PointerDown, .pointerId = c.id, .position = {375, 667}});
+        Frame();
+        input.Push(InputEvent{.type = InputEvent::Type::PointerMove, .pointerId = c.id, .position = c.liftAt});
+        input.Push(InputEvent{.type = InputEvent::Type::PointerUp, .pointerId = c.id, .position = c.liftAt});
+        Frame(2);
+        EXPECT_EQ(EventsOf("Area"), c.events);
+        input.Push(InputEvent{.type = InputEvent::Type::PointerMove, .pointerId = c.id, .position = {10, 10}});
+        Frame();
+    }
+}
+
+}  // namespace
