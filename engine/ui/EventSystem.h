@@ -11,8 +11,8 @@
 //   move     exit/enter as the pointer leaves or enters objects (also while pressed: dragging off a button
 //            sends it exit);
 //   drag     past 10 reference pixels (x the canvas scale) from the press: begin-drag, then drag each frame the
-//            pointer moves (the lift's own frame included); a dragged pointer never clicks, and when the drag goes to another object (a scroll
-//            view behind a button) the pressed object gets up at once;
+//            pointer moves (the lift's own frame included); a dragged pointer never clicks, and when the drag
+//            goes to another object (a scroll view behind a button) the pressed object gets up at once;
 //   release  up on the pressed object, click when released over the object that took the press and the
 //            pointer is still eligible, end-drag, and for fingers exit (a finger does not hover).
 // Pointers are independent (multi-touch): each id has its own event data. A canceled touch releases without a
