@@ -91,10 +91,11 @@ void QuadBatch::Flush() {
     glBindTexture(GL_TEXTURE_2D, m_texture);
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    // Orphan the buffer so the driver need not wait for the previous draw to finish reading it.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuads * 4 * sizeof(QuadVertex)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(QuadVertex)),
-                    m_vertices.data());
+    // A fresh store of just this run's size, filled in the same call: the driver need not wait for the previous
+    // draw to finish reading the old one, and (unlike orphaning the whole 4096-quad store) it neither allocates
+    // nor clears hundreds of kilobytes per run, which a software rasteriser pays for on the calling thread.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(QuadVertex)), m_vertices.data(),
+                 GL_STREAM_DRAW);
     const auto quads = static_cast<GLsizei>(m_vertices.size() / 4);
     glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace engine {
@@ -32,6 +33,12 @@ const Material& DefaultMaterial() {
 }  // namespace
 
 bool ScenePass::Init() {
+    // A software rasteriser sets up every triangle on this thread and only starts its raster threads at a
+    // flush, so handing it the scene in chunks lets them fill pixels while the next meshes are set up. A
+    // tiling GPU would instead pay for a flush with a store and reload of the whole framebuffer.
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = name != nullptr && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+    m_flushEveryTriangles = software ? 2048 : 0;
     return Program(0) != nullptr && Program(kSkinned) != nullptr;
 }
 
@@ -218,6 +225,11 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
     glBindVertexArray(0);
     ++stats.drawCalls;
     stats.triangles += draw.indexCount / 3;
+    m_trianglesSinceFlush += draw.indexCount / 3;
+    if (m_flushEveryTriangles > 0 && m_trianglesSinceFlush >= m_flushEveryTriangles) {
+        glFlush();
+        m_trianglesSinceFlush = 0;
+    }
 }
 
 void ScenePass::DrawParticles(const std::vector<ParticleEmitter*>& emitters, const glm::mat4& view,
