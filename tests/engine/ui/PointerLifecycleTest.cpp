@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RaycastTarget.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
 
 #include <gmock/gmock.h>
@@ -48,6 +49,29 @@ TEST_F(Lifecycle, ButtonDeactivatedWhilePressedComesBackUnpressedAndTheNextTapEl
     Frame(3);
     EXPECT_THAT(clicks, ElementsAre("B"));
     EXPECT_THAT(EventsOf("B"), ElementsAre("enter", "down", "up", "click", "exit"));
+}
+
+TEST_F(Lifecycle, ButtonDestroyedWhilePressedLeavesNothingBehindForTheNextTap) {
+    for (const int id : {Input::kMousePointerId, 0}) {
+        SCOPED_TRACE(id);
+        log.clear();
+        clicks.clear();
+        Button& a = MakeButton("A", {375, 300});
+        Button& b = MakeButton("B", {375, 900});
+        script.Press({375, 300}, id);
+        Frame();
+        engine.DestroyImmediate(&a.Owner());
+        Frame();
+        script.Release(id);
+        Frame();
+        EXPECT_FALSE(EventSystem::Get()->IsPointerOverGameObject(id));
+        script.Tap({375, 900}, id);
+        Frame(3);
+        EXPECT_THAT(clicks, ElementsAre("B"));
+        EXPECT_FALSE(b.IsPointerDown());
+        engine.DestroyImmediate(&b.Owner());
+        Frame();
+    }
 }
 
 TEST_F(Lifecycle, GroupStopsBlockingMidPressTheButtonGetsExitAndUpButNoClick) {
@@ -353,6 +377,35 @@ TEST_F(Lifecycle, MoveAndLiftInOneFrameStillDragsAndDoesNotClick) {
         EXPECT_EQ(EventsOf("Area"), c.events);
         input.Push(InputEvent{.type = InputEvent::Type::PointerMove, .pointerId = c.id, .position = {10, 10}});
         Frame();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Entries of a masked list: only the part inside the viewport takes taps, also once the list scrolled.
+TEST_F(Lifecycle, MaskedEntryTakesHitsOnlyInsideTheViewport) {
+    SceneObject& viewport = Box("Viewport", {375, 667}, {400, 200});
+    viewport.AddComponent<RectMask>();
+    SceneObject& entry = ImageBox("Entry", {0, -150}, {400, 200}, &viewport.GetNode()).Owner();  // half below
+    struct Case {
+        const char* name;
+        float scrolled;
+        glm::vec2 point;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"visible half", 0, {375, 600}, true},
+        {"masked half", 0, {375, 540}, false},
+        {"scrolled into view", 150, {375, 667}, true},
+        {"scrolled above the view", 400, {375, 900}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectLayout::SetAnchoredPosition(entry.GetNode(), {0, -150 + c.scrolled});
+        Frame();
+        EXPECT_EQ(EventSystem::Get()->Raycast(c.point).gameObject.get() == &entry, c.hit);
     }
 }
 
