@@ -89,7 +89,7 @@ private:
     Rect m_contentBounds;
     glm::vec2 m_velocity{0.0f};
     bool m_dragging = false;
-    // The pointer whose drag moves the content; other fingers on the view are ignored until it lets go.
+    // The pointer whose drag moves the content; drags that other fingers begin meanwhile are ignored throughout.
     int m_dragPointerId = 0;
     glm::vec2 m_pointerStartLocal{0.0f};
     glm::vec2 m_contentStartPosition{0.0f};
