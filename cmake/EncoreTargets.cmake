@@ -22,7 +22,7 @@ function(encore_test name)
     ENCORE_ASSETS_DIR="${ENCORE_ASSETS_DIR}"
     ENCORE_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   if(ARG_USES_GL AND ENCORE_SANITIZE)
-    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/NoLeakCheck.cpp")
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/NoLeakCheck.cpp")
   endif()
   include(GoogleTest)
   # Rendering tests need no display: SDL's offscreen driver.

@@ -4,9 +4,13 @@
 
 namespace engine {
 
-Node& Component::GetNode() const { return m_owner->GetNode(); }
+Node& Component::GetNode() const {
+    return m_owner->GetNode();
+}
 
-const std::string& Component::Name() const { return m_owner->Name(); }
+const std::string& Component::Name() const {
+    return m_owner->Name();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
@@ -19,6 +23,8 @@ void Component::SetEnabled(bool enabled) {
         engine.DeliverDisable(*this);
 }
 
-bool Component::IsActiveAndEnabled() const { return m_enabled && m_owner && m_owner->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return m_enabled && m_owner && m_owner->ActiveInHierarchy();
+}
 
 }  // namespace engine

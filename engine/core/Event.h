@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -12,6 +13,16 @@ using EventToken = unsigned;
 template <typename... Args>
 class Event {
 public:
+    Event() = default;
+    // A copy has the same handlers and a life of its own.
+    Event(const Event& other) : m_handlers(other.m_handlers), m_nextToken(other.m_nextToken) {}
+    Event& operator=(const Event& other) {
+        m_handlers = other.m_handlers;
+        m_nextToken = other.m_nextToken;
+        return *this;
+    }
+    ~Event() { *m_alive = false; }
+
     // A free handler; the token removes it again.
     EventToken Add(std::function<void(Args...)> handler) { return Insert(Key{}, std::move(handler)); }
 
@@ -49,14 +60,17 @@ public:
         return std::any_of(m_handlers.begin(), m_handlers.end(), [](const Handler& h) { return !h.removed; });
     }
 
-    // Handlers added while invoking run from the next invoke; removed ones do not run.
+    // Handlers added while invoking run from the next invoke; removed ones do not run. A handler may destroy
+    // the event's owner (a button whose click handler deletes it): the invoke then stops there.
     void Invoke(Args... args) {
+        const std::shared_ptr<bool> alive = m_alive;
         ++m_invoking;
         const size_t count = m_handlers.size();
         for (size_t i = 0; i < count; ++i) {
             if (m_handlers[i].removed) continue;
             auto handler = m_handlers[i].fn;  // the list may grow while it runs
             handler(args...);
+            if (!*alive) return;
         }
         --m_invoking;
         Compact();
@@ -66,8 +80,10 @@ public:
 private:
     struct Key {
         const void* owner = nullptr;
-        unsigned char method[sizeof(void (Key::*)()) * 2] = {};
-        bool operator==(const Key& o) const { return owner == o.owner && std::memcmp(method, o.method, sizeof method) == 0; }
+        unsigned char method[sizeof(void(Key::*)()) * 2] = {};
+        bool operator==(const Key& o) const {
+            return owner == o.owner && std::memcmp(method, o.method, sizeof method) == 0;
+        }
     };
     struct Handler {
         EventToken token;
@@ -103,6 +119,7 @@ private:
     std::vector<Handler> m_handlers;
     EventToken m_nextToken = 0;
     int m_invoking = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace engine

@@ -20,7 +20,9 @@ struct Rect {
     [[nodiscard]] glm::vec2 Position() const { return {x, y}; }
     [[nodiscard]] glm::vec2 Size() const { return {width, height}; }
     [[nodiscard]] glm::vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    [[nodiscard]] bool Contains(const glm::vec2& p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
+    [[nodiscard]] bool Contains(const glm::vec2& p) const {
+        return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax();
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

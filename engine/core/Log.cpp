@@ -13,7 +13,8 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::shared_ptr<spdlog::logger> console = [] {
-        auto logger = std::make_shared<spdlog::logger>("encore", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        auto logger =
+            std::make_shared<spdlog::logger>("encore", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
         logger->set_pattern("[%l] %v");
         logger->set_level(spdlog::level::info);
         return logger;
@@ -30,9 +31,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -58,8 +62,8 @@ void Log::SetFile(const std::string& path) {
     state.file.reset();
     if (path.empty()) return;
     try {
-        state.file = std::make_shared<spdlog::logger>(
-            "encore-file", std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
+        state.file = std::make_shared<spdlog::logger>("encore-file",
+                                                      std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
         state.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
         state.file->flush_on(spdlog::level::info);
     } catch (const spdlog::spdlog_ex& e) {
@@ -94,7 +98,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(m_sinkId); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(m_sinkId);
+}
 
 std::vector<LogLine> LogCapture::Lines() const {
     std::lock_guard lock(m_mutex);
@@ -111,13 +117,14 @@ std::vector<std::string> LogCapture::Texts(LogLevel level) const {
 
 int LogCapture::Count(std::string_view text) const {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<int>(
+        std::count_if(m_lines.begin(), m_lines.end(), [&](const LogLine& l) { return l.text == text; }));
 }
 
 int LogCapture::CountContaining(std::string_view fragment) const {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
-                                          [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; }));
+    return static_cast<int>(std::count_if(
+        m_lines.begin(), m_lines.end(), [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; }));
 }
 
 void LogCapture::Clear() {

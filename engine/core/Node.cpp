@@ -33,9 +33,13 @@ glm::vec3 EulerFromQuat(const glm::quat& rotation) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
-const std::shared_ptr<LifeToken>& Node::Life() const { return m_owner->Life(); }
+const std::shared_ptr<LifeToken>& Node::Life() const {
+    return m_owner->Life();
+}
 
-glm::vec3 Node::LocalEulerAngles() const { return EulerFromQuat(m_localRotation); }
+glm::vec3 Node::LocalEulerAngles() const {
+    return EulerFromQuat(m_localRotation);
+}
 
 void Node::SetLocalPosition(const glm::vec3& position) {
     m_localPosition = position;
@@ -52,17 +56,25 @@ void Node::SetLocalScale(const glm::vec3& scale) {
     MarkDirty();
 }
 
-void Node::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
+void Node::SetLocalEulerAngles(const glm::vec3& degrees) {
+    SetLocalRotation(QuatFromEuler(degrees));
+}
 
-glm::vec3 Node::Position() const { return glm::vec3(LocalToWorld()[3]); }
+glm::vec3 Node::Position() const {
+    return glm::vec3(LocalToWorld()[3]);
+}
 
 glm::quat Node::Rotation() const {
     return m_parent ? glm::normalize(m_parent->Rotation() * m_localRotation) : m_localRotation;
 }
 
-glm::vec3 Node::EulerAngles() const { return EulerFromQuat(Rotation()); }
+glm::vec3 Node::EulerAngles() const {
+    return EulerFromQuat(Rotation());
+}
 
-glm::vec3 Node::LossyScale() const { return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale; }
+glm::vec3 Node::LossyScale() const {
+    return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale;
+}
 
 void Node::SetPosition(const glm::vec3& position) {
     SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(position) : position);
@@ -72,9 +84,13 @@ void Node::SetRotation(const glm::quat& rotation) {
     SetLocalRotation(m_parent ? glm::inverse(m_parent->Rotation()) * rotation : rotation);
 }
 
-void Node::SetEulerAngles(const glm::vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+void Node::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(QuatFromEuler(degrees));
+}
 
-void Node::Rotate(const glm::vec3& degrees) { SetLocalRotation(m_localRotation * QuatFromEuler(degrees)); }
+void Node::Rotate(const glm::vec3& degrees) {
+    SetLocalRotation(m_localRotation * QuatFromEuler(degrees));
+}
 
 void Node::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     const glm::vec3 forward = target - Position();
@@ -122,7 +138,9 @@ void Node::SetSiblingIndex(int index) {
     ++m_parent->m_revision;
 }
 
-void Node::SetAsLastSibling() { SetSiblingIndex(m_parent ? m_parent->ChildCount() : 1 << 30); }
+void Node::SetAsLastSibling() {
+    SetSiblingIndex(m_parent ? m_parent->ChildCount() : 1 << 30);
+}
 
 bool Node::IsChildOf(const Node& ancestor) const {
     for (const Node* n = this; n; n = n->m_parent)

@@ -62,8 +62,12 @@ public:
 
     [[nodiscard]] const glm::mat4& LocalToWorld() const;
     [[nodiscard]] glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
-    [[nodiscard]] glm::vec3 TransformPoint(const glm::vec3& p) const { return glm::vec3(LocalToWorld() * glm::vec4(p, 1)); }
-    [[nodiscard]] glm::vec3 InverseTransformPoint(const glm::vec3& p) const { return glm::vec3(WorldToLocal() * glm::vec4(p, 1)); }
+    [[nodiscard]] glm::vec3 TransformPoint(const glm::vec3& p) const {
+        return glm::vec3(LocalToWorld() * glm::vec4(p, 1));
+    }
+    [[nodiscard]] glm::vec3 InverseTransformPoint(const glm::vec3& p) const {
+        return glm::vec3(WorldToLocal() * glm::vec4(p, 1));
+    }
     [[nodiscard]] glm::vec3 TransformDirection(const glm::vec3& d) const { return Rotation() * d; }
     [[nodiscard]] glm::vec3 InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(Rotation()) * d; }
 

@@ -134,7 +134,6 @@ T& SceneObject::AddComponent(Args&&... args) {
     return ref;
 }
 
-
 template <typename T>
 T* Component::GetComponent() const {
     return m_owner->GetComponent<T>();

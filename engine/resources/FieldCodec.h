@@ -16,8 +16,8 @@
 // {"asset": "path"}), std::vector<X> (an array), std::optional<X> (null or X), std::map<std::string, X>
 // (an object) and plain structs that specialise engine::RecordFields<T> (an object).
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Node.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Resources.h"

@@ -1,8 +1,8 @@
 #pragma once
 // GoogleTest checks for GLM values: near-equality of vectors, and rotations equal up to the quaternion's sign.
+#include <gtest/gtest.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <gtest/gtest.h>
 
 #include <cmath>
 

@@ -54,3 +54,15 @@ TEST(Event, HandlersMayRemoveAndAddWhileItRuns) {
     event.Invoke();
     EXPECT_EQ(added, 1);
 }
+
+TEST(Event, AHandlerMayDeleteTheEventsOwner) {
+    struct Owner {
+        Event<> clicked;
+    };
+    auto* owner = new Owner;
+    int later = 0;
+    owner->clicked.Add([&] { delete owner; });
+    owner->clicked.Add([&] { ++later; });
+    owner->clicked.Invoke();  // the address sanitizer build catches a touch of the freed event
+    EXPECT_EQ(later, 0) << "handlers after the deleting one do not run";
+}

@@ -71,7 +71,8 @@ TEST_F(LifecycleTest, BatchDeliversCreateAndEnableInOrderBeforeAnyStart) {
     EXPECT_EQ(g_journal, (std::vector<std::string>{"hidden:Create", "hidden:Enable"}));
     hidden.SetActive(false);
     hidden.SetActive(true);
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"hidden:Create", "hidden:Enable", "hidden:Disable", "hidden:Enable"}));
+    EXPECT_EQ(g_journal,
+              (std::vector<std::string>{"hidden:Create", "hidden:Enable", "hidden:Disable", "hidden:Enable"}));
 }
 
 TEST_F(LifecycleTest, StartRunsOnceBeforeFirstUpdateAlsoForObjectsMadeDuringAFrame) {
@@ -127,9 +128,9 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDestroyImmediateIsAtOn
     engine.DestroyImmediate(&parent);
     EXPECT_FALSE(childRef.alive());
     EXPECT_EQ(engine.ObjectCount(), before - 2);
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"parent:Create", "parent:Enable", "child:Create", "child:Enable",
-                                                   "parent:Disable", "child:Disable", "parent:Destroy",
-                                                   "child:Destroy"}));
+    EXPECT_EQ(g_journal,
+              (std::vector<std::string>{"parent:Create", "parent:Enable", "child:Create", "child:Enable",
+                                        "parent:Disable", "child:Disable", "parent:Destroy", "child:Destroy"}));
     engine.Step(1.0f / 60);
 }
 
