@@ -7,11 +7,11 @@
 //
 //   engine::sdk::Current().ProgressionStarted(missionID, {});
 //   engine::sdk::Current().ProgressionCompleted(missionID, {{"missionID", missionID}});
-//   int token = engine::sdk::Current().BannerStatusChanged.Add([](int height) { ... });
+//   engine::EventToken token = engine::sdk::Current().BannerStatusChanged.Add([](int height) { ... });
 //
 // Implementations: SandboxSdk (the local one: a JSON-lines analytics file, simulated adverts) and
 // RecordingSdk (the test double).
-#include "engine/sdk/Callbacks.h"
+#include "engine/core/Event.h"
 #include "engine/sdk/Params.h"
 
 #include <functional>
@@ -51,12 +51,12 @@ public:
     virtual void Tick(float dt) = 0;
 
     // Events, raised from Tick() on the main thread.
-    Callbacks<int> BannerStatusChanged;                // banner height in pixels, 0 when hidden
-    Callbacks<> BannerReady;                           // banners can be shown
-    Callbacks<> BannerModalShown;                      // the player opened the banner's page
-    Callbacks<> BannerModalClosed;                     // ... and came back
-    Callbacks<bool> RewardedVideoAvailabilityChanged;  // true when a video can be shown
-    Callbacks<bool> PromotionReady;                    // cross-promotion readiness
+    Event<int> BannerStatusChanged;                // banner height in pixels, 0 when hidden
+    Event<> BannerReady;                           // banners can be shown
+    Event<> BannerModalShown;                      // the player opened the banner's page
+    Event<> BannerModalClosed;                     // ... and came back
+    Event<bool> RewardedVideoAvailabilityChanged;  // true when a video can be shown
+    Event<bool> PromotionReady;                    // cross-promotion readiness
 };
 
 // The SDK the game talks to. Until one is set this is a built-in SDK without adverts and without

@@ -1,7 +1,6 @@
 #include "engine/sdk/RecordingSdk.h"
 
 #include "engine/core/Log.h"
-#include "engine/sdk/Callbacks.h"
 #include "engine/sdk/PublisherSdk.h"
 
 #include <gtest/gtest.h>
@@ -82,32 +81,6 @@ TEST(SdkCurrent, GameCodeReachesTheSetSdkAndFallsBackToAnOfflineOne) {
     }
     EXPECT_EQ(outer.Calls(), (std::vector<RecordedCall>{{"progression_started", 2, {}}}));
     EXPECT_EQ(&engine::sdk::Current(), &offline);
-}
-
-TEST(SdkCallbacks, AddRemoveAndChangesDuringInvoke) {
-    engine::sdk::Callbacks<int> callbacks;
-    std::vector<std::string> calls;
-    int second = 0;
-    const int first = callbacks.Add([&](int v) {
-        calls.push_back("first " + std::to_string(v));
-        callbacks.Remove(second);  // not reached yet: skipped
-        callbacks.Add([&](int w) { calls.push_back("added " + std::to_string(w)); });
-    });
-    second = callbacks.Add([&](int) { calls.push_back("second"); });
-    callbacks.Add([&](int v) { calls.push_back("third " + std::to_string(v)); });
-    EXPECT_NE(first, second);
-    EXPECT_GT(first, 0);
-
-    callbacks.Invoke(7);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first 7", "third 7"}));
-
-    calls.clear();
-    callbacks.Remove(first);
-    callbacks.Invoke(8);
-    EXPECT_EQ(calls, (std::vector<std::string>{"third 8", "added 8"}));
-    EXPECT_EQ(callbacks.Count(), 2u);
-    callbacks.Clear();
-    EXPECT_FALSE(callbacks.HasSubscribers());
 }
 
 TEST(SdkParams, SetKeepsOrderAndReplacesInPlace) {
