@@ -7,6 +7,7 @@
 #include "engine/resources/ComponentFields.h"
 #include "engine/ui/UiComponents.h"
 #include "game/flow/CameraManager.h"
+#include "game/ui/BuilderUiComponents.h"
 
 void RegisterGameComponents() {
     engine::RegisterMediaComponents();
@@ -18,4 +19,6 @@ void RegisterGameComponents() {
     engine::ComponentFields<CameraManager>("CameraManager")
         .Field("CameraTrans", &CameraManager::CameraTrans)
         .Field("Scene1StepList", &CameraManager::Scene1StepList);
+
+    RegisterBuilderUiComponents();
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Makes the routine builder's and the outfit and shoes screens' components known to scene and template files.
+void RegisterBuilderUiComponents();
