@@ -8,6 +8,7 @@
 #include "engine/ui/UiComponents.h"
 #include "game/flow/CameraManager.h"
 #include "game/ui/BuilderUiComponents.h"
+#include "game/ui/UiComponents.h"
 
 void RegisterGameComponents() {
     engine::RegisterMediaComponents();
@@ -20,5 +21,6 @@ void RegisterGameComponents() {
         .Field("CameraTrans", &CameraManager::CameraTrans)
         .Field("Scene1StepList", &CameraManager::Scene1StepList);
 
+    RegisterUiGameComponents();
     RegisterBuilderUiComponents();
 }

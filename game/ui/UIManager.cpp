@@ -1,0 +1,58 @@
+#include "game/ui/UIManager.h"
+
+#include "engine/core/Log.h"
+#include "game/ui/NormalUiView.h"
+
+UIManager* UIManager::Instance = nullptr;
+
+namespace {
+
+// The scene must fill every reference; a missing one is named once per call instead of crashing the game.
+template <typename View>
+View* Need(const engine::Ref<View>& view, const char* field) {
+    View* found = view.get();
+    if (!found) engine::Log::Error("UIManager: '{}' is not set", field);
+    return found;
+}
+
+}  // namespace
+
+void UIManager::OnCreate() {
+    Instance = this;
+}
+
+void UIManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void UIManager::InitNormalUi() {
+    if (auto* view = Need(normalUiView, "normalUiView")) view->InitNormalUIView();
+}
+
+void UIManager::ShowMoney() {
+    if (auto* view = Need(normalUiView, "normalUiView")) view->ShowMoney();
+}
+
+void UIManager::HideMoney() {
+    if (auto* view = Need(normalUiView, "normalUiView")) view->HideMoney();
+}
+
+void UIManager::AddMoney(int value) {
+    if (auto* view = Need(normalUiView, "normalUiView")) view->AddMoney(value);
+}
+
+void UIManager::UpdateMoney() {
+    if (auto* view = Need(normalUiView, "normalUiView")) view->UpdateMoneyNum();
+}
+
+void UIManager::ShowSlider() {
+    if (auto* view = Need(normalUiView, "normalUiView")) view->ShowSlider();
+}
+
+void UIManager::HideSlider() {
+    if (auto* view = Need(normalUiView, "normalUiView")) view->HideSlider();
+}
+
+void UIManager::AddSlider(float value) {
+    if (auto* view = Need(normalUiView, "normalUiView")) view->AddSliderValue(value);
+}
