@@ -48,12 +48,70 @@ void AnimationController::BindAsset() {
     m_boundAsset = controller.get();
     m_state = -1;
     m_time = 0.0f;
+    m_fadeFrom = -1;
     m_setTriggers.clear();
+    m_parameters.clear();
+    if (controller)
+        for (const ControllerParameter& parameter : controller->parameters)
+            m_parameters.push_back(parameter.defaultValue);
     const size_t count = controller ? controller->states.size() : 0;
     m_targets.assign(count, {});
     m_targetsResolved.assign(count, false);
     m_bonesResolved.fill(false);
     m_headAxisKnown = false;
+}
+
+int AnimationController::ParameterSlot(std::string_view name, ParameterType type) const {
+    const int index = controller ? controller->ParameterIndex(name) : -1;
+    if (index < 0 || controller->parameters[static_cast<size_t>(index)].type != type) {
+        static constexpr const char* kTypeNames[] = {"trigger", "bool", "int", "float"};
+        Log::Warning("AnimationController on '{}': no {} parameter named '{}'", Owner().Name(),
+                     kTypeNames[static_cast<size_t>(type)], name);
+        return -1;
+    }
+    return index;
+}
+
+void AnimationController::SetBool(std::string_view name, bool value) {
+    BindAsset();
+    if (const int i = ParameterSlot(name, ParameterType::Bool); i >= 0)
+        m_parameters[static_cast<size_t>(i)] = value ? 1.0f : 0.0f;
+}
+
+void AnimationController::SetInteger(std::string_view name, int value) {
+    BindAsset();
+    if (const int i = ParameterSlot(name, ParameterType::Int); i >= 0)
+        m_parameters[static_cast<size_t>(i)] = static_cast<float>(value);
+}
+
+void AnimationController::SetFloat(std::string_view name, float value) {
+    BindAsset();
+    if (const int i = ParameterSlot(name, ParameterType::Float); i >= 0) m_parameters[static_cast<size_t>(i)] = value;
+}
+
+namespace {
+
+// A parameter's value; before the first use of a new asset, its default.
+float ParameterValue(const AnimationControllerAsset& asset, bool bound, const std::vector<float>& values, int i) {
+    const auto index = static_cast<size_t>(i);
+    return bound && index < values.size() ? values[index] : asset.parameters[index].defaultValue;
+}
+
+}  // namespace
+
+bool AnimationController::GetBool(std::string_view name) const {
+    const int i = ParameterSlot(name, ParameterType::Bool);
+    return i >= 0 && ParameterValue(*controller, m_boundAsset == controller.get(), m_parameters, i) != 0.0f;
+}
+
+int AnimationController::GetInteger(std::string_view name) const {
+    const int i = ParameterSlot(name, ParameterType::Int);
+    return i < 0 ? 0 : static_cast<int>(ParameterValue(*controller, m_boundAsset == controller.get(), m_parameters, i));
+}
+
+float AnimationController::GetFloat(std::string_view name) const {
+    const int i = ParameterSlot(name, ParameterType::Float);
+    return i < 0 ? 0.0f : ParameterValue(*controller, m_boundAsset == controller.get(), m_parameters, i);
 }
 
 void AnimationController::SetTrigger(std::string_view trigger) {
@@ -99,6 +157,10 @@ float AnimationController::NormalizedTime(int layer) const {
     return length > 0.0f ? m_time / length : 1.0f;
 }
 
+bool AnimationController::IsInTransition(int layer) const {
+    return layer == 0 && m_boundAsset == controller.get() && m_fadeFrom >= 0;
+}
+
 void AnimationController::Play(std::string_view stateName, int layer, float normalizedTime) {
     BindAsset();
     const int index = controller && layer == 0 ? controller->StateIndex(stateName) : -1;
@@ -106,6 +168,7 @@ void AnimationController::Play(std::string_view stateName, int layer, float norm
         Log::Warning("AnimationController on '{}': no state named '{}' on layer {}", Owner().Name(), stateName, layer);
         return;
     }
+    m_fadeFrom = -1;
     if (std::isinf(normalizedTime) && normalizedTime < 0.0f) {
         if (index != m_state) Enter(index, 0.0f);
         return;
@@ -120,6 +183,7 @@ void AnimationController::PlayInFixedTime(std::string_view stateName, int layer,
         Log::Warning("AnimationController on '{}': no state named '{}' on layer {}", Owner().Name(), stateName, layer);
         return;
     }
+    m_fadeFrom = -1;
     if (std::isinf(seconds) && seconds < 0.0f) {
         if (index != m_state) Enter(index, 0.0f);
         return;
@@ -127,31 +191,136 @@ void AnimationController::PlayInFixedTime(std::string_view stateName, int layer,
     Enter(index, seconds);
 }
 
+void AnimationController::CrossFade(std::string_view stateName, float duration, int layer, float normalizedTime) {
+    BindAsset();
+    const int index = controller && layer == 0 ? controller->StateIndex(stateName) : -1;
+    if (index < 0) {
+        Log::Warning("AnimationController on '{}': no state named '{}' on layer {}", Owner().Name(), stateName, layer);
+        return;
+    }
+    if (m_state < 0) Enter(std::max(controller->StateIndex(controller->defaultState), 0), 0.0f);
+    const float time = normalizedTime * ClipLength(index);
+    if (duration > 0.0f) {
+        StartFade(index, time, duration);
+    } else {
+        m_fadeFrom = -1;
+        Enter(index, time);
+    }
+}
+
 void AnimationController::Enter(int stateIndex, float time) {
     m_state = stateIndex;
     m_time = std::max(time, 0.0f);
 }
 
-void AnimationController::Update(float dt) {
-    BindAsset();
-    if (!controller || controller->states.empty()) return;
-    if (m_state < 0) Enter(std::max(controller->StateIndex(controller->defaultState), 0), 0.0f);
+void AnimationController::StartFade(int stateIndex, float time, float duration) {
+    m_fadeFrom = m_state;
+    m_fadeFromTime = m_time;
+    m_fadeElapsed = 0.0f;
+    m_fadeDuration = duration;
+    Enter(stateIndex, time);
+    m_fadeNodes.clear();
+    FadeSlots(m_fadeFrom, m_fadeFromSlots);
+    FadeSlots(m_state, m_fadeToSlots);
+}
 
-    // One triggered transition per step: from any state first, then from the current one.
-    const std::string current = controller->states[static_cast<size_t>(m_state)].name;
-    auto take = [&](bool fromAny) {
+// Gives every channel of the state's clip a slot among the fade's nodes, starting each node from its pose now.
+void AnimationController::FadeSlots(int stateIndex, std::vector<int>& slots) {
+    slots.clear();
+    const ControllerState& state = controller->states[static_cast<size_t>(stateIndex)];
+    if (!state.clip) return;
+    const std::vector<Ref<Node>>& targets = Targets(stateIndex);
+    for (size_t c = 0; c < targets.size() && c < state.clip->channels.size(); ++c) {
+        Node* node = targets[c].get();
+        if (!node) {
+            slots.push_back(-1);
+            continue;
+        }
+        auto it = std::find_if(m_fadeNodes.begin(), m_fadeNodes.end(),
+                               [node](const FadeNode& f) { return f.node.get() == node; });
+        if (it == m_fadeNodes.end()) {
+            m_fadeNodes.push_back({Ref<Node>(node), node->LocalPosition(), node->LocalRotation(), node->LocalScale(),
+                                   false, false, false});
+            it = std::prev(m_fadeNodes.end());
+        }
+        switch (state.clip->channels[c].target) {
+            case ChannelTarget::Translation:
+                it->drivesPosition = true;
+                break;
+            case ChannelTarget::Rotation:
+                it->drivesRotation = true;
+                break;
+            case ChannelTarget::Scale:
+                it->drivesScale = true;
+                break;
+        }
+        slots.push_back(static_cast<int>(it - m_fadeNodes.begin()));
+    }
+}
+
+bool AnimationController::ConditionsHold(const ControllerTransition& transition) const {
+    if (!transition.trigger.empty() && !IsTriggerSet(transition.trigger)) return false;
+    if (transition.exitTime && NormalizedTime() < *transition.exitTime) return false;
+    for (const TransitionCondition& condition : transition.conditions) {
+        const float value = m_parameters[static_cast<size_t>(condition.parameter)];
+        bool holds = false;
+        switch (condition.mode) {
+            case ConditionMode::If:
+                holds = value != 0.0f;
+                break;
+            case ConditionMode::IfNot:
+                holds = value == 0.0f;
+                break;
+            case ConditionMode::Greater:
+                holds = value > condition.threshold;
+                break;
+            case ConditionMode::Less:
+                holds = value < condition.threshold;
+                break;
+            case ConditionMode::Equals:
+                holds = value == condition.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                holds = value != condition.threshold;
+                break;
+        }
+        if (!holds) return false;
+    }
+    return true;
+}
+
+// One transition per step: from any state first, then from the current one.
+bool AnimationController::TakeTransition() {
+    const std::string& current = controller->states[static_cast<size_t>(m_state)].name;
+    for (const bool fromAny : {true, false}) {
         for (const ControllerTransition& t : controller->transitions) {
             if (fromAny ? !t.from.empty() : t.from != current) continue;
-            if (!IsTriggerSet(t.trigger)) continue;
-            ResetTrigger(t.trigger);
-            Enter(controller->StateIndex(t.to), 0.0f);
+            const int target = controller->StateIndex(t.to);
+            // A condition that keeps holding must not restart the state it led to, frame after frame.
+            if (fromAny && t.trigger.empty() && target == m_state) continue;
+            if (!ConditionsHold(t)) continue;
+            if (!t.trigger.empty()) ResetTrigger(t.trigger);
+            const float start = t.offset * ClipLength(target);
+            if (t.duration > 0.0f)
+                StartFade(target, start, t.duration);
+            else
+                Enter(target, start);
             return true;
         }
-        return false;
-    };
-    if (!take(true)) take(false);
+    }
+    return false;
+}
 
-    m_time = std::max(0.0f, m_time + dt * m_speed * controller->states[static_cast<size_t>(m_state)].speed);
+void AnimationController::AdvanceClocks(float dt) {
+    m_time = std::max(0.0f, m_time + dt * controller->states[static_cast<size_t>(m_state)].speed);
+    if (m_fadeFrom >= 0) {
+        m_fadeFromTime =
+            std::max(0.0f, m_fadeFromTime + dt * controller->states[static_cast<size_t>(m_fadeFrom)].speed);
+        m_fadeElapsed += std::max(dt, 0.0f);
+        // A little slack, so sixty steps of 1/60 s make a whole second.
+        if (m_fadeElapsed + 1e-5f >= m_fadeDuration) m_fadeFrom = -1;
+    }
+    if (m_fadeFrom >= 0) return;
     // A finished clip hands over to its next state, carrying the time left over (a chain of empty states ends).
     for (int hops = 0; hops < 16; ++hops) {
         const ControllerState& state = controller->states[static_cast<size_t>(m_state)];
@@ -160,8 +329,25 @@ void AnimationController::Update(float dt) {
         const int next = controller->StateIndex(state.next);
         const ControllerState& nextState = controller->states[static_cast<size_t>(next)];
         const float over = m_time - length;
-        Enter(next, state.speed != 0.0f ? over * nextState.speed / state.speed : 0.0f);
+        const float nextTime = state.speed != 0.0f ? over * nextState.speed / state.speed : 0.0f;
+        if (state.nextDuration > 0.0f) {
+            StartFade(next, 0.0f, state.nextDuration);
+            m_time = nextTime;
+            m_fadeElapsed = state.speed != 0.0f ? over / state.speed : 0.0f;
+            break;
+        }
+        Enter(next, nextTime);
     }
+}
+
+void AnimationController::Update(float dt) {
+    BindAsset();
+    if (!controller || controller->states.empty()) return;
+    if (m_state < 0) Enter(std::max(controller->StateIndex(controller->defaultState), 0), 0.0f);
+
+    // Transitions wait while a cross-fade runs; the triggers they want stay set until it ends.
+    if (m_fadeFrom < 0) (void)TakeTransition();
+    AdvanceClocks(dt * m_speed);
 
     if (!m_headAxisKnown) {
         // The rest pose faces the object's forward; remember which way the head looks in it.
@@ -170,26 +356,84 @@ void AnimationController::Update(float dt) {
             m_headAxisKnown = true;
         }
     }
-    SamplePose();
+    if (m_fadeFrom >= 0)
+        SampleFade();
+    else
+        SamplePose();
     if (ikPass) RunIkPass();
     for (SkinnedMeshRenderer* renderer : GetComponentsInChildren<SkinnedMeshRenderer>()) renderer->UpdateSkinMatrices();
 }
 
-void AnimationController::SamplePose() {
-    const auto index = static_cast<size_t>(m_state);
-    const ControllerState& state = controller->states[index];
-    if (!state.clip) return;
+const std::vector<Ref<Node>>& AnimationController::Targets(int stateIndex) {
+    const auto index = static_cast<size_t>(stateIndex);
     if (!m_targetsResolved[index]) {
         m_targets[index].clear();
-        for (Node* node : state.clip->ResolveTargets(GetNode())) m_targets[index].emplace_back(node);
+        if (const auto& clip = controller->states[index].clip)
+            for (Node* node : clip->ResolveTargets(GetNode())) m_targets[index].emplace_back(node);
         m_targetsResolved[index] = true;
     }
+    return m_targets[index];
+}
+
+float AnimationController::SampleTime(int stateIndex, float time) const {
+    const ControllerState& state = controller->states[static_cast<size_t>(stateIndex)];
+    const float length = ClipLength(stateIndex);
+    return state.loop && length > 0.0f ? std::fmod(time, length) : std::min(time, length);
+}
+
+void AnimationController::SamplePose() {
+    const ControllerState& state = controller->states[static_cast<size_t>(m_state)];
+    if (!state.clip) return;
     std::vector<Node*> targets;
-    targets.reserve(m_targets[index].size());
-    for (const Ref<Node>& ref : m_targets[index]) targets.push_back(ref.get());
-    const float length = state.clip->Length();
-    const float t = state.loop && length > 0.0f ? std::fmod(m_time, length) : std::min(m_time, length);
-    state.clip->Apply(targets, t);
+    for (const Ref<Node>& ref : Targets(m_state)) targets.push_back(ref.get());
+    state.clip->Apply(targets, SampleTime(m_state, m_time));
+}
+
+void AnimationController::SampleFade() {
+    m_fadePoseFrom.resize(m_fadeNodes.size());
+    for (size_t i = 0; i < m_fadeNodes.size(); ++i)
+        m_fadePoseFrom[i] = {m_fadeNodes[i].position, m_fadeNodes[i].rotation, m_fadeNodes[i].scale};
+    m_fadePoseTo = m_fadePoseFrom;
+
+    auto sample = [this](int stateIndex, float time, const std::vector<int>& slots, std::vector<NodePose>& pose) {
+        const auto& clip = controller->states[static_cast<size_t>(stateIndex)].clip;
+        if (!clip) return;
+        const float t = SampleTime(stateIndex, time);
+        for (size_t c = 0; c < slots.size() && c < clip->channels.size(); ++c) {
+            if (slots[c] < 0) continue;
+            const AnimationChannel& channel = clip->channels[c];
+            const glm::vec4 v = AnimationClip::SampleChannel(channel, t);
+            NodePose& p = pose[static_cast<size_t>(slots[c])];
+            switch (channel.target) {
+                case ChannelTarget::Translation:
+                    p.position = glm::vec3(v);
+                    break;
+                case ChannelTarget::Rotation:
+                    p.rotation = glm::normalize(glm::quat(v.w, v.x, v.y, v.z));
+                    break;
+                case ChannelTarget::Scale:
+                    p.scale = glm::vec3(v);
+                    break;
+            }
+        }
+    };
+    sample(m_fadeFrom, m_fadeFromTime, m_fadeFromSlots, m_fadePoseFrom);
+    sample(m_state, m_time, m_fadeToSlots, m_fadePoseTo);
+
+    const float w = std::clamp(m_fadeElapsed / m_fadeDuration, 0.0f, 1.0f);
+    for (size_t i = 0; i < m_fadeNodes.size(); ++i) {
+        const FadeNode& fade = m_fadeNodes[i];
+        Node* node = fade.node.get();
+        if (!node) continue;
+        const NodePose& a = m_fadePoseFrom[i];
+        const NodePose& b = m_fadePoseTo[i];
+        if (fade.drivesPosition) node->SetLocalPosition(glm::mix(a.position, b.position, w));
+        if (fade.drivesRotation) {
+            const glm::quat to = glm::dot(a.rotation, b.rotation) < 0.0f ? -b.rotation : b.rotation;
+            node->SetLocalRotation(glm::normalize(glm::slerp(a.rotation, to, w)));
+        }
+        if (fade.drivesScale) node->SetLocalScale(glm::mix(a.scale, b.scale, w));
+    }
 }
 
 void AnimationController::RunIkPass() {
@@ -308,10 +552,13 @@ void AnimationController::OnEnable() {
 void AnimationController::OnDisable() {
     if (auto* system = Engine::Current().FindSubsystem<AnimationSystem>())
         MediaSystem::Remove(system->controllers, this);
-    // Like a fresh start: an object shown again begins in the default state.
+    // Like a fresh start: an object shown again begins in the default state, its parameters at their defaults.
     m_state = -1;
     m_time = 0.0f;
+    m_fadeFrom = -1;
     m_setTriggers.clear();
+    if (controller && m_boundAsset == controller.get())
+        for (size_t i = 0; i < m_parameters.size(); ++i) m_parameters[i] = controller->parameters[i].defaultValue;
 }
 
 }  // namespace engine

@@ -1,13 +1,14 @@
 #pragma once
-// Plays an animation controller asset on its object's hierarchy: a state machine of clips driven by triggers.
+// Plays an animation controller asset on its object's hierarchy: a state machine of clips driven by triggers,
+// bool, int and float parameters and exit times, with cross-fades between states.
 //
-// Every frame (the animation phase, with Time::deltaTime * Speed()): a set trigger that a transition from the
-// current state (or from any state) listens to is consumed and the target state starts from its beginning
-// (any-state transitions are tried first, then the current state's, in file order; at most one per frame;
-// no cross-fade). The state's clock then advances by dt * state speed; a non-looping clip that ends moves on
-// to its "next" state. The pose is sampled on the object's hierarchy, then the IK pass runs:
-// components of this object implementing IkListener get OnAnimatorIk(*this, 0) and set goals, which are then
-// solved (hands and feet as two-bone limbs on the humanoid bone map, the head turned toward the look-at
+// Every frame (the animation phase, with Time::deltaTime * Speed()): unless a cross-fade is running, the first
+// transition whose trigger, conditions and exit time all hold is taken (any-state transitions first, then the
+// current state's, in file order; at most one per frame) and consumes its trigger. Triggers set meanwhile stay
+// set. Clocks advance by dt * state speed; a non-looping clip that ends moves on to its "next" state. The pose is
+// sampled (during a cross-fade, both states' poses blended by the elapsed share of the fade), then the IK pass
+// runs: components of this object implementing IkListener get OnAnimatorIk(*this, 0) and set goals, which are
+// then solved (hands and feet as two-bone limbs on the humanoid bone map, the head turned toward the look-at
 // point). Goal weights start at zero every frame. Skin matrices of the skinned renderers below are refreshed.
 // Only layer 0 exists.
 #include "engine/anim/AnimationControllerAsset.h"
@@ -42,7 +43,7 @@ public:
     static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
 
     AnimationController() = default;
-    // A copy starts from the default state with no triggers set.
+    // A copy starts from the default state with no triggers set and every parameter at its default.
     AnimationController(const AnimationController& other);
 
     std::shared_ptr<const AnimationControllerAsset> controller;
@@ -54,11 +55,22 @@ public:
     void ResetTrigger(std::string_view trigger);
     [[nodiscard]] bool IsTriggerSet(std::string_view trigger) const;
 
+    // Bool, int and float parameters. An unknown name, or one of another type, logs a warning and is ignored
+    // (reads give false or 0).
+    void SetBool(std::string_view name, bool value);
+    void SetInteger(std::string_view name, int value);
+    void SetFloat(std::string_view name, float value);
+    [[nodiscard]] bool GetBool(std::string_view name) const;
+    [[nodiscard]] int GetInteger(std::string_view name) const;
+    [[nodiscard]] float GetFloat(std::string_view name) const;
+
     [[nodiscard]] float Speed() const { return m_speed; }
     void SetSpeed(float speed) { m_speed = speed; }
 
     // The current state's name (the default state before the first update); empty for other layers or
-    // without an asset.
+    // without an asset. During a cross-fade the current state is the one being faded into: once a transition
+    // is taken the controller answers with its target, so a caller polling for a state sees it left at once
+    // and sees it reached as soon as the fade toward it begins.
     [[nodiscard]] const std::string& CurrentStateName(int layer = 0) const;
     [[nodiscard]] bool IsInState(std::string_view stateName, int layer = 0) const;
     // Seconds of clip time since the state started, over the clip's length (grows past 1 while a loop repeats).
@@ -66,11 +78,17 @@ public:
     // Seconds of clip time since the state started.
     [[nodiscard]] float StateTime(int layer = 0) const;
 
+    // True while a cross-fade runs (the previous state's pose still weighs in).
+    [[nodiscard]] bool IsInTransition(int layer = 0) const;
+
     // Jumps to a state at a normalised time (kKeepTime: keep the time when it is the current state, else start
     // it). The pose follows at the next update; Update(0) applies it at once.
     void Play(std::string_view stateName, int layer = 0, float normalizedTime = kKeepTime);
     // The same with the time in seconds.
     void PlayInFixedTime(std::string_view stateName, int layer = 0, float seconds = kKeepTime);
+
+    // Fades from the current pose into a state over `duration` seconds, the state starting at `normalizedTime`.
+    void CrossFade(std::string_view stateName, float duration, int layer = 0, float normalizedTime = 0.0f);
 
     // One step of dt seconds (scaled by Speed()): transitions, clock, pose, IK, skin matrices.
     void Update(float dt);
@@ -113,9 +131,33 @@ private:
         float weight = 0.0f;
     };
 
+    // A node the running cross-fade drives, with its pose when the fade began (the value for channels that
+    // only one of the two states has).
+    struct FadeNode {
+        Ref<Node> node;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        bool drivesPosition = false, drivesRotation = false, drivesScale = false;
+    };
+    struct NodePose {
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+
     void BindAsset();
     void Enter(int stateIndex, float time);
+    void StartFade(int stateIndex, float time, float duration);
+    [[nodiscard]] bool TakeTransition();
+    [[nodiscard]] bool ConditionsHold(const ControllerTransition& transition) const;
+    void AdvanceClocks(float dt);
+    [[nodiscard]] int ParameterSlot(std::string_view name, ParameterType type) const;
+    const std::vector<Ref<Node>>& Targets(int stateIndex);
+    [[nodiscard]] float SampleTime(int stateIndex, float time) const;
     void SamplePose();
+    void SampleFade();
+    void FadeSlots(int stateIndex, std::vector<int>& slots);
     void RunIkPass();
     [[nodiscard]] float ClipLength(int stateIndex) const;
 
@@ -124,6 +166,15 @@ private:
     int m_state = -1;
     float m_time = 0.0f;
     std::vector<std::string> m_setTriggers;
+    std::vector<float> m_parameters;  // parallel to the asset's parameters
+    // The cross-fade: the state faded out of and its clock, -1 when none runs.
+    int m_fadeFrom = -1;
+    float m_fadeFromTime = 0.0f;
+    float m_fadeElapsed = 0.0f;
+    float m_fadeDuration = 0.0f;
+    std::vector<FadeNode> m_fadeNodes;
+    std::vector<int> m_fadeFromSlots, m_fadeToSlots;  // per channel of each clip, its index in m_fadeNodes
+    std::vector<NodePose> m_fadePoseFrom, m_fadePoseTo;
     // Per state, the nodes its clip's channels drive.
     std::vector<std::vector<Ref<Node>>> m_targets;
     std::vector<bool> m_targetsResolved;

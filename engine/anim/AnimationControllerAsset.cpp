@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -43,15 +44,16 @@ public:
         if (root.contains("parameters")) {
             const json& list = root["parameters"];
             if (!list.is_array()) return Fail("/parameters", "must be an array");
-            for (size_t i = 0; i < list.size(); ++i) {
-                const std::string at = "/parameters/" + std::to_string(i);
-                if (!list[i].is_object() || !list[i].contains("name") || !list[i]["name"].is_string())
-                    return Fail(at, "needs a \"name\"");
-                const std::string type = list[i].value("type", std::string("trigger"));
-                if (type != "trigger")
-                    return Fail(at + "/type", "unknown parameter type \"" + type + "\" (only \"trigger\")");
-                asset->triggers.push_back(list[i]["name"].get<std::string>());
-            }
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!ReadParameter(list[i], "/parameters/" + std::to_string(i), *asset)) return nullptr;
+        }
+        for (size_t i = 0; i < asset->triggers.size(); ++i) {
+            const std::string& trigger = asset->triggers[i];
+            const bool repeated =
+                std::find(asset->triggers.begin(), asset->triggers.begin() + static_cast<std::ptrdiff_t>(i), trigger) !=
+                asset->triggers.begin() + static_cast<std::ptrdiff_t>(i);
+            if (repeated || asset->ParameterIndex(trigger) >= 0)
+                return Fail("/parameters", "declares \"" + trigger + "\" twice");
         }
 
         if (!root.contains("states") || !root["states"].is_array() || root["states"].empty())
@@ -76,6 +78,7 @@ public:
                 if (!s["speed"].is_number()) return Fail(at + "/speed", "must be a number");
                 state.speed = s["speed"].get<float>();
             }
+            if (!OptionalSeconds(s, "nextDuration", at + "/nextDuration", state.nextDuration)) return nullptr;
             if (s.contains("loop")) {
                 if (!s["loop"].is_boolean()) return Fail(at + "/loop", "must be true or false");
                 state.loop = s["loop"].get<bool>();
@@ -103,15 +106,35 @@ public:
                 ControllerTransition transition;
                 if (!OptionalString(t, "from", at + "/from", transition.from) ||
                     !OptionalString(t, "trigger", at + "/trigger", transition.trigger) ||
-                    !OptionalString(t, "to", at + "/to", transition.to))
+                    !OptionalString(t, "to", at + "/to", transition.to) ||
+                    !OptionalSeconds(t, "duration", at + "/duration", transition.duration) ||
+                    !OptionalSeconds(t, "offset", at + "/offset", transition.offset))
                     return nullptr;
                 if (transition.from == "*" || transition.from == "Any State") transition.from.clear();
                 if (!transition.from.empty() && asset->StateIndex(transition.from) < 0)
                     return Fail(at + "/from", "names no state: \"" + transition.from + "\"");
                 if (asset->StateIndex(transition.to) < 0)
                     return Fail(at + "/to", "names no state: \"" + transition.to + "\"");
-                if (!asset->HasTrigger(transition.trigger))
+                if (!transition.trigger.empty() && !asset->HasTrigger(transition.trigger))
                     return Fail(at + "/trigger", "names no trigger parameter: \"" + transition.trigger + "\"");
+                if (t.contains("exitTime")) {
+                    float exitTime = 0.0f;
+                    if (!OptionalSeconds(t, "exitTime", at + "/exitTime", exitTime)) return nullptr;
+                    transition.exitTime = exitTime;
+                }
+                if (t.contains("conditions")) {
+                    const json& conditions = t["conditions"];
+                    if (!conditions.is_array()) return Fail(at + "/conditions", "must be an array");
+                    for (size_t c = 0; c < conditions.size(); ++c) {
+                        TransitionCondition condition;
+                        if (!ReadCondition(conditions[c], at + "/conditions/" + std::to_string(c), *asset, condition))
+                            return nullptr;
+                        transition.conditions.push_back(condition);
+                    }
+                }
+                // Without any of these the transition would fire every frame.
+                if (transition.trigger.empty() && transition.conditions.empty() && !transition.exitTime)
+                    return Fail(at, "needs a trigger, a condition or an exitTime");
                 asset->transitions.push_back(std::move(transition));
             }
         }
@@ -141,6 +164,91 @@ public:
     }
 
 private:
+    bool ReadParameter(const json& p, const std::string& at, AnimationControllerAsset& asset) {
+        if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || p["name"].get<std::string>().empty())
+            return Reject(at, "needs a \"name\"");
+        const std::string name = p["name"].get<std::string>();
+        std::string type = "trigger";
+        if (!OptionalString(p, "type", at + "/type", type)) return false;
+        if (type == "trigger") {
+            asset.triggers.push_back(name);
+            return true;
+        }
+        ControllerParameter parameter{name, ParameterType::Bool, 0.0f};
+        if (type == "bool") {
+            parameter.type = ParameterType::Bool;
+            if (p.contains("default")) {
+                if (!p["default"].is_boolean()) return Reject(at + "/default", "must be true or false");
+                parameter.defaultValue = p["default"].get<bool>() ? 1.0f : 0.0f;
+            }
+        } else if (type == "int" || type == "float") {
+            parameter.type = type == "int" ? ParameterType::Int : ParameterType::Float;
+            if (p.contains("default")) {
+                const json& value = p["default"];
+                if (type == "int" ? !value.is_number_integer() : !value.is_number())
+                    return Reject(at + "/default", type == "int" ? "must be a whole number" : "must be a number");
+                parameter.defaultValue = value.get<float>();
+            }
+        } else {
+            return Reject(at + "/type",
+                          "unknown parameter type \"" + type + "\" (\"trigger\", \"bool\", \"int\" or \"float\")");
+        }
+        if (asset.ParameterIndex(name) >= 0) return Reject(at + "/name", "declares \"" + name + "\" twice");
+        asset.parameters.push_back(std::move(parameter));
+        return true;
+    }
+
+    // {"parameter": "onPole", "is": true} for bools; "greater", "less", "equals" or "notEqual" a number otherwise.
+    bool ReadCondition(const json& c, const std::string& at, const AnimationControllerAsset& asset,
+                       TransitionCondition& out) {
+        if (!c.is_object() || !c.contains("parameter") || !c["parameter"].is_string())
+            return Reject(at, "needs a \"parameter\"");
+        const std::string name = c["parameter"].get<std::string>();
+        out.parameter = asset.ParameterIndex(name);
+        if (out.parameter < 0) {
+            if (asset.HasTrigger(name)) return Reject(at + "/parameter", "is a trigger: name it in \"trigger\"");
+            return Reject(at + "/parameter", "names no bool, int or float parameter: \"" + name + "\"");
+        }
+        const ControllerParameter& parameter = asset.parameters[static_cast<size_t>(out.parameter)];
+        static constexpr std::pair<const char*, ConditionMode> kNumeric[] = {{"greater", ConditionMode::Greater},
+                                                                             {"less", ConditionMode::Less},
+                                                                             {"equals", ConditionMode::Equals},
+                                                                             {"notEqual", ConditionMode::NotEqual}};
+        int tests = 0;
+        if (c.contains("is")) {
+            ++tests;
+            if (parameter.type != ParameterType::Bool) return Reject(at + "/is", "tests only bool parameters");
+            if (!c["is"].is_boolean()) return Reject(at + "/is", "must be true or false");
+            out.mode = c["is"].get<bool>() ? ConditionMode::If : ConditionMode::IfNot;
+        }
+        for (const auto& [key, mode] : kNumeric) {
+            if (!c.contains(key)) continue;
+            ++tests;
+            const std::string keyAt = at + "/" + key;
+            if (parameter.type == ParameterType::Bool) return Reject(keyAt, "does not apply to a bool: use \"is\"");
+            if (!c[key].is_number()) return Reject(keyAt, "must be a number");
+            out.mode = mode;
+            out.threshold = c[key].get<float>();
+        }
+        if (tests != 1)
+            return Reject(at, "needs exactly one of \"is\", \"greater\", \"less\", \"equals\", \"notEqual\"");
+        return true;
+    }
+
+    bool OptionalSeconds(const json& object, const char* key, const std::string& pointer, float& out) {
+        if (!object.contains(key)) return true;
+        if (!object[key].is_number() || object[key].get<float>() < 0.0f) {
+            Fail(pointer, "must be a number of at least 0");
+            return false;
+        }
+        out = object[key].get<float>();
+        return true;
+    }
+
+    bool Reject(const std::string& pointer, const std::string& message) {
+        Fail(pointer, message);
+        return false;
+    }
     std::nullptr_t Fail(const std::string& pointer, const std::string& message) {
         Log::Error("controller '{}': {}{}", m_source, pointer.empty() ? "the file " : pointer + " ", message);
         return nullptr;
@@ -185,6 +293,12 @@ int AnimationControllerAsset::StateIndex(std::string_view stateName) const {
 const ControllerState* AnimationControllerAsset::FindState(std::string_view stateName) const {
     const int i = StateIndex(stateName);
     return i < 0 ? nullptr : &states[static_cast<size_t>(i)];
+}
+
+int AnimationControllerAsset::ParameterIndex(std::string_view parameterName) const {
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i].name == parameterName) return static_cast<int>(i);
+    return -1;
 }
 
 bool AnimationControllerAsset::HasTrigger(std::string_view trigger) const {

@@ -1,6 +1,7 @@
 #pragma once
-// An animation controller asset (*.controller.json): trigger parameters, states, transitions on triggers
-// and a humanoid bone map. The format is described in docs/animation-controller.md.
+// An animation controller asset (*.controller.json): parameters (triggers, bools, ints, floats), states,
+// transitions with conditions, exit times and cross-fades, and a humanoid bone map. The format is described in
+// docs/animation-controller.md.
 #include "engine/anim/Humanoid.h"
 #include "engine/media/AnimationClip.h"
 
@@ -8,11 +9,29 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+enum class ParameterType { Trigger, Bool, Int, Float };
+
+// A bool, int or float parameter with the value a controller starts with. Triggers are kept apart, by name.
+struct ControllerParameter {
+    std::string name;
+    ParameterType type = ParameterType::Bool;
+    float defaultValue = 0.0f;  // bools as 0 or 1; ints are whole numbers
+};
+
+enum class ConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
+
+struct TransitionCondition {
+    int parameter = -1;  // index into AnimationControllerAsset::parameters
+    ConditionMode mode = ConditionMode::If;
+    float threshold = 0.0f;
+};
 
 struct ControllerState {
     std::string name;
@@ -21,12 +40,17 @@ struct ControllerState {
     std::shared_ptr<const AnimationClip> clip;  // nullptr when the model or clip is missing (an error was logged)
     float speed = 1.0f;
     bool loop = false;
-    std::string next;  // the state to go to when a non-looping clip ends; empty: hold the last pose
+    std::string next;           // the state to go to when a non-looping clip ends; empty: hold the last pose
+    float nextDuration = 0.0f;  // seconds of cross-fade into `next`
 };
 
 struct ControllerTransition {
-    std::string from;  // empty: from any state
-    std::string trigger;
+    std::string from;     // empty: from any state
+    std::string trigger;  // empty: no trigger needed
+    std::vector<TransitionCondition> conditions;
+    std::optional<float> exitTime;  // the source's normalised time from which the transition may be taken
+    float duration = 0.0f;          // seconds of cross-fade; 0 switches at once
+    float offset = 0.0f;            // normalised time the target starts at
     std::string to;
 };
 
@@ -40,6 +64,7 @@ public:
 
     std::string name;
     std::vector<std::string> triggers;
+    std::vector<ControllerParameter> parameters;
     std::vector<ControllerState> states;
     std::vector<ControllerTransition> transitions;
     std::string defaultState;
@@ -48,6 +73,8 @@ public:
     [[nodiscard]] int StateIndex(std::string_view stateName) const;
     [[nodiscard]] const ControllerState* FindState(std::string_view stateName) const;
     [[nodiscard]] bool HasTrigger(std::string_view trigger) const;
+    // Index into `parameters`, or -1.
+    [[nodiscard]] int ParameterIndex(std::string_view parameterName) const;
 };
 
 }  // namespace engine

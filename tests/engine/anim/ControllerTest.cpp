@@ -47,7 +47,10 @@ class ControllerTest : public testing::Test {
 protected:
     void SetUp() override {
         RegisterMediaComponents();
-        fixture::Dancer({{"idle", {0.0f, 1.0f}, {0.0f, 10.0f}, {}}, {"up", {0.0f, 1.0f}, {0.0f, 90.0f}, {}}})
+        fixture::Dancer({{"idle", {0.0f, 1.0f}, {0.0f, 10.0f}, {}},
+                         {"up", {0.0f, 1.0f}, {0.0f, 90.0f}, {}},
+                         {"hold0", {0.0f, 1.0f}, {0.0f, 0.0f}, {}},
+                         {"hold60", {0.0f, 1.0f}, {60.0f, 60.0f}, {}}})
             .Write(dir.Path() / "player1.gltf");
         std::filesystem::create_directories(dir.Path() / "anims");
         std::ofstream(dir.Path() / "anims/dancer.controller.json") << kController;
@@ -182,6 +185,23 @@ TEST_F(ControllerTest, MalformedAssetsGiveNoneWithOneErrorLine) {
         {"undeclared trigger", R"({"states": [{"name": "a"}], "transitions": [{"trigger": "t", "to": "a"}]})"},
         {"unknown bone role", R"({"states": [{"name": "a"}], "humanoid": {"Tail": "Bip001 Tail"}})"},
         {"unknown default", R"({"states": [{"name": "a"}], "defaultState": "b"})"},
+        {"unknown parameter type", R"({"parameters": [{"name": "p", "type": "vector"}], "states": [{"name": "a"}]})"},
+        {"parameter declared twice",
+         R"({"triggers": ["p"], "parameters": [{"name": "p", "type": "bool"}], "states": [{"name": "a"}]})"},
+        {"int default is a fraction",
+         R"({"parameters": [{"name": "p", "type": "int", "default": 1.5}], "states": [{"name": "a"}]})"},
+        {"condition on an undeclared parameter",
+         R"({"states": [{"name": "a"}], "transitions": [{"to": "a", "conditions": [{"parameter": "p", "is": true}]}]})"},
+        {"bool compared with a number",
+         R"({"parameters": [{"name": "p", "type": "bool"}], "states": [{"name": "a"}],
+             "transitions": [{"to": "a", "conditions": [{"parameter": "p", "greater": 1}]}]})"},
+        {"condition with two tests",
+         R"({"parameters": [{"name": "p", "type": "int"}], "states": [{"name": "a"}],
+             "transitions": [{"to": "a", "conditions": [{"parameter": "p", "greater": 1, "less": 3}]}]})"},
+        {"transition that would always fire",
+         R"({"states": [{"name": "a"}, {"name": "b"}], "transitions": [{"from": "a", "to": "b"}]})"},
+        {"negative fade",
+         R"({"states": [{"name": "a"}], "transitions": [{"to": "a", "exitTime": 1, "duration": -0.25}]})"},
     };
     for (const auto& [label, text] : cases) {
         SCOPED_TRACE(label);
@@ -247,4 +267,171 @@ TEST_F(ControllerTest, ATemplateSetsTheControllerAssetAndSpeed) {
     EXPECT_FLOAT_EQ(copy->Speed(), 1.5f);
     EXPECT_FALSE(copy->ikPass);
     EXPECT_TRUE(copy->IsInState("dance_idle"));
+}
+
+namespace {
+
+const char* kShowController = R"({
+  "model": "player1",
+  "parameters": [
+    {"name": "12", "type": "trigger"}, {"name": "13", "type": "trigger"},
+    {"name": "onPole", "type": "bool"}, {"name": "level", "type": "int", "default": 2},
+    {"name": "tempo", "type": "float", "default": 1.0}
+  ],
+  "defaultState": "dance_idle",
+  "states": [
+    {"name": "dance_idle", "clip": "hold0", "loop": true},
+    {"name": "12", "clip": "hold60"},
+    {"name": "13", "clip": "hold60", "next": "dance_idle", "nextDuration": 0.25},
+    {"name": "climb", "clip": "hold60", "loop": true},
+    {"name": "gated", "clip": "hold60", "loop": true}
+  ],
+  "transitions": [
+    {"from": "dance_idle", "trigger": "12", "to": "12"},
+    {"from": "dance_idle", "trigger": "13", "to": "13"},
+    {"from": "12", "exitTime": 1, "duration": 0.25, "to": "dance_idle"},
+    {"from": "*", "conditions": [{"parameter": "onPole", "is": true}], "to": "climb"},
+    {"from": "climb", "conditions": [{"parameter": "onPole", "is": false}], "to": "dance_idle"}
+  ]
+})";
+
+class ShowControllerTest : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        std::ofstream(dir.Path() / "anims/show.controller.json") << kShowController;
+        animator->controller = Resources::Load<AnimationControllerAsset>("anims/show");
+        ASSERT_TRUE(animator->controller);
+    }
+    // Steps until a cross-fade begins; false when none does within `limit` frames.
+    bool FramesUntilFade(int limit) {
+        for (int i = 0; i < limit; ++i) {
+            Frames(1);
+            if (animator->IsInTransition()) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(ShowControllerTest, AMoveCrossFadesIntoIdleWhichItReportsAtOnceAndKeepsATriggerSetMeanwhile) {
+    Frames(1);
+    animator->SetTrigger("12");
+    Frames(1);
+    ASSERT_TRUE(animator->IsInState("12"));
+    EXPECT_NEAR(Bone1Degrees(*dancer), 60.0f, 1e-3f);
+
+    // The move's clip lasts 1 s; its exit-time transition then fades into dance_idle over 0.25 s.
+    ASSERT_TRUE(FramesUntilFade(70));
+    EXPECT_EQ(animator->CurrentStateName(), "dance_idle");
+    EXPECT_TRUE(animator->IsInState("dance_idle"));
+    engine.Step(0.125f - kFrame);  // half way through the fade
+    ASSERT_TRUE(animator->IsInTransition());
+    EXPECT_NEAR(Bone1Degrees(*dancer), 30.0f, 0.5f);
+    EXPECT_EQ(animator->CurrentStateName(), "dance_idle");
+
+    // The show asks for the next move as soon as it sees dance_idle: the trigger waits out the fade.
+    animator->SetTrigger("13");
+    Frames(7);
+    EXPECT_TRUE(animator->IsInTransition());
+    EXPECT_TRUE(animator->IsTriggerSet("13"));
+    EXPECT_TRUE(animator->IsInState("dance_idle"));
+    Frames(1);
+    EXPECT_FALSE(animator->IsInTransition());
+    EXPECT_NEAR(Bone1Degrees(*dancer), 0.0f, 1e-3f);
+    Frames(1);
+    EXPECT_TRUE(animator->IsInState("13"));
+    EXPECT_FALSE(animator->IsTriggerSet("13"));
+
+    // A state's "next" can fade too.
+    ASSERT_TRUE(FramesUntilFade(70));
+    EXPECT_TRUE(animator->IsInState("dance_idle"));
+    Frames(7);
+    const float between = Bone1Degrees(*dancer);
+    EXPECT_GT(between, 5.0f);
+    EXPECT_LT(between, 55.0f);
+}
+
+TEST_F(ShowControllerTest, ABoolParameterGatesATransitionBothWays) {
+    Frames(5);
+    EXPECT_TRUE(animator->IsInState("dance_idle"));
+    animator->SetBool("onPole", true);
+    EXPECT_TRUE(animator->GetBool("onPole"));
+    Frames(1);
+    EXPECT_TRUE(animator->IsInState("climb"));
+    // The any-state transition keeps holding but does not restart the state it leads to.
+    Frames(90);
+    EXPECT_TRUE(animator->IsInState("climb"));
+    EXPECT_GT(animator->NormalizedTime(), 1.4f);
+    animator->SetBool("onPole", false);
+    Frames(1);
+    EXPECT_TRUE(animator->IsInState("dance_idle"));
+    Frames(30);
+    EXPECT_TRUE(animator->IsInState("dance_idle"));
+}
+
+TEST_F(ShowControllerTest, NumericConditionsCompareWithTheirThreshold) {
+    struct Case {
+        const char* condition;
+        bool isInt;
+        float before;  // a value that keeps the transition closed
+        float value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {R"({"parameter": "level", "greater": 2})", true, 0, 2, false},
+        {R"({"parameter": "level", "greater": 2})", true, 0, 3, true},
+        {R"({"parameter": "level", "less": 2})", true, 2, 1, true},
+        {R"({"parameter": "level", "equals": 2})", true, 0, 2, true},
+        {R"({"parameter": "level", "notEqual": 2})", true, 2, 2, false},
+        {R"({"parameter": "level", "notEqual": 2})", true, 2, -2, true},
+        {R"({"parameter": "tempo", "greater": 1.5})", false, 0, 1.75f, true},
+        {R"({"parameter": "tempo", "less": 0.5})", false, 1, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        std::ofstream(dir.Path() / "anims/gate.controller.json")
+            << R"({"model": "player1", "parameters": [{"name": "level", "type": "int"},
+                  {"name": "tempo", "type": "float"}], "states": [{"name": "dance_idle", "clip": "hold0", "loop": true},
+                  {"name": "gated", "clip": "hold60", "loop": true}],
+                  "transitions": [{"from": "dance_idle", "to": "gated", "conditions": [)"
+            << c.condition << "]}]}";
+        Resources::ClearCache();
+        animator->controller = Resources::Load<AnimationControllerAsset>("anims/gate");
+        ASSERT_TRUE(animator->controller);
+        auto set = [&](float v) {
+            if (c.isInt)
+                animator->SetInteger("level", static_cast<int>(v));
+            else
+                animator->SetFloat("tempo", v);
+        };
+        set(c.before);
+        Frames(1);
+        ASSERT_TRUE(animator->IsInState("dance_idle"));
+        set(c.value);
+        Frames(1);
+        EXPECT_EQ(animator->IsInState("gated"), c.taken);
+    }
+    // Wrong names and types are refused with a warning and read as zero.
+    animator->SetInteger("level", 4);
+    LogCapture log;
+    animator->SetBool("level", true);
+    EXPECT_EQ(animator->GetInteger("level"), 4);
+    EXPECT_FALSE(animator->GetBool("nope"));
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 2u);
+}
+
+TEST_F(ShowControllerTest, ACopyAndAShownAgainControllerStartWithDefaultParameters) {
+    animator->SetBool("onPole", true);
+    animator->SetInteger("level", 5);
+    Frames(1);
+    auto& copy = engine.Instantiate(*dancer);
+    EXPECT_FALSE(copy.GetComponent<AnimationController>()->GetBool("onPole"));
+    EXPECT_EQ(copy.GetComponent<AnimationController>()->GetInteger("level"), 2);
+    dancer->SetActive(false);
+    dancer->SetActive(true);
+    EXPECT_FALSE(animator->GetBool("onPole"));
+    EXPECT_EQ(animator->GetInteger("level"), 2);
+    EXPECT_TRUE(animator->IsInState("dance_idle"));
 }
