@@ -1,0 +1,106 @@
+// The built 2D art: every sprite the game and its screens name is there, nine-sliced sprites stretch cleanly,
+// and painting is repeatable to the byte.
+#include "engine/media/Sprite.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kAssets = ENCORE_ASSETS_DIR;
+
+// The names the game, its scene and its templates refer to.
+const std::vector<std::string> kSpriteNames = {
+    "ui/panel",      "ui/panel_dark",  "ui/button_pill", "ui/button_round", "ui/slot",       "ui/slot_highlight",
+    "ui/slider_bar", "ui/slider_fill", "ui/lock",        "ui/star",         "ui/hand_tip",   "ui/arrow_up",
+    "ui/arrow_down", "ui/arrow_left",  "ui/arrow_right", "ui/skip",         "ui/score_star", "ui/coin",
+    "ui/cancel",     "ui/next",        "ui/glow",        "fx/coin",         "fx/spark",      "fx/glow",
+    "Level1",        "Level2",         "Level3",
+};
+
+// Panels, buttons and bars are laid out at any size.
+const std::vector<std::string> kNineSliced = {
+    "ui/panel",          "ui/panel_dark", "ui/button_pill", "ui/slot",
+    "ui/slot_highlight", "ui/slider_bar", "ui/slider_fill", "ui/skip",
+};
+
+std::vector<char> ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SpriteAssets, EveryNamedSpriteIsBuiltAsAShapeOnTransparency) {
+    for (const std::string& name : kSpriteNames) {
+        SCOPED_TRACE(name);
+        const auto sprite = engine::Sprite::LoadFromFile(kAssets / (name + ".png"));
+        ASSERT_NE(sprite, nullptr);
+        const auto& texture = *sprite->GetTexture();
+        ASSERT_GE(texture.Width(), 32);
+        float maxAlpha = 0.0f;
+        for (const glm::vec4& p : texture.GetPixels()) maxAlpha = std::max(maxAlpha, p.a);
+        EXPECT_GT(maxAlpha, 0.5f);
+        // Rounded shapes leave the corners of their canvas clear.
+        EXPECT_LT(texture.GetPixel(0, 0).a, 0.05f);
+        EXPECT_LT(texture.GetPixel(texture.Width() - 1, texture.Height() - 1).a, 0.05f);
+    }
+}
+
+TEST(SpriteAssets, NineSlicedSpritesStretchWithoutMovingTheirOutline) {
+    for (const std::string& name : kNineSliced) {
+        SCOPED_TRACE(name);
+        std::ifstream in(kAssets / (name + ".sprite.json"));
+        ASSERT_TRUE(in) << "no sidecar";
+        const auto json = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(json.is_object() && json.contains("border") && json["border"].size() == 4);
+        const int left = json["border"][0], bottom = json["border"][1], right = json["border"][2],
+                  top = json["border"][3];
+        const auto sprite = engine::Sprite::LoadFromFile(kAssets / (name + ".png"));
+        ASSERT_NE(sprite, nullptr);
+        const auto& t = *sprite->GetTexture();
+        ASSERT_LT(left + right, t.Width());
+        ASSERT_LT(bottom + top, t.Height());
+        // Within the stretched middle band the coverage must not change along the stretch, or the corners
+        // would smear when the sprite grows; a few levels are allowed for the far tails of soft shadows.
+        // Texture rows count from the bottom.
+        constexpr float kTolerance = 6.0f / 255.0f;
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = left; x < t.Width() - right; ++x)
+                ASSERT_NEAR(t.GetPixel(x, y).a, t.GetPixel(left, y).a, kTolerance) << "column " << x << " row " << y;
+        for (int x = 0; x < t.Width(); ++x)
+            for (int y = bottom; y < t.Height() - top; ++y)
+                ASSERT_NEAR(t.GetPixel(x, y).a, t.GetPixel(x, bottom).a, kTolerance) << "column " << x << " row " << y;
+    }
+}
+
+TEST(SpriteAssets, PaintingTwiceGivesTheSameBytesAsTheBuild) {
+    const fs::path base = fs::temp_directory_path() / ("encore-sprites-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    for (const char* run : {"a", "b"}) {
+        const std::string command = std::string("\"") + ASSETGEN_SPRITES + "\" --recipe \"" + SPRITE_RECIPE +
+                                    "\" --out \"" + (base / run).string() + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(base / "a")) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), base / "a");
+        SCOPED_TRACE(relative.string());
+        const auto bytes = ReadBytes(entry.path());
+        EXPECT_EQ(bytes, ReadBytes(base / "b" / relative));
+        EXPECT_EQ(bytes, ReadBytes(kAssets / relative));
+        ++files;
+    }
+    EXPECT_GE(files, kSpriteNames.size());
+    fs::remove_all(base);
+}
+
+}  // namespace
