@@ -4,9 +4,9 @@
 #include "engine/audio/AudioComponents.h"
 #include "engine/media/MediaComponents.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "engine/resources/ComponentFields.h"
 #include "engine/ui/UiComponents.h"
-#include "game/flow/CameraManager.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/flow/FlowComponents.h"
 #include "game/ui/BuilderUiComponents.h"
 #include "game/ui/UiComponents.h"
 
@@ -17,10 +17,8 @@ void RegisterGameComponents() {
     engine::RegisterAudioComponents();
     engine::RegisterUiComponents();
 
-    engine::ComponentFields<CameraManager>("CameraManager")
-        .Field("CameraTrans", &CameraManager::CameraTrans)
-        .Field("Scene1StepList", &CameraManager::Scene1StepList);
-
+    RegisterFlowGameComponents();
+    RegisterCharacterGameComponents();
     RegisterUiGameComponents();
     RegisterBuilderUiComponents();
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the dancer and teacher components for scene and template files.
+void RegisterCharacterGameComponents();
