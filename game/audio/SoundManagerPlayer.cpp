@@ -23,8 +23,9 @@ SoundManagerClip* SoundManagerPlayer::FindFreeAudioSource(SoundType layer, const
     for (const auto& record : records) {
         engine::AudioSource* source = record->_audiSource.get();
         if (!source) continue;  // its source was destroyed from outside: the record can play nothing
-        if (record->_audioClipPath == clipName) busySameClip = record->_audiSource;
         if (!source->IsPlaying() && !record->_isPaused) return record.get();
+        // Only a playing source is shared: a sound put on a paused one would wait, silent, for its resume.
+        if (record->_audioClipPath == clipName && source->IsPlaying()) busySameClip = record->_audiSource;
     }
 
     auto record = std::make_unique<SoundManagerClip>();

@@ -1,7 +1,8 @@
 #pragma once
 // Tells a long press from a click. A press held strictly longer than durationThreshold is reported once, in
-// the third frame counted from the frame that noticed it, unless the pointer was lifted or left in between;
-// a click that ends a long press is not reported as a click.
+// the third frame counted from the frame that noticed it, unless the pointer was lifted or left in between.
+// A click is held back only while a long press is still set; the event system lifts the pointer before it
+// clicks, which clears it, so the click that ends a long press is reported as well.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/ui/EventHandlers.h"
