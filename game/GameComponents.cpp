@@ -8,6 +8,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/flow/FlowComponents.h"
 #include "game/ui/BuilderUiComponents.h"
+#include "game/ui/ShowUiComponents.h"
 #include "game/ui/UiComponents.h"
 
 void RegisterGameComponents() {
@@ -21,4 +22,5 @@ void RegisterGameComponents() {
     RegisterCharacterGameComponents();
     RegisterUiGameComponents();
     RegisterBuilderUiComponents();
+    RegisterShowUiComponents();
 }

@@ -1,0 +1,104 @@
+#pragma once
+// The show screen: plays the routine move by move whenever the dancer is back in her idle dance, marks each
+// move's slot as it starts, runs the four coin fountains of the money mini-game, and offers a skip.
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/core/Ref.h"
+#include "engine/sequence/Sequence.h"
+#include "engine/ui/Image.h"
+
+#include <vector>
+
+class CreatePoleDanceUIDanceRootView;
+class NormalButton;
+
+class OnShowUIView : public engine::Component {
+public:
+    // This screen's own routine slots, in slot order (set in the scene).
+    std::vector<engine::Ref<CreatePoleDanceUIDanceRootView>> DanceRootList;
+    // Moves started so far in this show: the index of the next slot and of the next routine entry.
+    int CurAddDanceRootCount = 0;
+    // Hints shown during the lead-in only.
+    engine::Ref<engine::Image> upTip;
+    engine::Ref<engine::Image> downTip;
+    engine::Ref<engine::Image> rotateTip;
+    // Where each direction's coins appear, and the collection point they fly to.
+    engine::Ref<engine::Node> UpRoot;
+    engine::Ref<engine::Node> DownRoot;
+    engine::Ref<engine::Node> LeftRoot;
+    engine::Ref<engine::Node> RightRoot;
+    engine::Ref<engine::Node> EndRoot;
+    // Whether each direction's coin spawner is on.
+    bool isUpEffect = false;
+    bool isDownEffect = false;
+    bool isLeftEffect = false;
+    bool isRightEffect = false;
+    engine::Ref<NormalButton> SkipButton;
+
+    void ShowOnShowUI();
+    void StartPlay();
+    void InitTip();
+    void HideTip();
+    void InitDanceRoot();
+    void InitButton();
+    void ShowSkipBtn();
+    void HideSkipBtn();
+    void SkipBtnClick();
+    void AddDance(int pDanceNum);
+    void CheckEndDance();
+
+    void ShowUpEffect();
+    void StopUpEffect();
+    void ShowDownEffect();
+    void StopDownEffect();
+    void ShowLeftEffect();
+    void StopLeftEffect();
+    void ShowRightEffect();
+    void StopRightEffect();
+
+    engine::Sequence ShowUpFlyEffect();
+    engine::Sequence ShowDownFlyEffect();
+    engine::Sequence ShowLeftFlyEffect();
+    engine::Sequence ShowRightFlyEffect();
+
+    // Money each landed coin pays, and the seconds a coin of each direction flies.
+    static constexpr int kCoinValue = 10;
+    static constexpr float kUpFlightTime = 0.5f;
+    static constexpr float kOtherFlightTime = 1.0f;
+
+    // Read by tests and the autoplay bot.
+    [[nodiscard]] bool IsPlaying() const { return isStartPlay; }
+    [[nodiscard]] int CoinsInFlight() const { return m_coinsInFlight; }
+    // Coins that have landed and paid since the screen was made.
+    [[nodiscard]] int CoinsLanded() const { return m_coinsLanded; }
+
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    enum class Direction { Up, Down, Left, Right };
+    // One direction's switch, spawn root and flight time, looked up by direction (no pointers kept, so copies
+    // of the screen stay self-contained).
+    struct Fountain {
+        bool& flag;
+        engine::Ref<engine::Node>& root;
+        float flightTime;
+        engine::SequenceHandle& spawner;
+    };
+
+    Fountain FountainOf(Direction direction);
+    void TurnOn(Direction direction);
+    void TurnOff(Direction direction);
+    engine::Sequence FlyEffect(Direction direction);
+    void SpawnCoin(Direction direction);
+    void SetTipScale(const glm::vec3& scale);
+
+    bool isReadyForStart = false;
+    bool isStartPlay = false;
+    int MaxDanceRootCount = 4;
+    bool OnPlay = false;
+
+    engine::SequenceHandle m_spawners[4];
+    int m_coinsInFlight = 0;
+    int m_coinsLanded = 0;
+};

@@ -1,0 +1,3 @@
+#pragma once
+// The show, result and unlock screens' components, for scene and template files.
+void RegisterShowUiComponents();
