@@ -1,6 +1,7 @@
 #include "game/ui/UIManager.h"
 
 #include "engine/core/Log.h"
+#include "game/ui/MainSceneUIView.h"
 #include "game/ui/NormalUiView.h"
 
 UIManager* UIManager::Instance = nullptr;
@@ -13,6 +14,12 @@ View* Need(const engine::Ref<View>& view, const char* field) {
     View* found = view.get();
     if (!found) engine::Log::Error("UIManager: '{}' is not set", field);
     return found;
+}
+
+// A phase screen's scene object, off; a missing screen has nothing to hide.
+template <typename View>
+void Deactivate(const engine::Ref<View>& view) {
+    if (View* found = view.get()) found->Owner().SetActive(false);
 }
 
 }  // namespace
@@ -55,4 +62,28 @@ void UIManager::HideSlider() {
 
 void UIManager::AddSlider(float value) {
     if (auto* view = Need(normalUiView, "normalUiView")) view->AddSliderValue(value);
+}
+
+void UIManager::HideAllUiView() {
+    Deactivate(mainSceneUIView);
+}
+
+void UIManager::ShowMainSceneUI() {
+    HideAllUiView();
+    if (auto* view = Need(mainSceneUIView, "mainSceneUIView")) {
+        view->Owner().SetActive(true);
+        view->ShowMainSceneUI();
+    }
+}
+
+void UIManager::ShowTapToStartBtn() {
+    if (auto* view = Need(mainSceneUIView, "mainSceneUIView")) view->ShowTapToStartBtn();
+}
+
+void UIManager::ShowNeedDance() {
+    if (auto* view = Need(mainSceneUIView, "mainSceneUIView")) view->ShowNeedDanceRoot();
+}
+
+void UIManager::ShowExitUI() {
+    HideAllUiView();
 }

@@ -10,6 +10,7 @@
 #include "game/ui/CommonSoundButton.h"
 #include "game/ui/LevelRootView.h"
 #include "game/ui/LongPressOrClickEventTrigger.h"
+#include "game/ui/MainSceneUIView.h"
 #include "game/ui/NormalButton.h"
 #include "game/ui/NormalUiView.h"
 #include "game/ui/PopupAnim.h"
@@ -28,7 +29,9 @@ struct EnumNames<CommonSoundButton::AudioPlayType> {
 }  // namespace engine
 
 void RegisterUiGameComponents() {
-    engine::ComponentFields<UIManager>("UIManager").Field("normalUiView", &UIManager::normalUiView);
+    engine::ComponentFields<UIManager>("UIManager")
+        .Field("normalUiView", &UIManager::normalUiView)
+        .Field("mainSceneUIView", &UIManager::mainSceneUIView);
 
     engine::ComponentFields<NormalUiView>("NormalUiView")
         .Field("MoneyTrans", &NormalUiView::MoneyTrans)
@@ -39,6 +42,12 @@ void RegisterUiGameComponents() {
         .Field("NumText", &NormalUiView::NumText);
 
     engine::ComponentFields<LevelRootView>("LevelRootView").Field("img", &LevelRootView::img);
+    engine::ComponentFields<MainSceneUIView>("MainSceneUIView")
+        .Field("tapToStartBtn", &MainSceneUIView::tapToStartBtn)
+        .Field("Day", &MainSceneUIView::Day)
+        .Field("NeedDanceRoot", &MainSceneUIView::NeedDanceRoot)
+        .Field("NeedRootImg", &MainSceneUIView::NeedRootImg)
+        .Field("LevelRoot", &MainSceneUIView::LevelRoot);
 
     engine::ComponentFields<NormalButton>("NormalButton")
         .Inherit<engine::Button>()
