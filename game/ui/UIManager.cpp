@@ -1,8 +1,10 @@
 #include "game/ui/UIManager.h"
 
 #include "engine/core/Log.h"
+#include "game/ui/LockPanel.h"
 #include "game/ui/MainSceneUIView.h"
 #include "game/ui/NormalUiView.h"
+#include "game/ui/ResultUIView.h"
 
 UIManager* UIManager::Instance = nullptr;
 
@@ -66,6 +68,8 @@ void UIManager::AddSlider(float value) {
 
 void UIManager::HideAllUiView() {
     Deactivate(mainSceneUIView);
+    Deactivate(resultUIView);
+    Deactivate(lockPanel);
 }
 
 void UIManager::ShowMainSceneUI() {
@@ -82,6 +86,22 @@ void UIManager::ShowTapToStartBtn() {
 
 void UIManager::ShowNeedDance() {
     if (auto* view = Need(mainSceneUIView, "mainSceneUIView")) view->ShowNeedDanceRoot();
+}
+
+void UIManager::ShowResultUI() {
+    HideAllUiView();
+    if (auto* view = Need(resultUIView, "resultUIView")) {
+        view->Owner().SetActive(true);
+        view->ShowResultUI();
+    }
+}
+
+void UIManager::ShowLockPanel() {
+    HideAllUiView();
+    if (auto* view = Need(lockPanel, "lockPanel")) {
+        view->Owner().SetActive(true);
+        view->Init();
+    }
 }
 
 void UIManager::ShowExitUI() {

@@ -9,11 +9,13 @@
 #include "game/ui/CommonMarkRaycast.h"
 #include "game/ui/CommonSoundButton.h"
 #include "game/ui/LevelRootView.h"
+#include "game/ui/LockPanel.h"
 #include "game/ui/LongPressOrClickEventTrigger.h"
 #include "game/ui/MainSceneUIView.h"
 #include "game/ui/NormalButton.h"
 #include "game/ui/NormalUiView.h"
 #include "game/ui/PopupAnim.h"
+#include "game/ui/ResultUIView.h"
 #include "game/ui/RotatePic.h"
 #include "game/ui/UIManager.h"
 
@@ -31,7 +33,9 @@ struct EnumNames<CommonSoundButton::AudioPlayType> {
 void RegisterUiGameComponents() {
     engine::ComponentFields<UIManager>("UIManager")
         .Field("normalUiView", &UIManager::normalUiView)
-        .Field("mainSceneUIView", &UIManager::mainSceneUIView);
+        .Field("mainSceneUIView", &UIManager::mainSceneUIView)
+        .Field("resultUIView", &UIManager::resultUIView)
+        .Field("lockPanel", &UIManager::lockPanel);
 
     engine::ComponentFields<NormalUiView>("NormalUiView")
         .Field("MoneyTrans", &NormalUiView::MoneyTrans)
