@@ -336,18 +336,43 @@ SceneObject& Engine::Instantiate(const SceneObject& source, Node* parent, bool k
                                             parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                                             parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
     }
+    RemapTree(copy, map);
+    EndBatch();
+    return copy;
+}
+
+std::unique_ptr<SceneObject> Engine::InstantiatePrototype(const SceneObject& source) {
+    auto root = SceneObject::NewPrototype(source.m_name);
+    CloneMap map;
+    CloneTree(source, nullptr, map, nullptr, root.get());
+    RemapTree(*root, map);
+    return root;
+}
+
+SceneObject& Engine::InstantiatePrototype(const SceneObject& source, Node& prototypeParent) {
+    if (!prototypeParent.Owner().IsPrototype()) {
+        Log::Error("InstantiatePrototype: {} is not part of a prototype; the copy goes into the scene",
+                   prototypeParent.Owner().Name());
+        return Instantiate(source, &prototypeParent);
+    }
+    CloneMap map;
+    SceneObject& copy = CloneTree(source, &prototypeParent, map, nullptr);
+    RemapTree(copy, map);
+    return copy;
+}
+
+void Engine::RemapTree(SceneObject& copy, const CloneMap& map) {
     // References are remapped once every copy exists, so forward references work too.
     auto remap = [&](auto&& self, SceneObject& object) -> void {
         for (auto& c : object.m_components) ComponentRegistry::RemapReferences(*c, map);
         for (Node* child : object.m_node.Children()) self(self, child->Owner());
     };
     remap(remap, copy);
-    EndBatch();
-    return copy;
 }
 
-SceneObject& Engine::CloneTree(const SceneObject& source, Node* parent, CloneMap& map, const Node* copyRoot) {
-    SceneObject& copy = CreateObject(source.m_name, parent);
+SceneObject& Engine::CloneTree(const SceneObject& source, Node* parent, CloneMap& map, const Node* copyRoot,
+                               SceneObject* into) {
+    SceneObject& copy = into ? *into : CreateObject(source.m_name, parent);
     if (!copyRoot) copyRoot = &copy.m_node;
     copy.m_tag = source.m_tag;
     copy.m_layer = source.m_layer;

@@ -67,13 +67,21 @@ public:
     // A copy of the hierarchy below `source` (a live object or a prototype) with its components; references
     // inside the copy point into the copy. keepWorld: the copy takes the source's world pose under the parent.
     SceneObject& Instantiate(const SceneObject& source, Node* parent = nullptr, bool keepWorld = false);
+    // A copy that is itself a prototype (assets built from other assets: a template rooted at a model, an
+    // instance nested in a template): under `parent`, which must be a prototype node, or as a new detached
+    // root when `parent` is null. No hooks run; references inside the copy point into the copy.
+    std::unique_ptr<SceneObject> InstantiatePrototype(const SceneObject& source);
+    SceneObject& InstantiatePrototype(const SceneObject& source, Node& prototypeParent);
 
     // Scene changes: every root that does not survive is destroyed at once.
     void MarkSurvivesSceneChange(SceneObject& root);
     void UnloadScene();
 
     // Lifecycle hooks of objects made while a batch is open wait until the outermost batch closes, and then
-    // run in creation order: every OnCreate/OnEnable of an object before the next object's.
+    // run in creation order: every OnCreate/OnEnable of an object before the next object's. Scene loads and
+    // Instantiate open one themselves; open one in code to build several objects that must see each other's
+    // fields in their first hooks. To set the fields of a single new component first, use the initialiser
+    // form of AddComponent instead (SceneObject.h).
     void BeginBatch();
     void EndBatch();
 
@@ -140,7 +148,9 @@ private:
     void FlushDestroyQueue();
     void DestroyTree(SceneObject& object);
     void DestroyComponentNow(Component& component);
-    SceneObject& CloneTree(const SceneObject& source, Node* parent, CloneMap& map, const Node* copyRoot);
+    SceneObject& CloneTree(const SceneObject& source, Node* parent, CloneMap& map, const Node* copyRoot,
+                           SceneObject* into = nullptr);
+    static void RemapTree(SceneObject& copy, const CloneMap& map);
     void RunPhase(FramePhase phase);
 
     std::vector<SceneObject*> m_roots;

@@ -46,6 +46,22 @@ void SceneObject::Attach(std::unique_ptr<Component> component, const ComponentOp
     if (m_activeInHierarchy) engine.DeliverActivation(*this, true);
 }
 
+void SceneObject::AttachInitialised(std::unique_ptr<Component> component, const ComponentOps& ops,
+                                    const std::function<void(Component&)>& init) {
+    Component& c = *component;
+    if (m_prototype) {
+        Attach(std::move(component), ops);
+        init(c);
+        return;
+    }
+    // Inside a batch the hooks wait for its end, so the initialiser runs first.
+    Engine& engine = Engine::Current();
+    engine.BeginBatch();
+    Attach(std::move(component), ops);
+    init(c);
+    engine.EndBatch();
+}
+
 void SceneObject::MoveUnder(Node* parent) {
     if (parent && parent->Owner().m_prototype != m_prototype) {
         Log::Error("SceneObject::SetParent: {} cannot move between a prototype and the scene", m_name);

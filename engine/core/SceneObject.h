@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -44,6 +45,11 @@ public:
 
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args);
+    // A component whose fields are set before its first hook: `init` runs on the new component (already on
+    // this object, so it may look at its node and siblings), then OnCreate/OnEnable follow as usual.
+    //     auto& emitter = object.AddComponent<ParticleEmitter>([](ParticleEmitter& e) { e.playOnAwake = false; });
+    template <typename T, typename Init>
+    requires(std::is_invocable_v<Init&, T&> && !std::is_constructible_v<T, Init>) T& AddComponent(Init&& init);
 
     template <typename T>
     [[nodiscard]] T* GetComponent() const {
@@ -95,6 +101,9 @@ private:
     }
 
     void Attach(std::unique_ptr<Component> component, const ComponentOps& ops);
+    // Attach, with `init` run on the component between taking it on and its first hook.
+    void AttachInitialised(std::unique_ptr<Component> component, const ComponentOps& ops,
+                           const std::function<void(Component&)>& init);
     // Re-homes the object under a new parent (or to the roots) and updates activation.
     void MoveUnder(Node* parent);
     void RefreshActivation();
@@ -131,6 +140,16 @@ T& SceneObject::AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
     Attach(std::move(component), OpsOf<T>());
+    return ref;
+}
+
+template <typename T, typename Init>
+requires(std::is_invocable_v<Init&, T&> &&
+         !std::is_constructible_v<T, Init>) T& SceneObject::AddComponent(Init&& init) {
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
+    auto component = std::make_unique<T>();
+    T& ref = *component;
+    AttachInitialised(std::move(component), OpsOf<T>(), [&init](Component& c) { init(static_cast<T&>(c)); });
     return ref;
 }
 

@@ -2,10 +2,13 @@
 
 #include "engine/media/Camera.h"
 #include "engine/media/Light.h"
+#include "engine/media/MediaFields.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/media/Model.h"
 #include "engine/media/ParticleEmitter.h"
 #include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/resources/ComponentFields.h"
+#include "engine/resources/InstanceSource.h"
 
 #include <array>
 #include <tuple>
@@ -35,6 +38,13 @@ struct RecordFields<ParticleBurst> {
 };
 
 void RegisterMediaComponents() {
+    // Scenes and templates can place a model as a nested instance, or root a template at one.
+    InstanceSources::Register("model", {".glb", ".gltf"}, [](std::string_view path) -> std::optional<InstanceSource> {
+        auto model = Resources::Load<Model>(path);
+        if (!model) return std::nullopt;
+        return InstanceSource{model, &model->Root()};
+    });
+
     ComponentFields<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)
@@ -52,9 +62,14 @@ void RegisterMediaComponents() {
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity);
 
-    ComponentFields<MeshRenderer>("MeshRenderer");
+    ComponentFields<RendererBase>("Renderer").Field("sharedMaterials", &RendererBase::sharedMaterials);
+    ComponentFields<MeshRenderer>("MeshRenderer")
+        .Inherit<RendererBase>()
+        .Field("sharedMesh", &MeshRenderer::sharedMesh);
 
     ComponentFields<SkinnedMeshRenderer>("SkinnedMeshRenderer")
+        .Inherit<RendererBase>()
+        .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
         .Field("bones", &SkinnedMeshRenderer::bones)
         .Field("rootBone", &SkinnedMeshRenderer::rootBone)
         .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);

@@ -3,6 +3,7 @@
 // A renderer draws while it is enabled and its object is active; its object's layer decides which cameras see it.
 #include "engine/core/Component.h"
 #include "engine/media/Material.h"
+#include "engine/media/MediaFields.h"  // so files can name meshes and materials
 #include "engine/media/Mesh.h"
 
 #include <memory>

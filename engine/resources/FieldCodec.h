@@ -389,7 +389,8 @@ requires Record<T>
 bool ReadRecordMembers(const nlohmann::json& value, T& out, SceneReader& reader, bool keepGoing = false) {
     if (!detail::ExpectType(value.is_object(), reader, "an object", value)) return false;
     bool ok = true;
-    for (const auto& [key, member] : value.items()) {
+    for (const auto& item : value.items()) {
+        const std::string& key = item.key();  // a lambda below captures it (not allowed for a structured binding)
         if (SceneReader::IsComment(key)) continue;
         const bool known =
             std::apply([&](const auto&... f) { return ((f.name == key) || ...); }, RecordFields<T>::fields);

@@ -1,9 +1,12 @@
 #pragma once
 // Turns a scene or template document into scene objects (the format is described in docs/scene-format.md).
 //
-// Objects are made in file order, then every component is added, then fields are read (so a reference may
-// name any object or component of the file), then enabled and active flags are applied. The first fault is
-// one error line from the reader and nothing the build made is left behind.
+// Objects are made in file order (an object with "instance" is a copy of a template or model, with its
+// overrides of names and poses applied), then every component is added, then fields are read (so a reference
+// may name any object or component of the file, or one inside a nested instance), then enabled and active
+// flags are applied. The first fault in the file's own structure is one error line from the reader and
+// nothing the build made is left behind; an override that names nothing in its instance is one error line
+// and is skipped, and an instance of a missing asset is an empty object with a warning.
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
@@ -12,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -32,11 +37,19 @@ private:
     struct Made;
     bool Build(const nlohmann::json& document, bool prototype, std::vector<Ref<SceneObject>>& roots,
                std::unique_ptr<SceneObject>& prototypeRoot);
+    struct Part;
     bool ReadObject(const nlohmann::json& source, size_t index, bool prototype, std::vector<Made>& made,
                     std::vector<Ref<SceneObject>>& roots, std::unique_ptr<SceneObject>& prototypeRoot);
+    SceneObject* PlaceInstance(const nlohmann::json& source, const std::string& name, Node* parent, bool prototype,
+                               bool isRoot, std::unique_ptr<SceneObject>& prototypeRoot, bool& placeholder);
+    bool ReadParent(const nlohmann::json& source, Node*& parent);
+    bool ReadLooks(const nlohmann::json& source, SceneObject& object, std::optional<bool>& active);
     bool ReadPose(const nlohmann::json& source, SceneObject& object);
+    bool ReadOverrides(Made& made);
     bool AddComponents(Made& made);
+    bool AddComponentList(const nlohmann::json& list, SceneObject& object, std::vector<Part>& parts);
     bool ReadFields(Made& made);
+    bool ReadComponentFields(Part& part);
 
     Engine& m_engine;
     SceneReader& m_reader;

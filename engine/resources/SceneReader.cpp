@@ -4,6 +4,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Resources.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -81,7 +83,8 @@ bool CheckReferenceShape(SceneReader& reader, const nlohmann::json& value, bool 
         return false;
     }
     for (const auto& [key, member] : value.items()) {
-        if (key == "ref" || (allowComponent && key == "component") || SceneReader::IsComment(key)) continue;
+        if (key == "ref" || key == "path" || (allowComponent && key == "component") || SceneReader::IsComment(key))
+            continue;
         auto scope = reader.Enter(key);
         reader.Error("unknown key '{}' in a reference", key);
         return false;
@@ -91,23 +94,53 @@ bool CheckReferenceShape(SceneReader& reader, const nlohmann::json& value, bool 
         reader.Error("expected an object id, got {}", value["ref"].dump());
         return false;
     }
+    if (value.contains("path") && !value["path"].is_string()) {
+        auto scope = reader.Enter("path");
+        reader.Error("expected a path of names \"A/B\", got {}", value["path"].dump());
+        return false;
+    }
     return true;
 }
 
 }  // namespace
+
+bool SceneReader::IsPlaceholder(const SceneObject* object) const {
+    for (const SceneObject* p = object; p; p = p->Parent())
+        if (std::find(m_placeholders.begin(), m_placeholders.end(), p) != m_placeholders.end()) return true;
+    return false;
+}
+
+SceneObject* SceneReader::ResolveReference(const nlohmann::json& value, bool allowComponent, bool& found) {
+    found = false;
+    if (!CheckReferenceShape(*this, value, allowComponent)) return nullptr;
+    const std::string& id = value["ref"].get_ref<const std::string&>();
+    SceneObject* object = FindObject(id);
+    if (!object) {
+        Error("no object '{}' in this file", id);
+        return nullptr;
+    }
+    found = true;
+    const auto path = value.find("path");
+    if (path == value.end() || path->get_ref<const std::string&>().empty()) return object;
+    const std::string& names = path->get_ref<const std::string&>();
+    if (Node* node = object->GetNode().Find(names)) return &node->Owner();
+    if (IsPlaceholder(object)) {
+        Warning("'{}' is empty (its asset is missing), so it has no '{}'", id, names);
+        return nullptr;
+    }
+    found = false;
+    Error("object '{}' has no '{}' below it", id, names);
+    return nullptr;
+}
 
 bool SceneReader::ReadObjectRef(const nlohmann::json& value, SceneObject*& out) {
     if (value.is_null()) {
         out = nullptr;
         return true;
     }
-    if (!CheckReferenceShape(*this, value, false)) return false;
-    const std::string& id = value["ref"].get_ref<const std::string&>();
-    SceneObject* object = FindObject(id);
-    if (!object) {
-        Error("no object '{}' in this file", id);
-        return false;
-    }
+    bool found = false;
+    SceneObject* object = ResolveReference(value, false, found);
+    if (!found) return false;
     out = object;
     return true;
 }
@@ -118,13 +151,17 @@ bool SceneReader::ReadComponentRef(const nlohmann::json& value, const std::funct
         out = nullptr;
         return true;
     }
-    if (!CheckReferenceShape(*this, value, true)) return false;
-    const std::string& id = value["ref"].get_ref<const std::string&>();
-    SceneObject* object = FindObject(id);
+    bool found = false;
+    SceneObject* object = ResolveReference(value, true, found);
+    if (!found) return false;
     if (!object) {
-        Error("no object '{}' in this file", id);
-        return false;
+        out = nullptr;
+        return true;
     }
+    // Messages name the object as the file does.
+    std::string id = value["ref"].get<std::string>();
+    if (value.contains("path") && !value["path"].get_ref<const std::string&>().empty())
+        id += "/" + value["path"].get<std::string>();
     if (!value.contains("component")) {
         for (const auto& component : object->Components()) {
             if (accepts(*component)) {

@@ -72,11 +72,17 @@ public:
     bool AddObject(const std::string& id, SceneObject& object);
     [[nodiscard]] SceneObject* FindObject(std::string_view id) const;
 
-    // Reads a reference to an object of this file: null, or {"ref": "id"}. False (after an error) on a bad
-    // value or an id the file does not define.
+    // An instance placed from an asset that is missing: references into it read as none, with a warning.
+    void AddPlaceholder(SceneObject& object) { m_placeholders.push_back(&object); }
+    [[nodiscard]] bool IsPlaceholder(const SceneObject* object) const;
+
+    // Reads a reference to an object of this file: null, {"ref": "id"}, or {"ref": "id", "path": "A/B"} for an
+    // object below it by names (inside a nested instance). False (after an error) on a bad value or an id the
+    // file does not define.
     bool ReadObjectRef(const nlohmann::json& value, SceneObject*& out);
-    // Reads a reference to a component: null, or {"ref": "id", "component": "TypeName"}. Without "component"
-    // it is the object's first component that `accepts`. `wanted` names the field's type in messages.
+    // Reads a reference to a component: null, or {"ref": "id", "component": "TypeName"} (with "path" as above).
+    // Without "component" it is the object's first component that `accepts`. `wanted` names the field's type
+    // in messages.
     bool ReadComponentRef(const nlohmann::json& value, const std::function<bool(Component&)>& accepts,
                           std::string_view wanted, Component*& out);
     // Reads an asset path: null (empty), "path" or {"asset": "path"}. False on a malformed or unsafe path.
@@ -91,6 +97,11 @@ private:
     int m_errorCount = 0;
     std::string m_firstError;
     std::unordered_map<std::string, SceneObject*> m_objects;
+    std::vector<const SceneObject*> m_placeholders;
+
+    // The object a reference value names; `found` false (after an error) when it cannot be resolved, true with
+    // nullptr when it points into a placeholder (after a warning).
+    SceneObject* ResolveReference(const nlohmann::json& value, bool allowComponent, bool& found);
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #pragma once
-// A template (*.template.json): a scene-object hierarchy kept as a prototype, copied into the scene with
+// A template: a scene-object hierarchy kept as a prototype, copied into the scene with
 //     engine.Instantiate(*Resources::Load<Template>("ui/Money")->Root(), parent);
+// It is read from a *.template.json, whose root may itself be an instance of a model or of another template
+// (a prefab: the dancer's model with her controller added), or straight from a model (Load<Template>("models/coin")).
+// Either way the composition is resolved once, when the template loads; copies only copy.
 // The prototype never runs hooks; each copy's references point into that copy.
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -17,8 +20,9 @@ namespace engine {
 
 class Template {
 public:
-    static constexpr std::array<std::string_view, 1> kExtensions{".template.json"};
+    static constexpr std::array<std::string_view, 3> kExtensions{".template.json", ".glb", ".gltf"};
     // Needs a current Engine (the prototype's components are engine objects). nullptr after one error line.
+    // Templates that include each other are one error line for the whole loop; the inner instance stays empty.
     static std::shared_ptr<Template> LoadFromFile(const std::filesystem::path& file);
     // The same from a parsed document; `label` names it in messages.
     static std::shared_ptr<Template> FromJson(const nlohmann::json& document, const std::string& label);

@@ -153,3 +153,37 @@ TEST_F(LifecycleTest, TimeFollowsStepsAndTimeScale) {
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 1.0f);
     EXPECT_EQ(Time::frameCount, 2);
 }
+
+// A component whose first hook must see a field set by the code that adds it (an emitter told not to play).
+class Configured : public Component {
+public:
+    bool playOnAwake = true;
+    bool playedAtCreate = false;
+    std::string siblingAtCreate;
+    void OnCreate() override {
+        playedAtCreate = playOnAwake;
+        if (auto* recorder = GetComponent<Recorder>()) siblingAtCreate = recorder->Name();
+    }
+};
+
+TEST_F(LifecycleTest, AddComponentWithAnInitialiserSetsFieldsBeforeTheFirstHook) {
+    SceneObject& object = engine.CreateObject("emitter");
+    object.AddComponent<Recorder>();
+    bool ownerKnown = false;
+    auto& configured = object.AddComponent<Configured>([&](Configured& c) {
+        ownerKnown = &c.Owner() == &object;
+        c.playOnAwake = false;
+    });
+    EXPECT_TRUE(ownerKnown) << "the initialiser runs on a component already on its object";
+    EXPECT_FALSE(configured.playedAtCreate);
+    EXPECT_EQ(configured.siblingAtCreate, "emitter");
+
+    // On an inactive object the hook waits for activation, and the field is still the one set.
+    SceneObject& hidden = engine.CreateObject("hidden");
+    hidden.SetActive(false);
+    auto& later = hidden.AddComponent<Configured>([](Configured& c) { c.playOnAwake = false; });
+    hidden.SetActive(true);
+    EXPECT_FALSE(later.playedAtCreate);
+    // Without an initialiser the constructor's value is what OnCreate sees.
+    EXPECT_TRUE(engine.CreateObject("plain").AddComponent<Configured>().playedAtCreate);
+}
