@@ -147,6 +147,7 @@ void GameManager::TapToStartStartCreatePoleDance() {
 void GameManager::StartCreatePoleDance() {
     DanceList = {};
     SetCamera(CameraRoot::CreatePoleDanceRoot);
+    if (UIManager* ui = Ui()) ui->ShowCreatePoleDanceUI();
     PlayerTo(CameraRoot::CreatePoleDanceRoot);
     PlayerTrigger("up");
     TeacherTrigger("up");
@@ -172,12 +173,14 @@ void GameManager::EndCreatePoleDance() {
 
 void GameManager::StartSelectOutfit() {
     SetCamera(CameraRoot::SelectOutfitRoot);
+    if (UIManager* ui = Ui()) ui->ShowSelectOutfitUI();
     PlayerTo(CameraRoot::SelectOutfitRoot);
     PlayerTrigger("idle");
 }
 
 void GameManager::StartSelectShoes() {
     SetCamera(CameraRoot::SelectShoesRoot);
+    if (UIManager* ui = Ui()) ui->ShowSelectShoesUI();
     PlayerTo(CameraRoot::SelectShoesRoot);
     PlayerTrigger("idle");
 }

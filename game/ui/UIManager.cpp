@@ -1,10 +1,13 @@
 #include "game/ui/UIManager.h"
 
 #include "engine/core/Log.h"
+#include "game/ui/CreatePoleDanceUIView.h"
 #include "game/ui/LockPanel.h"
 #include "game/ui/MainSceneUIView.h"
 #include "game/ui/NormalUiView.h"
 #include "game/ui/ResultUIView.h"
+#include "game/ui/SelectOutfitUIVIew.h"
+#include "game/ui/SelectShoesUIView.h"
 
 UIManager* UIManager::Instance = nullptr;
 
@@ -68,6 +71,9 @@ void UIManager::AddSlider(float value) {
 
 void UIManager::HideAllUiView() {
     Deactivate(mainSceneUIView);
+    Deactivate(createPoleDanceUIView);
+    Deactivate(selectOutfitUIVIew);
+    Deactivate(selectShoesUIView);
     Deactivate(resultUIView);
     Deactivate(lockPanel);
 }
@@ -86,6 +92,42 @@ void UIManager::ShowTapToStartBtn() {
 
 void UIManager::ShowNeedDance() {
     if (auto* view = Need(mainSceneUIView, "mainSceneUIView")) view->ShowNeedDanceRoot();
+}
+
+void UIManager::ShowCreatePoleDanceUI() {
+    HideAllUiView();
+    if (auto* view = Need(createPoleDanceUIView, "createPoleDanceUIView")) {
+        view->Owner().SetActive(true);
+        view->ShowCreatePoleDanceUI();
+    }
+}
+
+void UIManager::AddDance(int DanceNum) {
+    if (auto* view = Need(createPoleDanceUIView, "createPoleDanceUIView")) view->AddDance(DanceNum);
+}
+
+void UIManager::ShowSelectOutfitUI() {
+    HideAllUiView();
+    if (auto* view = Need(selectOutfitUIVIew, "selectOutfitUIVIew")) {
+        view->Owner().SetActive(true);
+        view->ShowSelectOutfitUI();
+    }
+}
+
+void UIManager::SetSuitSelect(const std::string& Str) {
+    if (auto* view = Need(selectOutfitUIVIew, "selectOutfitUIVIew")) view->SetSelect(Str);
+}
+
+void UIManager::ShowSelectShoesUI() {
+    HideAllUiView();
+    if (auto* view = Need(selectShoesUIView, "selectShoesUIView")) {
+        view->Owner().SetActive(true);
+        view->ShowSelectShoesUI();
+    }
+}
+
+void UIManager::SetShoesSelect(const std::string& Str) {
+    if (auto* view = Need(selectShoesUIView, "selectShoesUIView")) view->SetSelect(Str);
 }
 
 void UIManager::ShowResultUI() {

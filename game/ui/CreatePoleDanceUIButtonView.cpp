@@ -1,0 +1,48 @@
+#include "game/ui/CreatePoleDanceUIButtonView.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Button.h"
+#include "game/flow/GameData.h"
+#include "game/flow/GameManager.h"
+#include "game/tables/ItemUnlockGLD.h"
+#include "game/ui/UIManager.h"
+
+#include <string>
+
+void CreatePoleDanceUIButtonView::OnCreate() {
+    if (auto* button = GetComponent<engine::Button>())
+        button->onClick.Add(this, &CreatePoleDanceUIButtonView::ButtonClick);
+}
+
+void CreatePoleDanceUIButtonView::Init(int pIconNum) {
+    allow = true;
+    DanceNum = pIconNum;
+    const std::string number = std::to_string(pIconNum);
+    if (danceIcon) danceIcon->sprite = engine::Resources::Load<engine::Sprite>(number);
+
+    const bool wanted = GameManager::Instance && pIconNum == GameManager::Instance->NeedDanceNum;
+    if (Star) Star->Owner().SetActive(wanted);
+
+    unlockDay = ItemUnlockGLD::GetInstance().GetDanceUnlockDay(number);
+    const bool locked = IsLocked();
+    if (LockRoot) LockRoot->Owner().SetActive(locked);
+    if (locked && LockText) LockText->text = "Day " + std::to_string(unlockDay);
+}
+
+bool CreatePoleDanceUIButtonView::IsLocked() const {
+    return unlockDay >= GameData::GetInstance().Day;
+}
+
+void CreatePoleDanceUIButtonView::ButtonClick() {
+    if (!allow || IsLocked()) return;
+    if (UIManager::Instance) UIManager::Instance->AddDance(DanceNum);
+}
+
+void CreatePoleDanceUIButtonView::ShowTip() {
+    if (handTip) handTip->Owner().SetActive(true);
+}
+
+void CreatePoleDanceUIButtonView::HideTip() {
+    if (handTip) handTip->Owner().SetActive(false);
+}

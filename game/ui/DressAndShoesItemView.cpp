@@ -1,0 +1,57 @@
+#include "game/ui/DressAndShoesItemView.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Button.h"
+#include "game/characters/PlayerManager.h"
+#include "game/flow/GameData.h"
+#include "game/tables/ItemUnlockGLD.h"
+#include "game/ui/UIManager.h"
+
+void DressAndShoesItemView::OnCreate() {
+    if (auto* button = GetComponent<engine::Button>()) button->onClick.Add(this, &DressAndShoesItemView::ButtonClick);
+}
+
+void DressAndShoesItemView::Init(int pButtonType, const std::string& pIconNum) {
+    allow = true;
+    ButtonType = pButtonType;
+    IconName = pIconNum;
+    HideSelectBg();
+    if (danceIcon) danceIcon->sprite = engine::Resources::Load<engine::Sprite>(pIconNum);
+
+    // An unknown kind keeps whatever day the entry had.
+    if (pButtonType == 1)
+        unlockDay = ItemUnlockGLD::GetInstance().GetSuitUnlockDay(pIconNum);
+    else if (pButtonType == 2)
+        unlockDay = ItemUnlockGLD::GetInstance().GetShoesUnlockDay(pIconNum);
+
+    const bool locked = IsLocked();
+    if (LockRoot) LockRoot->Owner().SetActive(locked);
+    if (locked && LockText) LockText->text = "Day " + std::to_string(unlockDay);
+}
+
+bool DressAndShoesItemView::IsLocked() const {
+    return unlockDay >= GameData::GetInstance().Day;
+}
+
+void DressAndShoesItemView::ShowSelectBg() {
+    if (bg) bg->Owner().SetActive(true);
+}
+
+void DressAndShoesItemView::HideSelectBg() {
+    if (bg) bg->Owner().SetActive(false);
+}
+
+void DressAndShoesItemView::ButtonClick() {
+    if (!allow || IsLocked()) return;
+    if (ButtonType == 2) {
+        if (PlayerManager::Instance) PlayerManager::Instance->ChangeShoes(IconName);
+        if (UIManager::Instance) UIManager::Instance->SetShoesSelect(IconName);
+    } else if (ButtonType == 1) {
+        if (PlayerManager::Instance) PlayerManager::Instance->ChangeDress(IconName);
+        if (UIManager::Instance) UIManager::Instance->SetSuitSelect(IconName);
+    } else {
+        engine::Log::Error("ButtonTypeError {0}", ButtonType);
+    }
+}

@@ -1,0 +1,202 @@
+// The outfit and shoes screens, opened as the game flow opens them and played with scripted fingers.
+#include "BuilderScreens.h"
+
+#include "engine/core/Log.h"
+#include "game/characters/PlayerDress.h"
+#include "game/tables/ItemUnlockGLD.h"
+#include "game/ui/NormalButton.h"
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The twins differ in the item kind, the default item and the phase that follows.
+struct Twin {
+    const char* name;
+    int kind;
+    const char* defaultItem;
+    const char* otherItem;  // one the fixture dancer can wear
+    int station;            // where the flow puts the dancer for this screen
+    int nextStation;        // and for the phase after it
+};
+
+void PrintTo(const Twin& twin, std::ostream* out) {
+    *out << twin.name;
+}
+
+class DressScreens : public builder::ScreensTest, public ::testing::WithParamInterface<Twin> {
+protected:
+    [[nodiscard]] SelectDressUIViewBase& View() const {
+        return GetParam().kind == 1 ? static_cast<SelectDressUIViewBase&>(*outfitView) : *shoesView;
+    }
+    // The screen as the flow opens it on `day`; the list is filled a frame later.
+    void Open(int day) {
+        data.Day = day;
+        if (GetParam().kind == 1)
+            GameManager::Instance->StartSelectOutfit();
+        else
+            GameManager::Instance->StartSelectShoes();
+        Frame(2);
+    }
+    [[nodiscard]] std::vector<std::string> Items() const {
+        return GetParam().kind == 1 ? ItemUnlockGLD::GetInstance().GetSuitListInRank()
+                                    : ItemUnlockGLD::GetInstance().GetShoesListInRank();
+    }
+    [[nodiscard]] int UnlockDay(const std::string& item) const {
+        return GetParam().kind == 1 ? ItemUnlockGLD::GetInstance().GetSuitUnlockDay(item)
+                                    : ItemUnlockGLD::GetInstance().GetShoesUnlockDay(item);
+    }
+    DressAndShoesItemView& Entry(int index) { return *View().ButtonList.at(index); }
+    [[nodiscard]] int IndexOf(const std::string& item) const {
+        for (size_t i = 0; i < View().ButtonList.size(); ++i)
+            if (View().ButtonList[i]->IconName == item) return static_cast<int>(i);
+        ADD_FAILURE() << "no entry " << item;
+        return 0;
+    }
+    void TapItem(const std::string& item) { Tap(Entry(IndexOf(item)).GetNode()); }
+    // The names of the highlighted entries.
+    [[nodiscard]] std::vector<std::string> Highlighted() const {
+        std::vector<std::string> names;
+        for (const auto& entry : View().ButtonList)
+            if (entry->bg->Owner().ActiveSelf()) names.push_back(entry->IconName);
+        return names;
+    }
+    // What the dancer wears of this kind.
+    [[nodiscard]] std::string Worn() const {
+        PlayerDress* dress = player->Dress();
+        engine::SceneObject* part = dress ? (GetParam().kind == 1 ? dress->DressPart() : dress->ShoesPart()) : nullptr;
+        return part ? part->Name() : "";
+    }
+    [[nodiscard]] std::string OwnDefault() const {
+        return GetParam().kind == 1 ? player->Dress()->SuitName : player->Dress()->ShoesName;
+    }
+    [[nodiscard]] float Yaw() const { return player->PlayerNode()->LocalEulerAngles().y; }
+};
+
+TEST_P(DressScreens, TheListShowsEveryItemByUnlockDayAndLockedOnesCarryTheirDayAndIgnoreTaps) {
+    Open(3);
+    const std::vector<std::string> items = Items();
+    ASSERT_EQ(View().ButtonList.size(), items.size());
+    ASSERT_EQ(View().ButtonRoot->ChildCount(), static_cast<int>(items.size()));
+    int previousDay = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        DressAndShoesItemView& entry = Entry(static_cast<int>(i));
+        const int day = UnlockDay(items[i]);
+        EXPECT_EQ(entry.IconName, items[i]);
+        EXPECT_EQ(entry.ButtonType, GetParam().kind);
+        EXPECT_GE(day, previousDay) << "ascending unlock day";
+        previousDay = day;
+        EXPECT_EQ(entry.LockRoot->Owner().ActiveSelf(), day >= 3) << items[i];
+        if (day >= 3) {
+            EXPECT_EQ(entry.LockText->text, "Day " + std::to_string(day));
+        }
+    }
+    const std::string worn = Worn();
+    const std::string locked = items.back();
+    ASSERT_TRUE(Entry(IndexOf(locked)).IsLocked());
+    TapItem(locked);
+    EXPECT_EQ(Worn(), worn);
+    EXPECT_TRUE(Highlighted().empty());
+}
+
+TEST_P(DressScreens, AnItemDressesTheDancerAndIsTheOnlyHighlightTheDefaultClearsEveryHighlight) {
+    Open(8);
+    ASSERT_EQ(Worn(), OwnDefault());
+    TapItem(GetParam().otherItem);
+    EXPECT_EQ(Worn(), GetParam().otherItem);
+    EXPECT_EQ(Highlighted(), std::vector<std::string>{GetParam().otherItem});
+    EXPECT_EQ(player->Ani->CurrentStateName(), "play pose");
+
+    TapItem(GetParam().otherItem);  // again: still the one highlighted
+    EXPECT_EQ(Highlighted(), std::vector<std::string>{GetParam().otherItem});
+
+    TapItem(GetParam().defaultItem);
+    EXPECT_EQ(Worn(), OwnDefault());
+    EXPECT_TRUE(Highlighted().empty());
+
+    // A new visit starts with nothing highlighted, whatever she wears.
+    TapItem(GetParam().otherItem);
+    Open(8);
+    EXPECT_TRUE(Highlighted().empty());
+    EXPECT_EQ(Worn(), GetParam().otherItem);
+}
+
+TEST_P(DressScreens, ADragTurnsTheDancerByTheWholePixelsMovedInEachEvent) {
+    Open(2);
+    player->MoveSpeed = 60.0f;  // one degree per pixel at 60 frames a second
+    struct Case {
+        float dx;
+        float turn;  // degrees, the sign of PlayerRotate's
+    };
+    for (const Case& c : {Case{12.7f, -12.0f}, Case{-12.7f, 12.0f}, Case{0.6f, 0.0f}}) {
+        const glm::vec2 start{375.0f, 900.0f};
+        script.Press(start, 0).MoveToFrames(start + glm::vec2(40, 0), 1, 0);
+        Frame(3);  // the drag has begun
+        const float before = Yaw();
+        script.MoveToFrames(start + glm::vec2(40 + c.dx, 0), 1, 0);
+        Frame();
+        float turned = Yaw() - before;
+        turned -= 360.0f * std::round(turned / 360.0f);
+        EXPECT_NEAR(turned, c.turn, 1e-3f) << c.dx;
+        script.Release(0);
+        Frame(2);
+    }
+}
+
+TEST_P(DressScreens, TheDragHandlerIsAttachedOnTheFirstVisitOnly) {
+    Open(2);
+    Open(2);
+    Open(2);
+    EXPECT_TRUE(View().Control->DragEvent.HasSubscribers());
+    player->MoveSpeed = 60.0f;
+    const glm::vec2 start{375.0f, 900.0f};
+    script.Press(start, 0).MoveToFrames(start + glm::vec2(40, 0), 1, 0);
+    Frame(3);
+    const float before = Yaw();
+    script.MoveToFrames(start + glm::vec2(50, 0), 1, 0);
+    Frame();
+    float turned = Yaw() - before;
+    turned -= 360.0f * std::round(turned / 360.0f);
+    EXPECT_NEAR(turned, -10.0f, 1e-3f) << "one handler, one turn";
+    script.Release(0);
+    Frame(2);
+}
+
+TEST_P(DressScreens, NextShrinksTheButtonAndTheNextPhaseStartsOneSecondLater) {
+    Open(2);
+    builder::ScreensTest::Seconds(0.4f);
+    NormalButton& next = *View().NextBtn;
+    EXPECT_TRUE(next.allowClick);
+    EXPECT_FLOAT_EQ(next.GetNode().LocalScale().x, 1.0f) << "next is up at once";
+    ASSERT_EQ(player->PlayerNode()->Parent(), player->RootList[GetParam().station].get());
+
+    Tap(next.GetNode());
+    EXPECT_FALSE(next.allowClick);
+    builder::ScreensTest::Seconds(0.4f);
+    EXPECT_FLOAT_EQ(next.GetNode().LocalScale().x, 0.0f);
+    Tap(Entry(0).GetNode());  // the screen still takes item taps meanwhile
+    EXPECT_EQ(player->PlayerNode()->Parent(), player->RootList[GetParam().station].get());
+    builder::ScreensTest::Seconds(0.55f);
+    EXPECT_EQ(player->PlayerNode()->Parent(), player->RootList[GetParam().nextStation].get());
+}
+
+TEST_P(DressScreens, AnItemOfAnotherKindSaysSoAndChangesNothing) {
+    Open(8);
+    DressAndShoesItemView& entry = Entry(IndexOf(GetParam().otherItem));
+    entry.Init(3, GetParam().otherItem);
+    engine::LogCapture log;
+    Tap(entry.GetNode());
+    EXPECT_EQ(log.Count("ButtonTypeError 3"), 1);
+    EXPECT_EQ(Worn(), OwnDefault());
+    EXPECT_TRUE(Highlighted().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, DressScreens,
+                         ::testing::Values(Twin{"Outfit", 1, "suit_000_01", "suit_000_03", 3, 4},
+                                           Twin{"Shoes", 2, "shoes_000_01", "shoes_000_02", 4, 5}),
+                         [](const ::testing::TestParamInfo<Twin>& info) { return std::string(info.param.name); });
+
+}  // namespace
