@@ -22,12 +22,12 @@ constexpr const char* kFallbackDancer = "player1";
 // The prefab of dancer `path`, or the first dancer's when that one is missing.
 std::shared_ptr<const engine::Template> LoadDancer(const std::string& path) {
     if (auto prefab = engine::Resources::Load<engine::Template>(path)) return prefab;
-    engine::Log::Error("PlayerManager: no dancer model '{}'; using '{}'", path, kFallbackDancer);
-    if (path == kFallbackDancer) return nullptr;
-    auto fallback = engine::Resources::Load<engine::Template>(kFallbackDancer);
-    if (!fallback)
-        engine::Log::Error("PlayerManager: no dancer model '{}' either; the level has no dancer", kFallbackDancer);
-    return fallback;
+    if (path != kFallbackDancer) {
+        engine::Log::Error("PlayerManager: no dancer model '{}'; using '{}'", path, kFallbackDancer);
+        if (auto fallback = engine::Resources::Load<engine::Template>(kFallbackDancer)) return fallback;
+    }
+    engine::Log::Error("PlayerManager: no dancer model '{}'; the level has no dancer", kFallbackDancer);
+    return nullptr;
 }
 
 bool OnMiniGame() {

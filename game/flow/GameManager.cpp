@@ -108,6 +108,7 @@ void GameManager::StartMainScene() {
     SetCamera(CameraRoot::MainSceneRoot);
     if (UIManager* ui = Ui()) {
         ui->InitNormalUi();
+        ui->ShowMainSceneUI();
         ui->ShowSlider();
         ui->ShowMoney();
     }
@@ -133,7 +134,12 @@ void GameManager::PlayerEnter() {
         player->InitPlayer();
         player->SetPlayerRoot(static_cast<int>(CameraRoot::MainSceneRoot));
     }
-    After(*this, 2.0f, [](GameManager&) {});
+    After(*this, 2.0f, [](GameManager&) {
+        if (UIManager* ui = Ui()) {
+            ui->ShowNeedDance();
+            ui->ShowTapToStartBtn();
+        }
+    });
 }
 
 void GameManager::TapToStartStartCreatePoleDance() {
@@ -313,6 +319,7 @@ void GameManager::EndUnlock() {
 void GameManager::StartExit() {
     ShowScene01();
     SetCamera(CameraRoot::ExitRoot);
+    if (UIManager* ui = Ui()) ui->ShowExitUI();
     PlayerTo(CameraRoot::ExitRoot);
     PlayerTrigger("out");
     After(*this, 1.5f, [](GameManager& self) {
