@@ -45,8 +45,9 @@ void PlayerDress::DressDefault() {
 }
 
 engine::Node* PlayerDress::Skeleton() {
-    if (!bip001) {
+    if (!bip001 && !m_toldNoSkeleton) {
         bip001 = GetNode().Find("Bip001");
+        m_toldNoSkeleton = !bip001;
         if (!bip001) engine::Log::Error("PlayerDress: dancer '{}' has no skeleton 'Bip001'", Owner().Name());
     }
     return bip001.get();

@@ -36,4 +36,5 @@ private:
     engine::Ref<engine::SceneObject> DressObj;
     engine::Ref<engine::SceneObject> ShoeObj;
     engine::Ref<engine::Node> bip001;
+    bool m_toldNoSkeleton = false;  // a dancer without a skeleton is named once
 };

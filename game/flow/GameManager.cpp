@@ -279,6 +279,7 @@ void GameManager::EndOnShow() {
 void GameManager::StartResult() {
     SetCamera(CameraRoot::ResultRoot, 0.3f);
     if (UIManager* ui = Ui()) {
+        ui->ShowResultUI();
         ui->ShowSlider();
         ui->ShowMoney();
     }
@@ -307,6 +308,7 @@ void GameManager::StartUnLock() {
     data.MissionCompeleted();
     if (data.AddLevel()) {
         // The day rolled over: the unlock panel shows what it unlocked and calls EndUnlock when it closes.
+        if (UIManager* ui = Ui()) ui->ShowLockPanel();
         return;
     }
     StartExit();

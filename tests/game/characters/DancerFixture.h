@@ -1,7 +1,7 @@
 #pragma once
 // A throwaway assets root for the character and flow tests: the shipped design tables, four small dancers
-// ("player1".."player4": a two-bone skeleton under "Bip001" with the animation controller and PlayerDress on
-// the root), a controller with the whole trigger vocabulary whose moves last one second and return to
+// (the shipped prefabs "player1".."player4" on small models: a two-bone skeleton under "Bip001" and a skinned
+// body), a controller with the whole trigger vocabulary whose moves last one second and return to
 // "dance_idle", and outfit and shoes items as skinned meshes on the same bone names.
 #include "engine/resources/Resources.h"
 #include "tests/engine/media/GltfFixture.h"
@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,16 +42,10 @@ inline std::string ControllerJson() {
     return doc.dump(1);
 }
 
-inline std::string DancerTemplate(const std::string& name, const std::string& suit) {
-    nlohmann::json doc;
-    doc["objects"] = nlohmann::json::array(
-        {{{"id", "root"},
-          {"name", name},
-          {"components",
-           {{{"type", "AnimationController"}, {"fields", {{"controller", "anim/Player"}}}},
-            {{"type", "PlayerDress"}, {"fields", {{"SuitName", suit}, {"ShoesName", "shoes_000_01"}}}}}}},
-         {{"id", "bip"}, {"name", "Bip001"}, {"parent", "root"}},
-         {{"id", "bone1"}, {"name", "Bone1"}, {"parent", "bip"}, {"position", {0, 1, 0}}}});
+// A shipped dancer prefab with another default outfit.
+inline std::string WithSuit(const std::string& prefab, const std::string& suit) {
+    nlohmann::json doc = nlohmann::json::parse(prefab, nullptr, true, true);
+    doc["objects"][0]["components"][1]["fields"]["SuitName"] = suit;
     return doc.dump(1);
 }
 
@@ -74,10 +69,13 @@ public:
             .Write(m_dir / "anim/clips.gltf");
         WriteText("anim/Player.controller.json", ControllerJson());
         WriteText("anim/Teacher.controller.json", ControllerJson());
-        // Dancer 3 wears an outfit of her own by default.
+        // The shipped prefabs on a small model each; dancer 3 wears an outfit of her own by default.
         for (int n = 1; n <= 4; ++n) {
             const std::string name = "player" + std::to_string(n);
-            WriteText(name + ".template.json", DancerTemplate(name, n == 3 ? "suit_000_03" : "suit_000_01"));
+            fixture::Dancer().Write(m_dir / "models" / (name + ".gltf"));
+            std::ifstream shipped(std::filesystem::path(ENCORE_CONTENT_DIR) / (name + ".template.json"));
+            const std::string prefab((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+            WriteText(name + ".template.json", n == 3 ? WithSuit(prefab, "suit_000_03") : prefab);
         }
         for (const char* item : {"suit_000_01", "suit_000_02", "suit_000_03", "shoes_000_01", "shoes_000_02"})
             Item(item).Write(m_dir / (std::string(item) + ".gltf"));

@@ -24,6 +24,16 @@ protected:
         return *part->GetComponent<engine::SkinnedMeshRenderer>();
     }
 
+    // Garment parts worn by the dancer.
+    int Parts() {
+        int parts = 0;
+        for (engine::Node* child : Dancer().Children()) {
+            const std::string& name = child->Owner().Name();
+            if (name.starts_with("suit_") || name.starts_with("shoes_")) ++parts;
+        }
+        return parts;
+    }
+
     PlayerDress* dress = nullptr;
 };
 
@@ -37,7 +47,7 @@ TEST_F(Outfits, TheGenericDefaultStandsForHerOwnOutfitAndAWornOutfitIsNotRebuilt
     EXPECT_FALSE(dress->AddDress("suit_000_03"));
     EXPECT_EQ(dress->DressPart(), own);
     Frame();
-    EXPECT_EQ(Dancer().ChildCount(), 3) << "skeleton, outfit, shoes";
+    EXPECT_EQ(Parts(), 2) << "one outfit, one pair of shoes";
 }
 
 TEST_F(Outfits, SwitchingOutfitsDestroysThePreviousPartAndKeepsTheShoes) {
@@ -47,12 +57,8 @@ TEST_F(Outfits, SwitchingOutfitsDestroysThePreviousPartAndKeepsTheShoes) {
     Frame();
     EXPECT_EQ(dress->DressPart()->Name(), "suit_000_02");
     EXPECT_EQ(dress->ShoesPart(), shoes);
-    int outfits = 0;
-    for (engine::Node* child : Dancer().Children()) {
-        EXPECT_NE(&child->Owner(), first);
-        if (child->Owner().Name().starts_with("suit_")) ++outfits;
-    }
-    EXPECT_EQ(outfits, 1);
+    for (engine::Node* child : Dancer().Children()) EXPECT_NE(&child->Owner(), first);
+    EXPECT_EQ(Parts(), 2);
     ASSERT_TRUE(dress->AddShoes("shoes_000_02"));
     EXPECT_TRUE(dress->AddDress("suit_000_01")) << "back to her own outfit";
     EXPECT_EQ(dress->DressPart()->Name(), "suit_000_03");
@@ -103,7 +109,7 @@ TEST_F(Outfits, AnItemThatCannotBeWornChangesNothingAndSaysWhy) {
         EXPECT_FALSE(player->Ani->IsTriggerSet("pose"));
         Frame();
         EXPECT_EQ(dress->DressPart(), worn);
-        EXPECT_EQ(Dancer().ChildCount(), 3);
+        EXPECT_EQ(Parts(), 2);
         EXPECT_EQ(log.Count(c.error), 2) << "once per try";
     }
 }
