@@ -33,12 +33,14 @@ protected:
         return GetParam().kind == 1 ? static_cast<SelectDressUIViewBase&>(*outfitView) : *shoesView;
     }
     // The screen as the flow opens it on `day`; the list is filled a frame later.
-    void Open(int day) {
+    void Open(int day, int times = 1) {
         data.Day = day;
-        if (GetParam().kind == 1)
-            GameManager::Instance->StartSelectOutfit();
-        else
-            GameManager::Instance->StartSelectShoes();
+        for (int i = 0; i < times; ++i) {
+            if (GetParam().kind == 1)
+                GameManager::Instance->StartSelectOutfit();
+            else
+                GameManager::Instance->StartSelectShoes();
+        }
         Frame(2);
     }
     [[nodiscard]] std::vector<std::string> Items() const {
@@ -117,9 +119,10 @@ TEST_P(DressScreens, AnItemDressesTheDancerAndIsTheOnlyHighlightTheDefaultClears
     EXPECT_EQ(Worn(), OwnDefault());
     EXPECT_TRUE(Highlighted().empty());
 
-    // A new visit starts with nothing highlighted, whatever she wears.
+    // A new visit starts with nothing highlighted, whatever she wears; opened twice in a frame, one list.
     TapItem(GetParam().otherItem);
-    Open(8);
+    Open(8, 2);
+    EXPECT_EQ(View().ButtonRoot->ChildCount(), static_cast<int>(Items().size()));
     EXPECT_TRUE(Highlighted().empty());
     EXPECT_EQ(Worn(), GetParam().otherItem);
 }

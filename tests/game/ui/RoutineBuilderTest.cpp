@@ -77,8 +77,10 @@ TEST_F(RoutineBuilder, TheWantedMoveComesFirstWithTheOnlyStarAndHandThenTheRestI
     }
     EXPECT_EQ(builderView->NeedRootImg->sprite, engine::Resources::Load<engine::Sprite>("5"));
 
-    // A second visit rebuilds the list: the old entries are gone and the new wanted move leads.
+    // A second visit rebuilds the list: the old entries are gone and the new wanted move leads, even when the
+    // screen is opened twice in one frame.
     GameManager::Instance->NeedDanceNum = 2;
+    GameManager::Instance->StartCreatePoleDance();
     GameManager::Instance->StartCreatePoleDance();
     Frame(2);
     ASSERT_EQ(builderView->ButtonRoot->ChildCount(), 12);
