@@ -21,6 +21,8 @@ public:
     // The level markers, the first for level 1; at least as many as the longest day has levels.
     std::vector<engine::Ref<LevelRootView>> LevelRoot;
 
+    void OnCreate() override;
+
     // The entry, once the screen is active: button hidden, day and markers shown, wanted move at scale zero.
     void ShowMainSceneUI();
     void InitTapToStartBtn();
