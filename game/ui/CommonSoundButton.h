@@ -1,6 +1,7 @@
 #pragma once
 // Plays the tap sound of a button on the effects layer: once per completed click, or once per press.
-// Sits beside the button on its object; the sound's path is set in the scene.
+// Sits beside the button on its object, before it: a button whose click hides its own object would leave a
+// later component none of that click. The sound's path is set in the scene.
 #include "engine/core/Component.h"
 #include "engine/ui/EventHandlers.h"
 
