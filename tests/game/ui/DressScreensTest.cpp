@@ -97,7 +97,8 @@ TEST_P(DressScreens, TheListShowsEveryItemByUnlockDayAndLockedOnesCarryTheirDayA
         }
     }
     const std::string worn = Worn();
-    const std::string locked = items.back();
+    // The first locked entry is still in sight at the start of the strip.
+    const std::string locked = items.at(3);
     ASSERT_TRUE(Entry(IndexOf(locked)).IsLocked());
     TapItem(locked);
     EXPECT_EQ(Worn(), worn);

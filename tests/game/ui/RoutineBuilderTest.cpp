@@ -52,11 +52,11 @@ TEST_F(RoutineBuilder, OnDayOneEveryMoveOfUnlockDayOneOrMoreIsLockedWithItsDayAn
             EXPECT_EQ(entry.LockText->text, "Day " + std::to_string(unlockDay));
         }
     }
-    // The second row's first entries are moves 5 and 6 (days 1 and 2): visible, locked.
-    for (int index : {3, 4, 5}) {
-        ASSERT_TRUE(Entry(index).IsLocked());
-        TapEntry(index);
-    }
+    // The fourth entry, in sight at the start of the strip, is move 4 (day 1).
+    ASSERT_EQ(Entry(3).DanceNum, 4);
+    ASSERT_TRUE(Entry(3).IsLocked());
+    TapEntry(3);
+    TapEntry(3);
     EXPECT_TRUE(Routine().empty());
     EXPECT_EQ(builderView->CurAddDanceRootCount, 0);
     EXPECT_EQ(Highlighted(), 0);
@@ -229,12 +229,12 @@ TEST_F(RoutineBuilder, ADragOnTheListScrollsItAndPlacesNothing) {
     ASSERT_NE(scroll, nullptr);
     int begun = 0;
     scroll->OnBeginDragEvent.Add([&] { ++begun; });
-    const float before = builderView->ButtonRoot->Rect().anchoredPosition.y;
-    const glm::vec2 start = CentreOf(Entry(5).GetNode());
-    script.Drag({start, start + glm::vec2(0, 150)}, 0.3f, 0);
+    const float before = builderView->ButtonRoot->Rect().anchoredPosition.x;
+    const glm::vec2 start = CentreOf(Entry(2).GetNode());
+    script.Drag({start, start - glm::vec2(300, 0)}, 0.3f, 0);
     Frame(30);
     EXPECT_EQ(begun, 1);
-    EXPECT_GT(builderView->ButtonRoot->Rect().anchoredPosition.y, before + 20.0f);
+    EXPECT_LT(builderView->ButtonRoot->Rect().anchoredPosition.x, before - 100.0f);
     EXPECT_TRUE(Routine().empty());
     EXPECT_TRUE(Shown(Entry(0).handTip));
 }
