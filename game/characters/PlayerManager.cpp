@@ -184,14 +184,44 @@ void PlayerManager::OnUpdate() {
 void PlayerManager::CheckMoneyMove() {
     GameManager* game = GameManager::Instance;
     if (!game || !game->OnMiniGame) return;
-    // The money effects join here once the show screen is in; until then the test only reads the yaw.
+    UIManager* ui = UIManager::Instance;
+    const float height = GetNode().LocalPosition().y;
+    engine::Node* player = PlayerNode();
     switch (game->miniGameState) {
-        case MiniGameState::Left:
-        case MiniGameState::Right:
-            if (engine::Node* player = PlayerNode()) engine::Log::Error("{}", player->LocalEulerAngles().y);
-            break;
         case MiniGameState::Up:
+            if (!ui) break;
+            if (height >= MiniGameMoveYMax)
+                ui->ShowUpMoney();
+            else
+                ui->StopUpEffect();
+            break;
         case MiniGameState::Down:
+            // The show range's bottom, not the mini-game's: the money flows before she reaches the lowest point.
+            if (!ui) break;
+            if (height <= MoveYMin)
+                ui->ShowDownMoney();
+            else
+                ui->StopDownEffect();
+            break;
+        case MiniGameState::Left:
+        case MiniGameState::Right: {
+            if (!player) break;
+            const float yaw = player->LocalEulerAngles().y;
+            engine::Log::Error("{}", yaw);
+            if (!ui) break;
+            if (game->miniGameState == MiniGameState::Left) {
+                if (yaw <= -150.0f || yaw >= 150.0f)
+                    ui->ShowLeftMoney();
+                else
+                    ui->StopLeftEffect();
+            } else {
+                if (yaw >= -30.0f && yaw <= 30.0f)
+                    ui->ShowRightMoney();
+                else
+                    ui->StopRightEffect();
+            }
+            break;
+        }
         case MiniGameState::None:
             break;
     }

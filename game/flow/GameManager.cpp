@@ -194,6 +194,7 @@ void GameManager::StartSelectShoes() {
 void GameManager::StartOnShow() {
     ShowScene02();
     SetCamera(CameraRoot::OnShowRoot);
+    if (UIManager* ui = Ui()) ui->ShowOnShowUI();
     PlayerTo(CameraRoot::OnShowRoot);
     PlayerTrigger("up");
 }
@@ -247,15 +248,19 @@ void GameManager::HideMoney(int MoneyNum) {
     switch (MoneyNum) {
         case 1:
             Stop(UpMoney);
+            if (UIManager* ui = Ui()) ui->StopUpEffect();
             break;
         case 2:
             Stop(DownMoney);
+            if (UIManager* ui = Ui()) ui->StopDownEffect();
             break;
         case 3:
             Stop(LeftMoney);
+            if (UIManager* ui = Ui()) ui->StopLeftEffect();
             break;
         case 4:
             Stop(RightMoney);
+            if (UIManager* ui = Ui()) ui->StopRightEffect();
             break;
         default:
             break;

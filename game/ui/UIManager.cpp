@@ -5,6 +5,7 @@
 #include "game/ui/LockPanel.h"
 #include "game/ui/MainSceneUIView.h"
 #include "game/ui/NormalUiView.h"
+#include "game/ui/OnShowUIView.h"
 #include "game/ui/ResultUIView.h"
 #include "game/ui/SelectOutfitUIVIew.h"
 #include "game/ui/SelectShoesUIView.h"
@@ -74,6 +75,7 @@ void UIManager::HideAllUiView() {
     Deactivate(createPoleDanceUIView);
     Deactivate(selectOutfitUIVIew);
     Deactivate(selectShoesUIView);
+    Deactivate(onShowUIView);
     Deactivate(resultUIView);
     Deactivate(lockPanel);
 }
@@ -128,6 +130,46 @@ void UIManager::ShowSelectShoesUI() {
 
 void UIManager::SetShoesSelect(const std::string& Str) {
     if (auto* view = Need(selectShoesUIView, "selectShoesUIView")) view->SetSelect(Str);
+}
+
+void UIManager::ShowOnShowUI() {
+    HideAllUiView();
+    if (auto* view = Need(onShowUIView, "onShowUIView")) {
+        view->Owner().SetActive(true);
+        view->ShowOnShowUI();
+    }
+}
+
+void UIManager::ShowUpMoney() {
+    if (auto* view = Need(onShowUIView, "onShowUIView")) view->ShowUpEffect();
+}
+
+void UIManager::StopUpEffect() {
+    if (auto* view = Need(onShowUIView, "onShowUIView")) view->StopUpEffect();
+}
+
+void UIManager::ShowDownMoney() {
+    if (auto* view = Need(onShowUIView, "onShowUIView")) view->ShowDownEffect();
+}
+
+void UIManager::StopDownEffect() {
+    if (auto* view = Need(onShowUIView, "onShowUIView")) view->StopDownEffect();
+}
+
+void UIManager::ShowLeftMoney() {
+    if (auto* view = Need(onShowUIView, "onShowUIView")) view->ShowLeftEffect();
+}
+
+void UIManager::StopLeftEffect() {
+    if (auto* view = Need(onShowUIView, "onShowUIView")) view->StopLeftEffect();
+}
+
+void UIManager::ShowRightMoney() {
+    if (auto* view = Need(onShowUIView, "onShowUIView")) view->ShowRightEffect();
+}
+
+void UIManager::StopRightEffect() {
+    if (auto* view = Need(onShowUIView, "onShowUIView")) view->StopRightEffect();
 }
 
 void UIManager::ShowResultUI() {

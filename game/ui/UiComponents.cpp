@@ -14,6 +14,7 @@
 #include "game/ui/MainSceneUIView.h"
 #include "game/ui/NormalButton.h"
 #include "game/ui/NormalUiView.h"
+#include "game/ui/OnShowUIView.h"
 #include "game/ui/PopupAnim.h"
 #include "game/ui/ResultUIView.h"
 #include "game/ui/RotatePic.h"
@@ -34,6 +35,7 @@ void RegisterUiGameComponents() {
     engine::ComponentFields<UIManager>("UIManager")
         .Field("normalUiView", &UIManager::normalUiView)
         .Field("mainSceneUIView", &UIManager::mainSceneUIView)
+        .Field("onShowUIView", &UIManager::onShowUIView)
         .Field("resultUIView", &UIManager::resultUIView)
         .Field("lockPanel", &UIManager::lockPanel);
 

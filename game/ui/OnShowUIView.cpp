@@ -1,0 +1,230 @@
+#include "game/ui/OnShowUIView.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/Template.h"
+#include "engine/tween/Tweens.h"
+#include "game/characters/PlayerManager.h"
+#include "game/flow/GameData.h"
+#include "game/flow/GameManager.h"
+#include "game/ui/CreatePoleDanceUIDanceRootView.h"
+#include "game/ui/NormalButton.h"
+#include "game/ui/UIManager.h"
+
+#include <algorithm>
+
+void OnShowUIView::OnCreate() {
+    if (SkipButton) SkipButton->onClick.Add(this, &OnShowUIView::SkipBtnClick);
+}
+
+void OnShowUIView::OnUpdate() {
+    CheckEndDance();
+}
+
+void OnShowUIView::ShowOnShowUI() {
+    isReadyForStart = false;
+    isStartPlay = false;
+    CurAddDanceRootCount = 0;
+    InitTip();
+    InitDanceRoot();
+    InitButton();
+    // The lead-in: the hints stay up while the dancer climbs the pole.
+    engine::Ref<OnShowUIView> self(this);
+    engine::Tweens::DelayedCall(3.0f, [self] {
+        if (!self) return;
+        self->isReadyForStart = true;
+        self->StartPlay();
+    });
+}
+
+void OnShowUIView::StartPlay() {
+    if (!isReadyForStart || isStartPlay) return;
+    isReadyForStart = false;
+    isStartPlay = true;
+    if (PlayerManager::Instance) PlayerManager::Instance->allowMove = true;
+    HideTip();
+    ShowSkipBtn();
+}
+
+void OnShowUIView::SetTipScale(const glm::vec3& scale) {
+    for (const auto& tip : {upTip, downTip, rotateTip})
+        if (tip) tip->GetNode().SetLocalScale(scale);
+}
+
+void OnShowUIView::InitTip() {
+    SetTipScale({1, 1, 1});
+}
+
+void OnShowUIView::HideTip() {
+    SetTipScale({0, 0, 0});
+}
+
+void OnShowUIView::InitDanceRoot() {
+    CurAddDanceRootCount = 0;
+    for (const auto& slot : DanceRootList)
+        if (slot) slot->Init();
+}
+
+void OnShowUIView::InitButton() {
+    // Collapsed to zero width: neither seen nor hit, whatever allowClick was left at.
+    if (SkipButton) SkipButton->GetNode().SetLocalScale({0, 1, 1});
+}
+
+void OnShowUIView::ShowSkipBtn() {
+    if (!SkipButton) return;
+    SkipButton->allowClick = true;
+    engine::Tweens::Scale(SkipButton->GetNode(), {1, 1, 1}, 0.3f);
+}
+
+void OnShowUIView::HideSkipBtn() {
+    if (!SkipButton) return;
+    SkipButton->allowClick = false;
+    engine::Tweens::Scale(SkipButton->GetNode(), {0, 1, 1}, 0.3f);
+}
+
+void OnShowUIView::SkipBtnClick() {
+    // Only a show that is playing can be skipped: a second tap while the button closes, or one after the routine
+    // has ended (the result is already on its way), would open the result a second time.
+    if (!isStartPlay) return;
+    HideSkipBtn();
+    isStartPlay = false;
+    if (PlayerManager::Instance) PlayerManager::Instance->allowMove = false;
+    engine::Tweens::DelayedCall(0.1f, [] {
+        if (PlayerManager::Instance) PlayerManager::Instance->OnShowEndReset(0);
+        if (GameManager::Instance) GameManager::Instance->StartResult();
+    });
+}
+
+void OnShowUIView::AddDance(int pDanceNum) {
+    if (CurAddDanceRootCount >= MaxDanceRootCount) return;
+    if (CurAddDanceRootCount < static_cast<int>(DanceRootList.size())) {
+        if (CreatePoleDanceUIDanceRootView* slot = DanceRootList[CurAddDanceRootCount].get()) {
+            slot->AddDance(pDanceNum);
+            slot->OnShowPlayDance();
+        }
+    }
+    CurAddDanceRootCount += 1;
+}
+
+void OnShowUIView::CheckEndDance() {
+    if (!isStartPlay || OnPlay) return;
+    if (!PlayerManager::Instance || !PlayerManager::Instance->CheckAniIsIdle()) return;
+    OnPlay = true;
+    // A routine shorter than the slots (the builder never makes one) ends after its last move.
+    const std::vector<int>* danceList = GameManager::Instance ? &GameManager::Instance->DanceList : nullptr;
+    const int moves = danceList ? std::min(MaxDanceRootCount, static_cast<int>(danceList->size())) : 0;
+    if (CurAddDanceRootCount < moves) {
+        AddDance((*danceList)[CurAddDanceRootCount]);
+    } else {
+        isStartPlay = false;
+        PlayerManager::Instance->allowMove = false;
+        if (GameManager::Instance) GameManager::Instance->EndOnShow();
+    }
+    // The latch gives the controller a second to leave the idle state for the move just triggered.
+    engine::Ref<OnShowUIView> self(this);
+    engine::Tweens::DelayedCall(1.0f, [self] {
+        if (self) self->OnPlay = false;
+    });
+}
+
+OnShowUIView::Fountain OnShowUIView::FountainOf(Direction direction) {
+    switch (direction) {
+        case Direction::Up:
+            return {isUpEffect, UpRoot, kUpFlightTime, m_spawners[0]};
+        case Direction::Down:
+            return {isDownEffect, DownRoot, kOtherFlightTime, m_spawners[1]};
+        case Direction::Left:
+            return {isLeftEffect, LeftRoot, kOtherFlightTime, m_spawners[2]};
+        case Direction::Right:
+            break;
+    }
+    return {isRightEffect, RightRoot, kOtherFlightTime, m_spawners[3]};
+}
+
+void OnShowUIView::TurnOn(Direction direction) {
+    Fountain fountain = FountainOf(direction);
+    if (fountain.flag) return;
+    fountain.flag = true;
+    // A hidden screen runs no spawner (its sequences would end at once); the flag is still the caller's to clear.
+    if (!Owner().ActiveInHierarchy()) return;
+    fountain.spawner = engine::StartSequence(*this, FlyEffect(direction));
+}
+
+void OnShowUIView::TurnOff(Direction direction) {
+    Fountain fountain = FountainOf(direction);
+    fountain.flag = false;
+    fountain.spawner.Stop();
+    fountain.spawner = {};
+}
+
+engine::Sequence OnShowUIView::FlyEffect(Direction direction) {
+    while (FountainOf(direction).flag) {
+        SpawnCoin(direction);
+        co_await engine::WaitSeconds(0.1f);
+    }
+}
+
+void OnShowUIView::SpawnCoin(Direction direction) {
+    Fountain fountain = FountainOf(direction);
+    const auto money = engine::Resources::Load<engine::Template>("Money");
+    if (!money || !money->Root() || !fountain.root || !EndRoot) return;
+    engine::SceneObject& coin = money->Instantiate();
+    coin.GetNode().SetPosition({0, 0, 0});
+    coin.GetNode().SetRotation(glm::quat(1, 0, 0, 0));
+    coin.GetNode().SetParent(fountain.root.get(), true);
+    const int x = engine::Random::Range(-30, 30);
+    const int y = engine::Random::Range(-10, 10);
+    coin.GetNode().SetLocalPosition({static_cast<float>(x), static_cast<float>(y), 0.0f});
+
+    ++m_coinsInFlight;
+    engine::Ref<OnShowUIView> self(this);
+    engine::Ref<engine::SceneObject> coinRef(&coin);
+    engine::Tweens::Move(coin.GetNode(), EndRoot->Position(), fountain.flightTime).OnComplete([self, coinRef] {
+        if (self) {
+            --self->m_coinsInFlight;
+            ++self->m_coinsLanded;
+        }
+        GameData::GetInstance().AddMoney(kCoinValue);
+        if (UIManager::Instance) UIManager::Instance->UpdateMoney();
+        if (coinRef) engine::Destroy(coinRef.get());
+    });
+}
+
+void OnShowUIView::ShowUpEffect() {
+    TurnOn(Direction::Up);
+}
+void OnShowUIView::StopUpEffect() {
+    TurnOff(Direction::Up);
+}
+void OnShowUIView::ShowDownEffect() {
+    TurnOn(Direction::Down);
+}
+void OnShowUIView::StopDownEffect() {
+    TurnOff(Direction::Down);
+}
+void OnShowUIView::ShowLeftEffect() {
+    TurnOn(Direction::Left);
+}
+void OnShowUIView::StopLeftEffect() {
+    TurnOff(Direction::Left);
+}
+void OnShowUIView::ShowRightEffect() {
+    TurnOn(Direction::Right);
+}
+void OnShowUIView::StopRightEffect() {
+    TurnOff(Direction::Right);
+}
+
+engine::Sequence OnShowUIView::ShowUpFlyEffect() {
+    return FlyEffect(Direction::Up);
+}
+engine::Sequence OnShowUIView::ShowDownFlyEffect() {
+    return FlyEffect(Direction::Down);
+}
+engine::Sequence OnShowUIView::ShowLeftFlyEffect() {
+    return FlyEffect(Direction::Left);
+}
+engine::Sequence OnShowUIView::ShowRightFlyEffect() {
+    return FlyEffect(Direction::Right);
+}
