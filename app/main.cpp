@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputBackend.h"
 #include "engine/input/SdlInputBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
@@ -12,6 +13,7 @@
 #include "engine/resources/SceneManager.h"
 #include "engine/sdk/SandboxSdk.h"
 #include "game/GameComponents.h"
+#include "game/autoplay/AutoPlay.h"
 
 #include <SDL.h>
 #include <CLI/CLI.hpp>
@@ -43,6 +45,9 @@ struct AppOptions {
     std::string screenshot;
     float screenshotEvery = 0.0f;
     std::string assets;
+    bool autoplay = false;
+    int autoplayLevels = 0;  // 0: no limit
+    int autoplayDays = 0;    // 0: no limit
 };
 
 // Built tree: build/<preset>/app/encore with build/<preset>/assets; installed: bin/encore with share/encore/assets.
@@ -117,6 +122,15 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
         return 1;
     }
 
+    // The bot plays through a scripted pointer of its own, next to the real mouse and fingers.
+    std::optional<AutoPlay> autoplay;
+    if (options.autoplay) {
+        auto& pointer =
+            engine.GetSubsystem<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInputBackend>());
+        autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays},
+                         [](const std::string& line) { std::cout << line << std::endl; });
+    }
+
     std::optional<engine::ScreenshotSeries> series;
     if (!options.screenshot.empty() && options.screenshotEvery > 0.0f)
         series.emplace(options.screenshot, options.screenshotEvery);
@@ -139,6 +153,10 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
         window.Present();
         if (series) series->Update(renderer, engine::Time::realtime);
         ++frame;
+        if (autoplay) {
+            autoplay->Update();
+            if (autoplay->Done()) break;
+        }
     }
 
     int status = 0;
@@ -170,6 +188,14 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")
         ->check(CLI::PositiveNumber);
     app.add_option("--assets", options.assets, "Assets folder (default: found beside the executable)");
+    auto* autoplay = app.add_flag("--autoplay", options.autoplay,
+                                  "A bot plays through the real buttons (real speed in a window, flat out headless)");
+    app.add_option("--levels", options.autoplayLevels, "With --autoplay: stop after N levels")
+        ->check(CLI::PositiveNumber)
+        ->needs(autoplay);
+    app.add_option("--days", options.autoplayDays, "With --autoplay: stop after N finished days")
+        ->check(CLI::PositiveNumber)
+        ->needs(autoplay);
     CLI11_PARSE(app, argc, argv);
 
     if (!ApplyPlatformOptions(options)) return 2;
