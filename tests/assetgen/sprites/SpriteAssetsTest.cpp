@@ -33,13 +33,34 @@ const std::vector<std::string> kNineSliced = {
     "ui/slot_highlight", "ui/slider_bar", "ui/slider_fill", "ui/skip",
 };
 
+// Every move's list, unlock-panel and slot icon, and every item's icon, by the unlock table's names.
+std::vector<std::string> IconNames() {
+    std::vector<std::string> names;
+    std::ifstream table(kAssets / "GLD" / "ItemsUnlock.csv");
+    std::string line;
+    while (std::getline(table, line)) {
+        const std::string name = line.substr(0, line.find(','));
+        if (name.rfind("Pose ", 0) == 0) {
+            const std::string number = name.substr(5);
+            names.insert(names.end(), {number, "Top" + number, name});
+        } else if (name.rfind("suit_", 0) == 0 || name.rfind("shoes_", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 std::vector<char> ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(SpriteAssets, EveryNamedSpriteIsBuiltAsAShapeOnTransparency) {
-    for (const std::string& name : kSpriteNames) {
+    std::vector<std::string> names = kSpriteNames;
+    const std::vector<std::string> icons = IconNames();
+    ASSERT_GE(icons.size(), 12u * 3u + 2u);
+    names.insert(names.end(), icons.begin(), icons.end());
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const auto sprite = engine::Sprite::LoadFromFile(kAssets / (name + ".png"));
         ASSERT_NE(sprite, nullptr);
@@ -81,12 +102,33 @@ TEST(SpriteAssets, NineSlicedSpritesStretchWithoutMovingTheirOutline) {
     }
 }
 
+TEST(SpriteAssets, EveryMoveIconShowsItsOwnPose) {
+    // Two moves that drew the same figure would leave the player guessing: the coverage of every pair of
+    // list icons must differ over a good part of the plate.
+    std::vector<std::vector<float>> alphaOfFigure;
+    for (int move = 1; move <= 12; ++move) {
+        const auto sprite = engine::Sprite::LoadFromFile(kAssets / (std::to_string(move) + ".png"));
+        ASSERT_NE(sprite, nullptr) << move;
+        std::vector<float> light;
+        // The figure is the light pink on the purple plate.
+        for (const glm::vec4& p : sprite->GetTexture()->GetPixels())
+            light.push_back(p.r > 0.92f && p.g > 0.5f ? 1.0f : 0.0f);
+        alphaOfFigure.push_back(std::move(light));
+    }
+    for (size_t a = 0; a < alphaOfFigure.size(); ++a)
+        for (size_t b = a + 1; b < alphaOfFigure.size(); ++b) {
+            size_t differ = 0;
+            for (size_t i = 0; i < alphaOfFigure[a].size(); ++i) differ += alphaOfFigure[a][i] != alphaOfFigure[b][i];
+            EXPECT_GT(differ, alphaOfFigure[a].size() / 40) << "moves " << a + 1 << " and " << b + 1;
+        }
+}
+
 TEST(SpriteAssets, PaintingTwiceGivesTheSameBytesAsTheBuild) {
     const fs::path base = fs::temp_directory_path() / ("encore-sprites-" + std::to_string(::getpid()));
     fs::remove_all(base);
     for (const char* run : {"a", "b"}) {
         const std::string command = std::string("\"") + ASSETGEN_SPRITES + "\" --recipe \"" + SPRITE_RECIPE +
-                                    "\" --out \"" + (base / run).string() + "\"";
+                                    "\" --icons \"" + ICON_RECIPE + "\" --out \"" + (base / run).string() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     size_t files = 0;

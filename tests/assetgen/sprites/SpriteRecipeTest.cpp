@@ -1,3 +1,4 @@
+#include "tools/assetgen/sprites/Icons.h"
 #include "tools/assetgen/sprites/SpriteRecipe.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,33 @@ TEST(SpriteRecipeErrors, EachFaultNamesItsPlace) {
         const Painted p = Paint(c.recipe);
         EXPECT_FALSE(p.ok) << c.recipe;
         EXPECT_NE(p.error.find(c.message), std::string::npos) << c.recipe << "\n  gave: " << p.error;
+    }
+}
+
+TEST(IconRecipeErrors, EachFaultNamesItsPlace) {
+    const std::string plate =
+        R"({"size": [32, 32], "frame": [0, 0, 32, 32], "layers": [{"shape": "figure", "fill": "#FFFFFF"}]})";
+    const std::string plates =
+        R"("plates": {"list": )" + plate + R"(, "slot": )" + plate + R"(, "item": )" + plate + "}";
+    const struct {
+        std::string recipe;
+        const char* message;
+    } cases[] = {
+        {R"({"moves": []})", "/plates"},
+        {R"({"plates": {"list": {}, "slot": {}, "item": {}}})", "/plates/list/frame"},
+        {"{" + plates + R"(, "moves": [{"number": 0}]})", "/moves/0/number"},
+        {"{" + plates + R"(, "moves": [{"number": 1, "pose": {"lArm": 90}}]})", "/moves/0/pose/lArm"},
+        {"{" + plates + R"(, "moves": [{"number": 1}, {"number": 1}]})", "sprite '1' is made twice"},
+        {"{" + plates + R"(, "outfits": [{"name": "s", "style": "cape", "color": "#FFFFFF", "accent": "#FFFFFF"}]})",
+         "/outfits/0/style: unknown style 'cape'"},
+        {"{" + plates + R"(, "shoes": [{"name": "s", "style": "boots", "color": "red", "accent": "#FFFFFF"}]})",
+         "/shoes/0: \"color\" and \"accent\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<SpriteRecipe> out;
+        std::string error;
+        EXPECT_FALSE(ExpandIconRecipes(nlohmann::json::parse(c.recipe), out, error)) << c.recipe;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.recipe << "\n  gave: " << error;
     }
 }
 

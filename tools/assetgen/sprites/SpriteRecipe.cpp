@@ -191,7 +191,9 @@ bool ReadSpriteRecipes(const nlohmann::json& file, Palette& palette, std::vector
     return true;
 }
 
-bool PaintSprite(const SpriteRecipe& recipe, const Palette& palette, Image& out, std::string& error) {
+bool PaintSprite(const SpriteRecipe& recipe, const Palette& filePalette, Image& out, std::string& error) {
+    Palette palette = filePalette;
+    for (const auto& [name, colour] : recipe.colours) palette[name] = colour;
     const glm::vec2 canvas(static_cast<float>(recipe.width), static_cast<float>(recipe.height));
     const std::string where = recipe.name + ": ";
     std::map<std::string, std::unique_ptr<Shape>> named;

@@ -40,6 +40,7 @@ struct SpriteRecipe {
     std::optional<glm::vec4> border;  // left, bottom, right, top
     nlohmann::json shapes;            // name -> shape
     nlohmann::json layers;
+    Palette colours;  // this sprite's own colour names, over the file's palette
 };
 
 // Every sprite of a recipe file, "like" entries resolved. False and the reason in `error` on a bad file.

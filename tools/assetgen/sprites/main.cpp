@@ -1,11 +1,12 @@
 // assetgen_sprites: paints the game's 2D art from a recipe file.
 //
-//   assetgen_sprites --recipe content/recipes/sprites.json --out build/assets [--sheet art/ui-sheet.png]
-//                    [--font DejaVuSans.ttf]
+//   assetgen_sprites --recipe content/recipes/sprites.json [--icons content/recipes/icons.json]
+//                    --out build/assets [--sheet art/ui-sheet.png] [--font DejaVuSans.ttf]
 //
 // Writes "<out>/<name>.png" for every sprite and "<out>/<name>.sprite.json" beside the nine-sliced ones. The same
 // recipe gives the same bytes on every run. Exit 1 with one error line on a bad recipe or an unwritable file.
 #include "tools/assetgen/sprites/ContactSheet.h"
+#include "tools/assetgen/sprites/Icons.h"
 #include "tools/assetgen/sprites/SpriteRecipe.h"
 
 #include <nlohmann/json.hpp>
@@ -32,15 +33,28 @@ bool WriteText(const std::filesystem::path& file, const std::string& text, std::
     return static_cast<bool>(out);
 }
 
+bool ReadJson(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read '" + file.string() + "'";
+        return false;
+    }
+    out = nlohmann::json::parse(in, nullptr, false);
+    if (out.is_discarded()) error = file.string() + ": not valid JSON";
+    return !out.is_discarded();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path recipePath, outDir, sheetPath, fontPath;
+    std::filesystem::path recipePath, iconsPath, outDir, sheetPath, fontPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--recipe" && hasValue)
             recipePath = argv[++i];
+        else if (arg == "--icons" && hasValue)
+            iconsPath = argv[++i];
         else if (arg == "--out" && hasValue)
             outDir = argv[++i];
         else if (arg == "--sheet" && hasValue)
@@ -48,20 +62,22 @@ int main(int argc, char** argv) {
         else if (arg == "--font" && hasValue)
             fontPath = argv[++i];
         else
-            return Fail("unknown argument '" + arg + "' (--recipe FILE --out DIR [--sheet FILE] [--font FILE])");
+            return Fail("unknown argument '" + arg +
+                        "' (--recipe FILE [--icons FILE] --out DIR [--sheet FILE] [--font FILE])");
     }
     if (recipePath.empty() || outDir.empty()) return Fail("--recipe and --out are required");
 
-    std::ifstream in(recipePath, std::ios::binary);
-    if (!in) return Fail("cannot read '" + recipePath.string() + "'");
-    const nlohmann::json recipeFile = nlohmann::json::parse(in, nullptr, false);
-    if (recipeFile.is_discarded()) return Fail(recipePath.string() + ": not valid JSON");
+    std::string error;
+    nlohmann::json recipeFile, iconsFile;
+    if (!ReadJson(recipePath, recipeFile, error) || (!iconsPath.empty() && !ReadJson(iconsPath, iconsFile, error)))
+        return Fail(error);
 
     assetgen::Palette palette;
     std::vector<assetgen::SpriteRecipe> recipes;
-    std::string error;
     if (!assetgen::ReadSpriteRecipes(recipeFile, palette, recipes, error))
         return Fail(recipePath.string() + ": " + error);
+    if (!iconsPath.empty() && !assetgen::ExpandIconRecipes(iconsFile, recipes, error))
+        return Fail(iconsPath.string() + ": " + error);
 
     std::vector<assetgen::Image> images;
     images.reserve(recipes.size());
@@ -82,7 +98,9 @@ int main(int argc, char** argv) {
 
     if (!sheetPath.empty()) {
         std::vector<assetgen::SheetEntry> entries;
-        for (size_t i = 0; i < recipes.size(); ++i) entries.push_back({recipes[i].name, &images[i]});
+        // The unlock panel's copies of the move icons would only repeat them on the sheet.
+        for (size_t i = 0; i < recipes.size(); ++i)
+            if (recipes[i].name.rfind("Pose ", 0) != 0) entries.push_back({recipes[i].name, &images[i]});
         glm::vec4 stage(0.106f, 0.063f, 0.188f, 1.0f);
         if (const auto found = palette.find("stage"); found != palette.end()) stage = found->second;
         const assetgen::Image sheet = assetgen::MakeContactSheet(entries, fontPath, stage);
