@@ -24,7 +24,7 @@ ComponentType& ComponentRegistry::Register(std::string name, std::type_index typ
                                            std::function<Component&(SceneObject&)> add) {
     auto& state = State();
     if (auto it = state.byName.find(name); it != state.byName.end()) return *it->second;
-    ComponentType& entry = state.types.emplace_back(ComponentType{name, type, std::move(add), {}});
+    ComponentType& entry = state.types.emplace_back(ComponentType{name, type, std::move(add), {}, {}});
     state.byName.emplace(std::move(name), &entry);
     state.byType.emplace(type, &entry);
     return entry;

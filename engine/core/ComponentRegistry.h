@@ -13,6 +13,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace engine {
@@ -65,15 +66,32 @@ struct FieldInfo {
     std::function<void(Component&, const CloneMap&)> remap;
 };
 
+// The argument a method bound in a file takes: none, or one constant of these types (or the event's own).
+enum class MethodArg { None, Int, Float, Bool, String };
+using MethodValue = std::variant<std::monostate, int, float, bool, std::string>;
+
+// A method a file may bind an event to ("method": "OnClick").
+struct MethodInfo {
+    std::string name;
+    MethodArg arg = MethodArg::None;
+    std::function<void(Component&, const MethodValue&)> call;
+};
+
 struct ComponentType {
     std::string name;
     std::type_index type;
     std::function<Component&(SceneObject&)> add;
     std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
 
     [[nodiscard]] const FieldInfo* Field(std::string_view fieldName) const {
         for (const auto& f : fields)
             if (f.name == fieldName) return &f;
+        return nullptr;
+    }
+    [[nodiscard]] const MethodInfo* Method(std::string_view methodName) const {
+        for (const auto& m : methods)
+            if (m.name == methodName) return &m;
         return nullptr;
     }
 };

@@ -1,5 +1,13 @@
 #pragma once
 // Multicast event: handlers run in the order they were added; removal is by identity.
+//
+// Besides the handlers code adds, an event can hold calls bound in a scene or template file ("onClick": a target
+// component and one of its registered methods, see docs/scene-format.md). Those run first, belong to the
+// event's data (a copy keeps them, and Instantiate points them at the copy's own objects) and are left alone by
+// Remove and Clear.
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -10,14 +18,22 @@ namespace engine {
 
 using EventToken = unsigned;
 
+// A call bound in a file. `call` gets the target and the address of the event's first argument (null for an
+// event without arguments).
+struct BoundCall {
+    Ref<Object> target;
+    std::function<void(Object& target, const void* firstArg)> call;
+};
+
 template <typename... Args>
 class Event {
 public:
     Event() = default;
     // A copy has the same handlers and a life of its own.
-    Event(const Event& other) : m_handlers(other.m_handlers), m_nextToken(other.m_nextToken) {}
+    Event(const Event& other) : m_handlers(other.m_handlers), m_bound(other.m_bound), m_nextToken(other.m_nextToken) {}
     Event& operator=(const Event& other) {
         m_handlers = other.m_handlers;
+        m_bound = other.m_bound;
         m_nextToken = other.m_nextToken;
         return *this;
     }
@@ -57,13 +73,28 @@ public:
     }
 
     [[nodiscard]] bool HasSubscribers() const {
-        return std::any_of(m_handlers.begin(), m_handlers.end(), [](const Handler& h) { return !h.removed; });
+        return std::any_of(m_bound.begin(), m_bound.end(), [](const BoundCall& b) { return b.target.alive(); }) ||
+               std::any_of(m_handlers.begin(), m_handlers.end(), [](const Handler& h) { return !h.removed; });
     }
+
+    // The calls bound in a file (field codecs set them; a component's copy constructor that starts its events
+    // empty copies them with CopyBindingsFrom, since they are data, not someone's subscription).
+    [[nodiscard]] const std::vector<BoundCall>& Bindings() const { return m_bound; }
+    std::vector<BoundCall>& Bindings() { return m_bound; }
+    void CopyBindingsFrom(const Event& other) { m_bound = other.m_bound; }
 
     // Handlers added while invoking run from the next invoke; removed ones do not run. A handler may destroy
     // the event's owner (a button whose click handler deletes it): the invoke then stops there.
     void Invoke(Args... args) {
         const std::shared_ptr<bool> alive = m_alive;
+        if (!m_bound.empty()) {
+            const void* first = FirstArg(args...);
+            const auto bound = m_bound;  // a call may rebind or destroy
+            for (const BoundCall& b : bound) {
+                if (Object* target = b.target.get()) b.call(*target, first);
+                if (!*alive) return;
+            }
+        }
         ++m_invoking;
         const size_t count = m_handlers.size();
         for (size_t i = 0; i < count; ++i) {
@@ -78,6 +109,12 @@ public:
     void operator()(Args... args) { Invoke(args...); }
 
 private:
+    static const void* FirstArg() { return nullptr; }
+    template <typename First, typename... Rest>
+    static const void* FirstArg(const First& first, const Rest&...) {
+        return &first;
+    }
+
     struct Key {
         const void* owner = nullptr;
         unsigned char method[sizeof(void(Key::*)()) * 2] = {};
@@ -117,6 +154,7 @@ private:
     }
 
     std::vector<Handler> m_handlers;
+    std::vector<BoundCall> m_bound;
     EventToken m_nextToken = 0;
     int m_invoking = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

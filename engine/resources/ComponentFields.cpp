@@ -12,6 +12,16 @@ void PutField(ComponentType& type, FieldInfo info) {
     type.fields.push_back(std::move(info));
 }
 
+void PutMethod(ComponentType& type, MethodInfo info) {
+    for (MethodInfo& existing : type.methods) {
+        if (existing.name == info.name) {
+            existing = std::move(info);
+            return;
+        }
+    }
+    type.methods.push_back(std::move(info));
+}
+
 ComponentType* RegisterComponentType(std::string name, std::type_index type,
                                      std::function<Component&(SceneObject&)> add) {
     ComponentType& entry = ComponentRegistry::Register(name, type, std::move(add));

@@ -11,6 +11,13 @@
 // A file sets fields in the order they were registered here (base fields first when Inherit comes first),
 // so a property may rely on one registered before it.
 // Registering a type again is harmless: a field of the same name replaces the earlier one.
+//
+// Methods that files may bind events to (a button's "onClick", see docs/scene-format.md) are registered the
+// same way, with no argument or one int, float, bool or string argument (a constant from the file, or the
+// event's own argument when it has one of that type):
+//     engine::ComponentFields<UIManager>("UIManager").Method("OnClickStart", &UIManager::OnClickStart)
+//                                                   .Method("ChooseMove", &UIManager::ChooseMove);   // void(int)
+// An event is a field like any other: .Field("onClick", &Button::onClick).
 // An abstract base can be registered for its fields; a file cannot add it.
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -37,6 +44,23 @@ struct SetterTraits<R (C::*)(V)> {
 };
 template <typename C, typename R, typename V>
 struct SetterTraits<R (C::*)(V) noexcept> : SetterTraits<R (C::*)(V)> {};
+
+template <typename A>
+constexpr MethodArg ArgKindOf() {
+    using V = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<V, int>)
+        return MethodArg::Int;
+    else if constexpr (std::is_same_v<V, float>)
+        return MethodArg::Float;
+    else if constexpr (std::is_same_v<V, bool>)
+        return MethodArg::Bool;
+    else if constexpr (std::is_same_v<V, std::string>)
+        return MethodArg::String;
+    else
+        static_assert(sizeof(V) == 0, "a bound method takes no argument or one int, float, bool or std::string");
+}
+
+void PutMethod(ComponentType& type, MethodInfo info);
 
 template <typename Getter>
 struct GetterTraits;
@@ -77,6 +101,29 @@ public:
         const ComponentType* base = detail::FindBaseType(std::type_index(typeid(Base)), m_type->name);
         if (!base || base == m_type) return *this;
         for (const FieldInfo& field : base->fields) detail::PutField(*m_type, field);
+        for (const MethodInfo& method : base->methods) detail::PutMethod(*m_type, method);
+        return *this;
+    }
+
+    // A method files may bind events to, with no argument...
+    template <typename C>
+    requires std::is_base_of_v<C, T> ComponentFields& Method(std::string name, void (C::*method)()) {
+        if (!m_type) return *this;
+        detail::PutMethod(*m_type,
+                          MethodInfo{std::move(name), MethodArg::None,
+                                     [method](Component& c, const MethodValue&) { (static_cast<T&>(c).*method)(); }});
+        return *this;
+    }
+    // ...or with one int, float, bool or std::string argument.
+    template <typename C, typename A>
+    requires std::is_base_of_v<C, T> ComponentFields& Method(std::string name, void (C::*method)(A)) {
+        if (!m_type) return *this;
+        using V = std::remove_cvref_t<A>;
+        constexpr MethodArg kind = detail::ArgKindOf<A>();
+        detail::PutMethod(*m_type, MethodInfo{std::move(name), kind, [method](Component& c, const MethodValue& value) {
+                                                  if (const V* v = std::get_if<V>(&value))
+                                                      (static_cast<T&>(c).*method)(*v);
+                                              }});
         return *this;
     }
 

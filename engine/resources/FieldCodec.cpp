@@ -19,3 +19,139 @@ bool ParseHexColour(std::string_view text, glm::vec4& out) {
 }
 
 }  // namespace engine::detail
+
+namespace engine::detail {
+namespace {
+
+const char* ArgName(MethodArg arg) {
+    switch (arg) {
+        case MethodArg::Int:
+            return "an int";
+        case MethodArg::Float:
+            return "a number";
+        case MethodArg::Bool:
+            return "true or false";
+        case MethodArg::String:
+            return "a string";
+        case MethodArg::None:
+            break;
+    }
+    return "nothing";
+}
+
+bool ReadConstant(const nlohmann::json& value, MethodArg arg, MethodValue& out) {
+    switch (arg) {
+        case MethodArg::Int:
+            if (!value.is_number_integer() || !std::in_range<int>(value.get<std::int64_t>())) return false;
+            out = value.get<int>();
+            return true;
+        case MethodArg::Float:
+            if (!value.is_number()) return false;
+            out = value.get<float>();
+            return true;
+        case MethodArg::Bool:
+            if (!value.is_boolean()) return false;
+            out = value.get<bool>();
+            return true;
+        case MethodArg::String:
+            if (!value.is_string()) return false;
+            out = value.get<std::string>();
+            return true;
+        case MethodArg::None:
+            break;
+    }
+    return false;
+}
+
+// The first component of `object` whose type registered `method` (or the one of type `typeName`).
+Component* FindMethodOwner(SceneObject& object, std::string_view typeName, std::string_view method,
+                           const MethodInfo*& found) {
+    for (const auto& component : object.Components()) {
+        const ComponentType* type = ComponentRegistry::Find(component->Ops().type);
+        if (!type || (!typeName.empty() && type->name != typeName)) continue;
+        if (const MethodInfo* info = type->Method(method)) {
+            found = info;
+            return component.get();
+        }
+        if (!typeName.empty()) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ResolveBinding(const nlohmann::json& entry, MethodArg eventArg, SceneReader& reader, ResolvedBinding& out) {
+    if (!entry.is_object() || !entry.contains("method") || !entry["method"].is_string() || !entry.contains("target")) {
+        reader.Error("expected {{\"target\": {{\"ref\": \"id\"}}, \"method\": \"Name\"}}, got {}", entry.dump());
+        return false;
+    }
+    for (const auto& item : entry.items()) {
+        if (item.key() == "target" || item.key() == "method" || item.key() == "arg" ||
+            SceneReader::IsComment(item.key()))
+            continue;
+        auto scope = reader.Enter(item.key());
+        reader.Error("unknown key '{}' in a binding", item.key());
+        return false;
+    }
+    const std::string& method = entry["method"].get_ref<const std::string&>();
+    // "target": "id" is short for {"ref": "id"}.
+    nlohmann::json target = entry["target"];
+    if (target.is_string()) target = nlohmann::json{{"ref", target}};
+    auto targetScope = reader.Enter("target");
+    if (!target.is_object() || !target.contains("ref") || !target["ref"].is_string()) {
+        reader.Error("expected {{\"ref\": \"id\"}} as the target of '{}', got {}", method, target.dump());
+        return false;
+    }
+    const std::string id = target["ref"].get<std::string>();
+    if (!reader.FindObject(id)) {
+        reader.Error("no object '{}' in this file to call '{}' on", id, method);
+        return false;
+    }
+    std::string typeName;
+    if (target.contains("component")) {
+        if (!target["component"].is_string()) {
+            reader.Error("expected a component type name, got {}", target["component"].dump());
+            return false;
+        }
+        typeName = target["component"].get<std::string>();
+        target.erase("component");
+    }
+    SceneObject* object = nullptr;
+    if (!reader.ReadObjectRef(target, object)) return false;
+    if (!object) return false;  // inside an instance whose art is missing: already warned
+    const MethodInfo* info = nullptr;
+    Component* component = FindMethodOwner(*object, typeName, method, info);
+    if (!component) {
+        if (typeName.empty())
+            reader.Error("object '{}' has no component with a method '{}'", id, method);
+        else
+            reader.Error("object '{}' has no {} with a method '{}'", id, typeName, method);
+        return false;
+    }
+    out.target = component;
+    out.call = info->call;
+    if (info->arg == MethodArg::None) {
+        if (entry.contains("arg")) {
+            auto scope = reader.Enter("arg");
+            reader.Error("method '{}' takes no argument", method);
+            return false;
+        }
+        return true;
+    }
+    if (!entry.contains("arg")) {
+        if (eventArg == info->arg) {
+            out.passEventArg = true;
+            return true;
+        }
+        reader.Error("method '{}' needs an \"arg\": {}", method, ArgName(info->arg));
+        return false;
+    }
+    auto argScope = reader.Enter("arg");
+    if (!ReadConstant(entry["arg"], info->arg, out.constant)) {
+        reader.Error("method '{}' takes {}, got {}", method, ArgName(info->arg), entry["arg"].dump());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::detail

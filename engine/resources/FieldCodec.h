@@ -14,8 +14,10 @@
 // channels), glm::quat (Euler degrees [x, y, z]), Ref<SceneObject>, Ref<Node> ({"ref": "id"}), Ref<C> of any
 // component type ({"ref": "id", "component": "Type"}), std::shared_ptr<const A> of any asset type ("path" or
 // {"asset": "path"}), std::vector<X> (an array), std::optional<X> (null or X), std::map<std::string, X>
-// (an object) and plain structs that specialise engine::RecordFields<T> (an object).
+// (an object), plain structs that specialise engine::RecordFields<T> (an object) and engine::Event<...> (a list of
+// calls bound to registered methods: [{"target": {"ref": "id"}, "method": "Name", "arg": 3}]).
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Event.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
@@ -37,6 +39,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace engine {
@@ -435,6 +438,77 @@ struct FieldCodec<T> {
                 (remapOne(f), ...);
             },
             RecordFields<T>::fields);
+    }
+};
+
+namespace detail {
+
+// One entry of an event's list of bound calls, resolved against the file: the target component, the method's
+// registered call and its constant argument (or the event's own argument when `passEventArg`).
+struct ResolvedBinding {
+    Component* target = nullptr;
+    std::function<void(Component&, const MethodValue&)> call;
+    MethodValue constant;
+    bool passEventArg = false;
+};
+
+// False after one error line naming the object and the method (the entry is then left out, and the rest of the
+// file loads). `eventArg` is the kind of the event's single argument, None when it has none or another type.
+bool ResolveBinding(const nlohmann::json& entry, MethodArg eventArg, SceneReader& reader, ResolvedBinding& out);
+
+template <typename... Args>
+constexpr MethodArg EventArgKind() {
+    if constexpr (sizeof...(Args) != 1) {
+        return MethodArg::None;
+    } else {
+        using V = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<Args...>>>;
+        if constexpr (std::is_same_v<V, int>) return MethodArg::Int;
+        if constexpr (std::is_same_v<V, float>) return MethodArg::Float;
+        if constexpr (std::is_same_v<V, bool>) return MethodArg::Bool;
+        if constexpr (std::is_same_v<V, std::string>) return MethodArg::String;
+        return MethodArg::None;
+    }
+}
+
+}  // namespace detail
+
+// Calls bound in the file; a bad entry is one error line and is left out. Copies call their own objects.
+template <typename... Args>
+struct FieldCodec<Event<Args...>> {
+    static bool Read(const nlohmann::json& value, Event<Args...>& out, SceneReader& reader) {
+        if (value.is_null()) {
+            out.Bindings().clear();
+            return true;
+        }
+        if (!detail::ExpectType(value.is_array(), reader, "a list of [{\"target\": ..., \"method\": ...}]", value))
+            return false;
+        constexpr MethodArg kEventArg = detail::EventArgKind<Args...>();
+        std::vector<BoundCall> bound;
+        for (size_t i = 0; i < value.size(); ++i) {
+            auto scope = reader.Enter(i);
+            detail::ResolvedBinding binding;
+            if (!detail::ResolveBinding(value[i], kEventArg, reader, binding)) continue;
+            BoundCall call;
+            call.target = Ref<Object>(static_cast<Object*>(binding.target));
+            call.call = [fn = std::move(binding.call), constant = std::move(binding.constant),
+                         pass = binding.passEventArg](Object& target, const void* first) {
+                Component& component = static_cast<Component&>(target);
+                if constexpr (kEventArg != MethodArg::None) {
+                    using V = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<Args...>>>;
+                    if (pass && first) {
+                        fn(component, MethodValue(*static_cast<const V*>(first)));
+                        return;
+                    }
+                }
+                fn(component, constant);
+            };
+            bound.push_back(std::move(call));
+        }
+        out.Bindings() = std::move(bound);
+        return true;
+    }
+    static void Remap(Event<Args...>& event, const CloneMap& map) {
+        for (BoundCall& call : event.Bindings()) map.Remap(call.target);
     }
 };
 

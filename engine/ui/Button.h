@@ -92,8 +92,9 @@ private:
 class Button : public Selectable, public PointerClickHandler {
 public:
     Button() = default;
-    // A copy starts with no click handlers: they belong to whoever subscribed to the original.
-    Button(const Button& other) : Selectable(other) {}
+    // A copy starts with no click handlers: they belong to whoever subscribed to the original. Calls bound in
+    // the file are the button's own data and come along (Instantiate points them at the copy's objects).
+    Button(const Button& other) : Selectable(other) { onClick.CopyBindingsFrom(other.onClick); }
 
     Event<> onClick;
 

@@ -168,7 +168,10 @@ void RegisterUiComponents() {
         .Field("transition", &Selectable::transition)
         .Field("colors", &Selectable::colors)
         .Field("targetGraphic", &Selectable::targetGraphic);
-    ComponentFields<Button>("Button").Inherit<Selectable>();
+    ComponentFields<Button>("Button")
+        .Inherit<Selectable>()
+        .Field("onClick", &Button::onClick)
+        .Method("Press", &Button::Press);
 
     ComponentFields<ScrollRect>("ScrollRect")
         .Field("content", &ScrollRect::content)
