@@ -8,6 +8,7 @@
 #include "game/ui/BuildTipScale.h"
 #include "game/ui/CommonMarkRaycast.h"
 #include "game/ui/CommonSoundButton.h"
+#include "game/ui/CreatePoleDanceUIView.h"
 #include "game/ui/LevelRootView.h"
 #include "game/ui/LockPanel.h"
 #include "game/ui/LongPressOrClickEventTrigger.h"
@@ -18,6 +19,8 @@
 #include "game/ui/PopupAnim.h"
 #include "game/ui/ResultUIView.h"
 #include "game/ui/RotatePic.h"
+#include "game/ui/SelectOutfitUIVIew.h"
+#include "game/ui/SelectShoesUIView.h"
 #include "game/ui/UIManager.h"
 
 #include <array>
@@ -35,6 +38,9 @@ void RegisterUiGameComponents() {
     engine::ComponentFields<UIManager>("UIManager")
         .Field("normalUiView", &UIManager::normalUiView)
         .Field("mainSceneUIView", &UIManager::mainSceneUIView)
+        .Field("createPoleDanceUIView", &UIManager::createPoleDanceUIView)
+        .Field("selectOutfitUIVIew", &UIManager::selectOutfitUIVIew)
+        .Field("selectShoesUIView", &UIManager::selectShoesUIView)
         .Field("onShowUIView", &UIManager::onShowUIView)
         .Field("resultUIView", &UIManager::resultUIView)
         .Field("lockPanel", &UIManager::lockPanel);
