@@ -37,7 +37,7 @@ TEST_F(GameScene, TheFirstLevelOpensOnTheMainScreenWithTheHudSlidIn) {
     UIManager* ui = UIManager::Instance;
     ASSERT_NE(ui, nullptr);
     ASSERT_TRUE(ui->normalUiView && ui->mainSceneUIView && ui->createPoleDanceUIView && ui->selectOutfitUIVIew &&
-                ui->selectShoesUIView);
+                ui->selectShoesUIView && ui->onShowUIView && ui->resultUIView && ui->lockPanel);
     MainSceneUIView& main = *ui->mainSceneUIView;
     EXPECT_TRUE(main.Owner().ActiveInHierarchy());
     EXPECT_FALSE(ui->createPoleDanceUIView->Owner().ActiveSelf());
