@@ -1,16 +1,87 @@
 #include "engine/media/Sprite.h"
 
 #include "engine/core/Log.h"
+#include "engine/resources/JsonFile.h"
+#include "engine/resources/Resources.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
+namespace {
+
+// What a sidecar "name.sprite.json" beside "name.png" may say; each member falls back on its own.
+struct SpriteMeta {
+    glm::vec4 border{0.0f};
+    glm::vec2 pivot{0.5f, 0.5f};
+    float pixelsPerUnit = 100.0f;
+};
+
+bool ReadNumbers(const nlohmann::json& value, float* out, size_t count) {
+    if (!value.is_array() || value.size() != count) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!value[i].is_number() || !std::isfinite(value[i].get<double>())) return false;
+    for (size_t i = 0; i < count; ++i) out[i] = value[i].get<float>();
+    return true;
+}
+
+SpriteMeta ReadSidecar(const std::filesystem::path& image, float width, float height) {
+    SpriteMeta meta;
+    std::filesystem::path file = image;
+    file.replace_extension(".sprite.json");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return meta;
+    const std::string label = Resources::DisplayName(file);
+    const auto document = ReadJsonFile(file, label);
+    if (!document) return meta;
+    if (!document->is_object()) {
+        Log::Error("{}: expected an object with \"border\", \"pivot\" and \"pixelsPerUnit\"; defaults used", label);
+        return meta;
+    }
+    for (const auto& item : document->items()) {
+        const std::string& key = item.key();
+        const nlohmann::json& value = item.value();
+        if (key.starts_with("//")) continue;
+        if (key == "border") {
+            glm::vec4 border;
+            // Left, bottom, right, top in pixels; opposite borders together fit the image.
+            if (!ReadNumbers(value, &border.x, 4) || border.x < 0 || border.y < 0 || border.z < 0 || border.w < 0 ||
+                border.x + border.z > width || border.y + border.w > height)
+                Log::Error(
+                    "{}: /border: expected [left, bottom, right, top] pixels within the {}x{} image, got {}; "
+                    "no border",
+                    label, width, height, value.dump());
+            else
+                meta.border = border;
+        } else if (key == "pivot") {
+            glm::vec2 pivot;
+            if (!ReadNumbers(value, &pivot.x, 2))
+                Log::Error("{}: /pivot: expected [x, y] (0..1 in the image), got {}; centred", label, value.dump());
+            else
+                meta.pivot = pivot;
+        } else if (key == "pixelsPerUnit") {
+            if (!value.is_number() || !(value.get<double>() > 0) || !std::isfinite(value.get<double>()))
+                Log::Error("{}: /pixelsPerUnit: expected a number above 0, got {}; 100 used", label, value.dump());
+            else
+                meta.pixelsPerUnit = value.get<float>();
+        } else {
+            Log::Error("{}: /{}: unknown key; expected \"border\", \"pivot\" or \"pixelsPerUnit\"", label, key);
+        }
+    }
+    return meta;
+}
+
+}  // namespace
 
 std::shared_ptr<Sprite> Sprite::LoadFromFile(const std::filesystem::path& file) {
     std::shared_ptr<Texture> texture = Texture::LoadFromFile(file);
     if (!texture) return nullptr;
     const Rect whole{0.0f, 0.0f, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
-    auto sprite = Create(std::move(texture), whole);
+    const SpriteMeta meta = ReadSidecar(file, whole.width, whole.height);
+    auto sprite = Create(std::move(texture), whole, meta.pivot, meta.pixelsPerUnit);
+    sprite->border = meta.border;
     sprite->name = file.stem().string();
     return sprite;
 }

@@ -14,7 +14,10 @@ namespace engine {
 class Sprite {
 public:
     static constexpr std::array<std::string_view, 1> kExtensions{".png"};
-    // The whole image as a sprite: pivot in the centre, 100 pixels per unit, clamped bilinear texture.
+    // The whole image as a sprite, clamped bilinear texture. A sidecar beside it ("name.sprite.json" for
+    // "name.png": {"border": [left, bottom, right, top], "pivot": [x, y], "pixelsPerUnit": 100}, every member
+    // optional) gives its nine-slice borders in pixels, pivot and scale; without one the pivot is the centre,
+    // there are no borders and 100 pixels make a unit. A bad member is one error line and keeps its default.
     static std::shared_ptr<Sprite> LoadFromFile(const std::filesystem::path& file);
     // A sprite on part of a texture. rect is in pixels from the bottom-left; pivot is normalised in the rect.
     // A rect outside the texture is clipped to it (one error line).

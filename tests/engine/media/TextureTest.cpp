@@ -128,6 +128,43 @@ TEST(SpriteAsset, PngLoadsAsAFullTextureSpriteAndBadFilesGiveNone) {
     EXPECT_FALSE(Resources::Load<Sprite>("icons/none"));
 }
 
+TEST(SpriteAsset, ASidecarGivesBordersPivotAndScaleAndABadMemberKeepsItsDefault) {
+    struct Case {
+        const char* sidecar;  // nullptr: no sidecar file
+        glm::vec4 border;
+        glm::vec2 pivot;
+        float pixelsPerUnit;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {nullptr, glm::vec4(0), glm::vec2(0.5f), 100, 0},
+        {R"({"border": [8, 4, 6, 2], "pivot": [0, 1], "pixelsPerUnit": 32})", {8, 4, 6, 2}, {0, 1}, 32, 0},
+        {R"({"border": [8, 4]})", glm::vec4(0), glm::vec2(0.5f), 100, 1},
+        {R"({"border": [20, 0, 20, 0], "pivot": [0.25, 0]})", glm::vec4(0), {0.25f, 0}, 100, 1},  // wider than 32
+        {R"({"border": [-1, 0, 0, 0], "pixelsPerUnit": 0, "slice": true})", glm::vec4(0), glm::vec2(0.5f), 100, 3},
+        {"not json", glm::vec4(0), glm::vec2(0.5f), 100, 1},
+    };
+    fixture::TempDir dir;
+    const auto png = Texture(32, 16).EncodeToPNG();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].sidecar ? cases[i].sidecar : "no sidecar");
+        const std::string name = "panel" + std::to_string(i);
+        std::ofstream(dir.Path() / (name + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), png.size());
+        if (cases[i].sidecar) std::ofstream(dir.Path() / (name + ".sprite.json")) << cases[i].sidecar;
+        Resources::SetRoot(dir.Path());
+        LogCapture log;
+        const auto sprite = Resources::Load<Sprite>(name);
+        ASSERT_TRUE(sprite) << "a bad sidecar never costs the image";
+        EXPECT_EQ(sprite->border, cases[i].border);
+        EXPECT_EQ(sprite->Pivot(), cases[i].pivot);
+        EXPECT_EQ(sprite->PixelsPerUnit(), cases[i].pixelsPerUnit);
+        EXPECT_EQ(sprite->GetRect(), (Rect{0, 0, 32, 16}));
+        EXPECT_EQ(log.Texts(LogLevel::Error).size(), cases[i].errors);
+    }
+    Resources::SetRoot(".");
+}
+
 TEST(SpriteAsset, ASpriteOnPartOfATextureHasItsOwnUVs) {
     auto texture = std::make_shared<Texture>(4, 2);
     auto sprite = Sprite::Create(texture, Rect{2, 0, 2, 1}, {0, 0}, 50);
