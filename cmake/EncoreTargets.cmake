@@ -1,13 +1,49 @@
 # Warnings are errors in our own code; third-party headers are included as SYSTEM.
 set(ENCORE_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 
-# encore_library(NAME SOURCES... [DEPS targets...])
+# encore_library(NAME SOURCES... [DEPS targets...] [PRIVATE_DEPS targets...])
+# DEPS are what the library's headers need (our own libraries, GLM, JSON, fmt); PRIVATE_DEPS the third-party
+# library it wraps (SDL, GL, SQLite, tweeny, tinygltf, stb), whose headers its users must not see.
 function(encore_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${ENCORE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# The wrapped libraries, which game code and the maker's library never see (checked by encore_check_isolation).
+set(ENCORE_WRAPPED_LIBRARIES SDL2::SDL2 SDL2::SDL2main PkgConfig::EPOXY PkgConfig::SQLITE3 encore_tweeny
+    TinyGLTF::TinyGLTF PkgConfig::STB)
+
+# Fails the configure step when `target` gets a wrapped library's headers through anything it links (a static
+# library's private dependency only reaches its users as $<LINK_ONLY:...>, which carries no include path).
+function(encore_check_isolation target)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    if(NOT links)
+      continue()
+    endif()
+    foreach(link IN LISTS links)
+      if(link MATCHES "^\\$<LINK_ONLY:")
+        continue()
+      endif()
+      if(link IN_LIST ENCORE_WRAPPED_LIBRARIES)
+        message(FATAL_ERROR "${target} can see the headers of ${link} through ${current}; link it PRIVATE there")
+      endif()
+      list(APPEND pending ${link})
+    endforeach()
+  endwhile()
 endfunction()
 
 # encore_test(NAME SOURCES... DEPS targets... [USES_GL]): one GoogleTest executable under ctest.
