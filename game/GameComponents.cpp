@@ -5,6 +5,7 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/audio/AudioComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/flow/FlowComponents.h"
 #include "game/ui/BuilderUiComponents.h"
@@ -20,6 +21,7 @@ void RegisterGameComponents() {
 
     RegisterFlowGameComponents();
     RegisterCharacterGameComponents();
+    RegisterAudioGameComponents();
     RegisterUiGameComponents();
     RegisterBuilderUiComponents();
     RegisterShowUiComponents();

@@ -14,10 +14,6 @@ namespace {
 constexpr float kPopTime = 0.3f;
 }
 
-void MainSceneUIView::OnCreate() {
-    if (tapToStartBtn) tapToStartBtn->onClick.Add(this, &MainSceneUIView::TapToStartBtnClick);
-}
-
 void MainSceneUIView::ShowMainSceneUI() {
     InitTapToStartBtn();
     UpdateDay();

@@ -13,15 +13,13 @@
 
 class MainSceneUIView : public engine::Component {
 public:
-    // Set in the scene; the button's click is bound to TapToStartBtnClick.
+    // Set in the scene; the button's click is bound there to TapToStartBtnClick.
     engine::Ref<NormalButton> tapToStartBtn;
     engine::Ref<engine::Text> Day;
     engine::Ref<engine::Node> NeedDanceRoot;
     engine::Ref<engine::Image> NeedRootImg;
     // The level markers, the first for level 1; at least as many as the longest day has levels.
     std::vector<engine::Ref<LevelRootView>> LevelRoot;
-
-    void OnCreate() override;
 
     // The entry, once the screen is active: button hidden, day and markers shown, wanted move at scale zero.
     void ShowMainSceneUI();

@@ -43,7 +43,17 @@ void RegisterUiGameComponents() {
         .Field("selectShoesUIView", &UIManager::selectShoesUIView)
         .Field("onShowUIView", &UIManager::onShowUIView)
         .Field("resultUIView", &UIManager::resultUIView)
-        .Field("lockPanel", &UIManager::lockPanel);
+        .Field("lockPanel", &UIManager::lockPanel)
+        .Method("InitNormalUi", &UIManager::InitNormalUi)
+        .Method("ShowMoney", &UIManager::ShowMoney)
+        .Method("HideMoney", &UIManager::HideMoney)
+        .Method("AddMoney", &UIManager::AddMoney)
+        .Method("UpdateMoney", &UIManager::UpdateMoney)
+        .Method("ShowSlider", &UIManager::ShowSlider)
+        .Method("HideSlider", &UIManager::HideSlider)
+        .Method("AddSlider", &UIManager::AddSlider)
+        .Method("AddDance", &UIManager::AddDance)
+        .Method("ShowExitUI", &UIManager::ShowExitUI);
 
     engine::ComponentFields<NormalUiView>("NormalUiView")
         .Field("MoneyTrans", &NormalUiView::MoneyTrans)
@@ -59,15 +69,22 @@ void RegisterUiGameComponents() {
         .Field("Day", &MainSceneUIView::Day)
         .Field("NeedDanceRoot", &MainSceneUIView::NeedDanceRoot)
         .Field("NeedRootImg", &MainSceneUIView::NeedRootImg)
-        .Field("LevelRoot", &MainSceneUIView::LevelRoot);
+        .Field("LevelRoot", &MainSceneUIView::LevelRoot)
+        .Method("ShowMainSceneUI", &MainSceneUIView::ShowMainSceneUI)
+        .Method("ShowNeedDanceRoot", &MainSceneUIView::ShowNeedDanceRoot)
+        .Method("ShowTapToStartBtn", &MainSceneUIView::ShowTapToStartBtn)
+        .Method("TapToStartBtnClick", &MainSceneUIView::TapToStartBtnClick);
 
     engine::ComponentFields<NormalButton>("NormalButton")
         .Inherit<engine::Button>()
         .Field("allowClick", &NormalButton::allowClick)
-        .Field("scaleValue", &NormalButton::scaleValue);
+        .Field("scaleValue", &NormalButton::scaleValue)
+        .Method("HideBtn", &NormalButton::HideBtn);
     engine::ComponentFields<CommonSoundButton>("CommonSoundButton")
         .Field("m_soundPlayType", &CommonSoundButton::m_soundPlayType)
-        .Field("m_commonSound", &CommonSoundButton::m_commonSound);
+        .Field("m_commonSound", &CommonSoundButton::m_commonSound)
+        .Method("OnButtonClick", &CommonSoundButton::OnButtonClick)
+        .Method("PlayTapSound", &CommonSoundButton::PlayTapSound);
     engine::ComponentFields<PopupAnim>("PopupAnim")
         .Field("useAlphaEffect", &PopupAnim::useAlphaEffect)
         .Field("alphaAniTime", &PopupAnim::alphaAniTime)
@@ -79,7 +96,11 @@ void RegisterUiGameComponents() {
         .Field("scaleHideType", &PopupAnim::scaleHideType)
         .Field("toScale", &PopupAnim::toScale);
     engine::ComponentFields<LongPressOrClickEventTrigger>("LongPressOrClickEventTrigger")
-        .Field("durationThreshold", &LongPressOrClickEventTrigger::durationThreshold);
+        .Field("durationThreshold", &LongPressOrClickEventTrigger::durationThreshold)
+        .Field("OnLongPress", &LongPressOrClickEventTrigger::OnLongPress)
+        .Field("OnClick", &LongPressOrClickEventTrigger::OnClick)
+        .Field("OnPointDown", &LongPressOrClickEventTrigger::OnPointDown)
+        .Field("OnPointUp", &LongPressOrClickEventTrigger::OnPointUp);
     engine::ComponentFields<BuildTipScale>("BuildTipScale");
     engine::ComponentFields<AnimatedButtonViewL>("AnimatedButtonViewL")
         .Field("_frequency", &AnimatedButtonViewL::_frequency)

@@ -1,5 +1,6 @@
 // The layered sound manager: which record and audio source each sound gets, what stops what, the mixer, and
 // the singleton it lives in. Headless, so playback advances with the frames.
+#include "game/audio/ScreenMusic.h"
 #include "game/audio/SingletonTool.h"
 #include "game/audio/SoundManagerPlayer.h"
 
@@ -149,6 +150,56 @@ TEST(SingletonTool, MakesItsInstanceOnFirstUseAndInitialisesItOnce) {
     Counter& first = Counter::GetInstance();
     EXPECT_EQ(&Counter::GetInstance(), &first);
     EXPECT_EQ(first.inits, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class Music : public Sound {
+protected:
+    ScreenMusic& Screen(const std::string& name, const std::string& clip) {
+        engine::SceneObject& object = engine.CreateObject(name);
+        object.SetActive(false);
+        ScreenMusic& music = object.AddComponent<ScreenMusic>();
+        music.clip = clip;
+        return music;
+    }
+    [[nodiscard]] std::vector<const engine::AudioSource*> PlayingBgm() const {
+        std::vector<const engine::AudioSource*> playing;
+        for (const engine::AudioSource* source : player->Owner().GetComponents<engine::AudioSource>())
+            if (source->IsPlaying() && source->outputAudioMixerGroup && source->outputAudioMixerGroup->Name() == "BGM")
+                playing.push_back(source);
+        return playing;
+    }
+};
+
+TEST_F(Music, EachScreenBringsItsLoopAndTheSameLoopRunsOnUnbroken) {
+    ScreenMusic& dressing = Screen("Dressing", kLoop);
+    ScreenMusic& builder = Screen("Builder", kLoop);
+    ScreenMusic& show = Screen("Show", kCoin);
+
+    dressing.Owner().SetActive(true);
+    Seconds(0.5f);
+    ASSERT_EQ(PlayingBgm().size(), 1u);
+    const float before = PlayingBgm().front()->Time();
+    dressing.Owner().SetActive(false);
+    builder.Owner().SetActive(true);
+    Seconds(0.25f);
+    ASSERT_EQ(PlayingBgm().size(), 1u);
+    EXPECT_NEAR(PlayingBgm().front()->Time(), before + 0.25f, 0.02f) << "not restarted";
+
+    show.Owner().SetActive(true);
+    EXPECT_TRUE(player->IsPlaying(kCoin, SoundType::BGM));
+    EXPECT_FALSE(player->IsPlaying(kLoop, SoundType::BGM));
+    EXPECT_EQ(PlayingBgm().size(), 1u);
+}
+
+TEST_F(Music, AMissingLoopIsAWarningAndSilence) {
+    Screen("Dressing", kLoop).Owner().SetActive(true);
+    Screen("Show", "music/missing").Owner().SetActive(true);
+    EXPECT_TRUE(PlayingBgm().empty());
+    EXPECT_EQ(log.Count("ScreenMusic on 'Show': no music 'music/missing'"), 1);
 }
 
 }  // namespace
