@@ -1,10 +1,18 @@
-// The screen manager keeps at most one phase screen on, and never touches the HUD while it switches.
+// The screen manager keeps at most one phase screen on, and never touches the HUD while it switches: the
+// shipped canvas with all seven screens, switched through every screen-showing operation.
 #include "GameUiFixture.h"
 
+#include "engine/resources/Template.h"
+#include "game/GameComponents.h"
+#include "game/tables/GLDManager.h"
+#include "game/ui/CreatePoleDanceUIView.h"
 #include "game/ui/LockPanel.h"
 #include "game/ui/MainSceneUIView.h"
 #include "game/ui/NormalUiView.h"
+#include "game/ui/OnShowUIView.h"
 #include "game/ui/ResultUIView.h"
+#include "game/ui/SelectOutfitUIVIew.h"
+#include "game/ui/SelectShoesUIView.h"
 #include "game/ui/UIManager.h"
 
 #include <gtest/gtest.h>
@@ -18,41 +26,34 @@ namespace {
 class ScreenManager : public gameui::GameUiTest {
 protected:
     ScreenManager() {
-        engine::SceneObject& managers = engine.CreateObject("UIManager");
-        ui = &managers.AddComponent<UIManager>();
-
-        engine::SceneObject& money = Box("Money", {600, 1250}, {260, 90});
-        engine::SceneObject& slider = Box("Slider", {150, 1250}, {300, 90});
-        money.GetNode().SetLocalPosition({-160, 0, 0});
-        slider.GetNode().SetLocalPosition({55, 0, 0});
-        auto& hud = engine.CreateObject("HUD", &canvasObject.GetNode()).AddComponent<NormalUiView>();
-        hud.MoneyTrans = &money.GetNode();
-        hud.SliderTrans = &slider.GetNode();
-        ui->normalUiView = &hud;
-
-        ui->mainSceneUIView = &Screen<MainSceneUIView>("MainSceneUI");
-        ui->resultUIView = &Screen<ResultUIView>("ResultUI");
-        ui->lockPanel = &Screen<LockPanel>("LockPanel");
-        Frame();
-    }
-    template <typename View>
-    View& Screen(const std::string& name) {
-        engine::SceneObject& object = Box(name, {375, 667}, {750, 1334});
-        screens.push_back(&object);
-        return object.AddComponent<View>();
+        RegisterGameComponents();
+        engine::Resources::SetRoot(ENCORE_ASSETS_DIR);
+        GLDManager::GetInstance().InitGLD();
+        data.InitData();
+        data.Day = 2;
+        const auto root = engine::Resources::Load<engine::Template>("ui/UIRoot");
+        if (root) engine.Instantiate(*root->Root());
+        ui = UIManager::Instance;
     }
     [[nodiscard]] std::vector<std::string> ActiveScreens() const {
+        const std::vector<const engine::Component*> screens = {
+            ui->mainSceneUIView.get(),   ui->createPoleDanceUIView.get(), ui->selectOutfitUIVIew.get(),
+            ui->selectShoesUIView.get(), ui->onShowUIView.get(),          ui->resultUIView.get(),
+            ui->lockPanel.get()};
         std::vector<std::string> active;
-        for (const engine::SceneObject* screen : screens)
-            if (screen->ActiveSelf()) active.push_back(screen->Name());
+        for (const engine::Component* screen : screens)
+            if (screen && screen->Owner().ActiveSelf()) active.push_back(screen->Owner().Name());
         return active;
+    }
+    [[nodiscard]] glm::vec2 HudX() const {
+        return {ui->normalUiView->MoneyTrans->LocalPosition().x, ui->normalUiView->SliderTrans->LocalPosition().x};
     }
 
     UIManager* ui = nullptr;
-    std::vector<engine::SceneObject*> screens;
 };
 
 TEST_F(ScreenManager, EachScreenShowingOperationLeavesOnlyItsScreenOnAndExitLeavesNone) {
+    ASSERT_NE(ui, nullptr);
     struct Step {
         const char* name;
         std::function<void(UIManager&)> show;
@@ -60,21 +61,26 @@ TEST_F(ScreenManager, EachScreenShowingOperationLeavesOnlyItsScreenOnAndExitLeav
     };
     const std::vector<Step> steps = {
         {"ShowMainSceneUI", &UIManager::ShowMainSceneUI, {"MainSceneUI"}},
+        {"ShowCreatePoleDanceUI", &UIManager::ShowCreatePoleDanceUI, {"CreatePoleDanceUI"}},
+        {"ShowSelectOutfitUI", &UIManager::ShowSelectOutfitUI, {"SelectOutfitUI"}},
+        {"ShowSelectShoesUI", &UIManager::ShowSelectShoesUI, {"SelectShoesUI"}},
+        {"ShowOnShowUI", &UIManager::ShowOnShowUI, {"OnShowUI"}},
         {"ShowResultUI", &UIManager::ShowResultUI, {"ResultUI"}},
         {"ShowLockPanel", &UIManager::ShowLockPanel, {"LockPanel"}},
+        {"ShowExitUI", &UIManager::ShowExitUI, {}},
+        {"ShowResultUI", &UIManager::ShowResultUI, {"ResultUI"}},
         {"ShowMainSceneUI", &UIManager::ShowMainSceneUI, {"MainSceneUI"}},
         {"ShowExitUI", &UIManager::ShowExitUI, {}},
-        {"ShowLockPanel", &UIManager::ShowLockPanel, {"LockPanel"}},
-        {"ShowExitUI", &UIManager::ShowExitUI, {}},
     };
-    data.Day = 2;
+    ui->ShowMoney();
+    Seconds(0.5f);
+    const glm::vec2 hud = HudX();  // money in, the slider where it started
     for (const Step& step : steps) {
         step.show(*ui);
         Frame(2);
         EXPECT_EQ(ActiveScreens(), step.active) << step.name;
-        EXPECT_TRUE(ui->normalUiView->Owner().ActiveSelf()) << step.name;
-        EXPECT_EQ(ui->normalUiView->MoneyTrans->LocalPosition().x, -160.0f) << step.name;
-        EXPECT_EQ(ui->normalUiView->SliderTrans->LocalPosition().x, 55.0f) << step.name;
+        EXPECT_TRUE(ui->normalUiView->Owner().ActiveInHierarchy()) << step.name;
+        EXPECT_EQ(HudX(), hud) << step.name;
     }
 }
 
