@@ -1,56 +1,84 @@
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/prefs/PreferenceStore.h"
-#include "engine/resources/Resources.h"
-#include "engine/resources/SceneManager.h"
-#include "engine/sdk/RecordingSdk.h"
-#include "game/GameComponents.h"
 #include "game/characters/PlayerManager.h"
 #include "game/characters/TeacherManager.h"
 #include "game/flow/CameraManager.h"
+#include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/MiniGameStarter.h"
+#include "game/ui/CreatePoleDanceUIButtonView.h"
+#include "game/ui/CreatePoleDanceUIView.h"
+#include "game/ui/LockPanel.h"
+#include "game/ui/MainSceneUIView.h"
+#include "game/ui/NormalButton.h"
+#include "game/ui/OnShowUIView.h"
+#include "game/ui/ResultUIView.h"
+#include "game/ui/SelectOutfitUIVIew.h"
+#include "game/ui/SelectShoesUIView.h"
+#include "game/ui/UIManager.h"
+#include "tests/game/flow/ShippedScene.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
+#include <vector>
 
 namespace {
 
-// The shipped game scene, loaded from the built assets with a fresh store.
-class GameScene : public ::testing::Test {
+class GameScene : public ShippedScene {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("encore_gamescene_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        engine::OpenPrefs(folder);
-        engine::Resources::SetRoot(ENCORE_ASSETS_DIR);
-        RegisterGameComponents();
-        ASSERT_TRUE(engine.GetSubsystem<engine::SceneManager>().LoadScene("scenes/Game"));
-    }
-    void TearDown() override {
-        engine::ClosePrefs();
-        std::filesystem::remove_all(folder);
-    }
+    // Plays one level through its buttons, skipping the show, and returns the moves tapped.
+    std::vector<int> PlayLevel() {
+        UIManager& ui = *UIManager::Instance;
+        GameManager& game = *GameManager::Instance;
+        Seconds(2.5f);
+        Tap(ui.mainSceneUIView->tapToStartBtn->GetNode());
+        Seconds(1.0f);
+        EXPECT_TRUE(ui.createPoleDanceUIView->Owner().ActiveSelf());
 
-    std::filesystem::path folder;
-    engine::sdk::RecordingSdk sdk;
-    engine::sdk::ScopedCurrent current{sdk};
-    engine::LogCapture log;
-    engine::Engine engine;
+        CreatePoleDanceUIView& builder = *ui.createPoleDanceUIView;
+        // The open moves in list order, round again when fewer than four are open (day 1 has three).
+        std::vector<int> tapped;
+        for (size_t before = 1; tapped.size() < 4 && tapped.size() != before;) {
+            before = tapped.size();
+            for (const auto& entry : builder.ButtonList) {
+                if (tapped.size() == 4) break;
+                if (!entry || entry->IsLocked()) continue;
+                Tap(entry->GetNode());
+                tapped.push_back(entry->DanceNum);
+                Seconds(0.5f);
+            }
+        }
+        EXPECT_EQ(game.DanceList, tapped);
+        Seconds(0.5f);
+        Tap(builder.NextBtn->GetNode());
+        Seconds(3.5f);
+        EXPECT_TRUE(ui.selectOutfitUIVIew->Owner().ActiveSelf());
+        Seconds(0.5f);
+        Tap(ui.selectOutfitUIVIew->NextBtn->GetNode());
+        Seconds(1.5f);
+        EXPECT_TRUE(ui.selectShoesUIView->Owner().ActiveSelf());
+        Seconds(0.5f);
+        Tap(ui.selectShoesUIView->NextBtn->GetNode());
+        Seconds(1.5f);
+        EXPECT_TRUE(ui.onShowUIView->Owner().ActiveSelf());
+        EXPECT_TRUE(game.Scene02->Owner().ActiveSelf());
+        Seconds(3.5f);
+        Tap(ui.onShowUIView->SkipButton->GetNode());
+        Seconds(0.5f);
+        EXPECT_TRUE(ui.resultUIView->Owner().ActiveSelf());
+        Seconds(4.5f);
+        Tap(ui.resultUIView->GetButton->GetNode());
+        return tapped;
+    }
 };
 
 }  // namespace
 
 TEST_F(GameScene, BindsEveryFieldOfTheManagersAndStations) {
+    Load();
     GameManager* game = GameManager::Instance;
     ASSERT_NE(game, nullptr);
-    for (const auto* emitter : {&game->UpMoney, &game->DownMoney, &game->LeftMoney, &game->RightMoney})
-        ASSERT_TRUE(emitter->alive());
     for (const auto* emitter :
-         {&game->UpMoney, &game->DownMoney, &game->LeftMoney, &game->RightMoney, &game->moneyParticle})
+         {&game->UpMoney, &game->DownMoney, &game->LeftMoney, &game->RightMoney, &game->moneyParticle}) {
+        ASSERT_TRUE(emitter->alive());
         EXPECT_EQ((*emitter)->GetNode().ChildCount(), 1) << (*emitter)->Owner().Name() << " has a child emitter";
+    }
     EXPECT_TRUE(game->light.alive());
     ASSERT_TRUE(game->Scene01.alive());
     ASSERT_TRUE(game->Scene02.alive());
@@ -66,12 +94,57 @@ TEST_F(GameScene, BindsEveryFieldOfTheManagersAndStations) {
     for (const auto& station : player->RootList) EXPECT_TRUE(station.alive());
     EXPECT_EQ(player->RootList[5]->Parent(), &player->GetNode()) << "the show station climbs with the controller";
     EXPECT_NE(TeacherManager::Instance, nullptr);
+    EXPECT_NE(UIManager::Instance, nullptr);
 
-    engine.Step(1.0f / 60);
-    for (const std::string& error : log.Texts(engine::LogLevel::Error)) {
-        if (error.find("'UIManager'") != std::string::npos) continue;  // the screens join with the UI root
+    Frame();
+    for (const std::string& error : log.Texts(engine::LogLevel::Error))
         EXPECT_EQ(error.find("is not set in the scene"), std::string::npos) << error;
-    }
     EXPECT_TRUE(game->Scene01->Owner().ActiveSelf());
     EXPECT_FALSE(game->Scene02->Owner().ActiveSelf());
+}
+
+TEST_F(GameScene, StartsAtTheMainScreenOfTheStoredDayAndLevel) {
+    engine::Prefs().SetInt("Day", 3);
+    engine::Prefs().SetInt("Level", 2);
+    engine::Prefs().Save();
+    Load();
+    Frame();
+    EXPECT_EQ(GameData::GetInstance().Day, 3);
+    EXPECT_EQ(GameData::GetInstance().Level, 2);
+    EXPECT_EQ(sdk.Count("setup"), 1);
+    ASSERT_NE(PlayerManager::Instance->PlayerNode(), nullptr);
+    EXPECT_EQ(PlayerManager::Instance->PlayerNode()->Owner().Name(), "player1") << "day 3, level 2's customer";
+    EXPECT_TRUE(UIManager::Instance->mainSceneUIView->Owner().ActiveSelf());
+    EXPECT_EQ(UIManager::Instance->mainSceneUIView->Day->text, "Day 3");
+}
+
+// A day of three levels through the real buttons: each level starts and completes one mission, in order,
+// each has a dancer of its own, and the day's last level ends on the unlock panel.
+TEST_F(GameScene, ADayOfLevelsReportsOneStartAndOneCompletionPerMissionInOrder) {
+    Load();
+    Frame();
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        engine::Node* dancer = PlayerManager::Instance->PlayerNode();
+        PlayLevel();
+        Seconds(3.5f);
+        if (level < 3) {
+            Seconds(1.5f);
+            EXPECT_EQ(GameData::GetInstance().Level, level + 1);
+            EXPECT_TRUE(UIManager::Instance->mainSceneUIView->Owner().ActiveSelf());
+            EXPECT_NE(PlayerManager::Instance->PlayerNode(), dancer) << "a fresh dancer";
+        }
+    }
+    EXPECT_EQ(GameData::GetInstance().Day, 2);
+    EXPECT_TRUE(UIManager::Instance->lockPanel->Owner().ActiveSelf());
+
+    std::vector<engine::sdk::RecordedCall> progression;
+    for (const auto& call : sdk.Calls())
+        if (call.event.starts_with("progression_")) progression.push_back(call);
+    ASSERT_EQ(progression.size(), 6u);
+    for (int mission = 1; mission <= 3; ++mission) {
+        EXPECT_EQ(progression[2 * mission - 2], (engine::sdk::RecordedCall{"progression_started", mission, {}}));
+        EXPECT_EQ(progression[2 * mission - 1],
+                  (engine::sdk::RecordedCall{"progression_completed", mission, {{"missionID", mission}}}));
+    }
 }
