@@ -123,7 +123,8 @@ TEST(IconRecipeErrors, EachFaultNamesItsPlace) {
     for (const auto& c : cases) {
         std::vector<SpriteRecipe> out;
         std::string error;
-        EXPECT_FALSE(ExpandIconRecipes(nlohmann::json::parse(c.recipe), out, error)) << c.recipe;
+        std::vector<std::string> notes;
+        EXPECT_FALSE(ExpandIconRecipes(nlohmann::json::parse(c.recipe), {}, out, notes, error)) << c.recipe;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.recipe << "\n  gave: " << error;
     }
 }

@@ -1,6 +1,11 @@
 #include "tools/assetgen/sprites/Icons.h"
 
 #include "tools/assetgen/sprites/Figure.h"
+#include "tools/assetgen/sprites/ModelPose.h"
+
+#include <cmath>
+#include <map>
+#include <optional>
 
 #include <algorithm>
 
@@ -40,23 +45,33 @@ bool ReadPlate(const json& j, const std::string& pointer, Plate& out, std::strin
 // Nothing at all, for a plate that names a shape this icon does not have.
 const json kNothing = {{"circle", json::array({-1000, -1000})}, {"radius", 0}};
 
-// One icon: the plate's drawing with this figure's shapes (and colours) filled in.
-bool MakeIcon(const std::string& name, const Plate& plate, const FigurePose& pose, const std::string& focus,
-              const json& garment, const json& accent, const Palette& colours, std::vector<SpriteRecipe>& out,
-              std::string& error) {
-    json file = {{"sprites", json::array({plate.sprite})}};
-    json& sprite = file["sprites"][0];
-    sprite["name"] = name;
-    const float height = sprite.contains("size") && sprite["size"].is_array() && sprite["size"].size() == 2 &&
-                                 sprite["size"][1].is_number()
-                             ? sprite["size"][1].get<float>()
-                             : 0.0f;
-    const FigureShapes shapes = PlaceFigure(pose, plate.frame, plate.maxScale, focus, height);
-    json& named = sprite["shapes"];
-    if (!named.is_object()) named = json::object();
-    named["figure"] = shapes.figure;
-    named["pole"] = shapes.pole.is_null() ? kNothing : shapes.pole;
-    named["poleShine"] = shapes.poleShine.is_null() ? kNothing : shapes.poleShine;
+// What one icon shows: the named shapes its plate's layers use, the fields behind them and its colours.
+struct IconArt {
+    json shapes = json::object();
+    FieldMap fields;
+    Palette colours;
+};
+
+float SpriteHeight(const Plate& plate) {
+    const json& size = plate.sprite.value("size", json());
+    return size.is_array() && size.size() == 2 && size[1].is_number() ? size[1].get<float>() : 0.0f;
+}
+
+glm::ivec2 SpriteSize(const Plate& plate) {
+    const json& size = plate.sprite.value("size", json());
+    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer())
+        return {0, 0};
+    return {size[0].get<int>(), size[1].get<int>()};
+}
+
+// The flat figure drawn from a recipe pose; `garment` and `accent` name the regions an item covers.
+IconArt FigureArt(const FigurePose& pose, const Plate& plate, const std::string& focus, const json& garment,
+                  const json& accent) {
+    const FigureShapes shapes = PlaceFigure(pose, plate.frame, plate.maxScale, focus, SpriteHeight(plate));
+    IconArt art;
+    art.shapes["figure"] = shapes.figure;
+    art.shapes["pole"] = shapes.pole.is_null() ? kNothing : shapes.pole;
+    art.shapes["poleShine"] = shapes.poleShine.is_null() ? kNothing : shapes.poleShine;
     const auto pick = [&](const json& which) -> json {
         static const char* const kRegions[] = {"top",  "bottom", "crop",  "shorts", "skirt",
                                                "belt", "feet",   "heels", "boots",  "straps"};
@@ -68,20 +83,56 @@ bool MakeIcon(const std::string& name, const Plate& plate, const FigurePose& pos
                 if (r == kRegions[i]) parts.push_back(*regions[i]);
         return parts.empty() ? kNothing : json{{"union", parts}};
     };
-    named["garment"] = pick(garment);
-    named["accent"] = pick(accent);
+    art.shapes["garment"] = pick(garment);
+    art.shapes["accent"] = pick(accent);
+    return art;
+}
+
+// The pole as two upright bars through sprite column x.
+void AddPole(IconArt& art, float x, float width, float height) {
+    const auto snap = [](float v) { return std::round(v * 64.0f) / 64.0f; };
+    art.shapes["pole"] = {{"roundrect", json::array({snap(x - width * 0.5f), -8.0f, snap(width), height + 16.0f})}};
+    art.shapes["poleShine"] = {
+        {"roundrect", json::array({snap(x - width * 0.3f), -8.0f, snap(width * 0.25f), height + 16.0f})}};
+}
+
+// Fits the world-space box [lo, hi] (x right, y up) into the plate's frame at most `maxScale` pixels a metre.
+FrontView Fit(glm::vec2 lo, glm::vec2 hi, const Plate& plate, float maxScale) {
+    FrontView view;
+    const glm::vec2 size = glm::max(hi - lo, glm::vec2(1e-3f));
+    view.scale = std::min({plate.frame.z / size.x, plate.frame.w / size.y, maxScale});
+    const glm::vec2 centre = (lo + hi) * 0.5f;
+    view.origin = glm::vec2(plate.frame.x + plate.frame.z * 0.5f, plate.frame.y + plate.frame.w * 0.5f) -
+                  glm::vec2(centre.x, -centre.y) * view.scale;
+    return view;
+}
+
+void Bounds(const std::vector<glm::vec3>& points, glm::vec2& lo, glm::vec2& hi) {
+    for (const glm::vec3& p : points) lo = glm::min(lo, glm::vec2(p)), hi = glm::max(hi, glm::vec2(p));
+}
+
+bool MakeIcon(const std::string& name, const Plate& plate, IconArt art, std::vector<SpriteRecipe>& out,
+              std::string& error) {
+    json file = {{"sprites", json::array({plate.sprite})}};
+    json& sprite = file["sprites"][0];
+    sprite["name"] = name;
+    json& named = sprite["shapes"];
+    if (!named.is_object()) named = json::object();
+    for (const char* key : {"figure", "pole", "poleShine", "garment", "accent"})
+        named[key] = art.shapes.contains(key) ? art.shapes[key] : kNothing;
 
     Palette ignored;
     std::vector<SpriteRecipe> made;
-    if (!ReadSpriteRecipes(file, ignored, made, error)) {
-        error = name + ": " + error;
-        return false;
-    }
     if (std::any_of(out.begin(), out.end(), [&](const SpriteRecipe& r) { return r.name == name; })) {
         error = "sprite '" + name + "' is made twice";
         return false;
     }
-    made[0].colours = colours;
+    if (!ReadSpriteRecipes(file, ignored, made, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    made[0].colours = std::move(art.colours);
+    made[0].fields = std::move(art.fields);
     out.push_back(std::move(made[0]));
     return true;
 }
@@ -90,9 +141,116 @@ bool ReadColour(const json& j, const char* key, glm::vec4& out) {
     return j.contains(key) && j[key].is_string() && ParseColor(j[key].get<std::string>(), out);
 }
 
+void SetItemColours(Palette& colours, const glm::vec4& colour, const glm::vec4& accent) {
+    colours["item"] = colour;
+    colours["itemDark"] = glm::vec4(glm::vec3(colour) * 0.62f, colour.a);
+    colours["itemAccent"] = accent;
+}
+
+// The built dancer and her clips, when the 3D art is there to draw from.
+struct DancerModel {
+    Rig body;
+    std::map<std::string, Clip> clips;
+    std::filesystem::path root;
+    float height = 1.7f;  // metres, head to toe at rest
+};
+
+std::optional<DancerModel> LoadDancer(const std::filesystem::path& root, std::vector<std::string>& notes) {
+    std::string error;
+    const std::filesystem::path body = root / "models" / "player1.glb", clips = root / "anim" / "DancerClips.glb";
+    if (!std::filesystem::is_regular_file(body) || !std::filesystem::is_regular_file(clips)) {
+        notes.push_back("no dancer model or clips under '" + root.string() +
+                        "' yet: icons drawn from the recipe's poses");
+        return std::nullopt;
+    }
+    DancerModel dancer;
+    auto rig = LoadRig(body, error);
+    auto set = rig ? LoadClips(clips, error) : std::nullopt;
+    if (!rig || !set || rig->parts.empty()) {
+        notes.push_back("cannot draw from the dancer (" + (error.empty() ? "no skinned mesh" : error) +
+                        "): icons drawn from the recipe's poses");
+        return std::nullopt;
+    }
+    dancer.body = std::move(*rig);
+    dancer.clips = std::move(*set);
+    dancer.root = root;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    Bounds(SkinTriangles(dancer.body, dancer.body, PoseRig(dancer.body, nullptr, 0.0f)), lo, hi);
+    if (hi.y > lo.y) dancer.height = hi.y - lo.y;
+    return dancer;
+}
+
+// The move as the dancer plays it: her clip at its most telling moment (or at `moment`, a share of the clip).
+std::optional<IconArt> MoveArt(const DancerModel& dancer, const std::string& clipName, std::optional<float> moment,
+                               const Plate& plate) {
+    const auto found = dancer.clips.find(clipName);
+    if (found == dancer.clips.end()) return std::nullopt;
+    const Clip& clip = found->second;
+    const float t = moment ? *moment * clip.duration : TellingMoment(dancer.body, clip);
+    const std::vector<glm::vec3> triangles = SkinTriangles(dancer.body, dancer.body, PoseRig(dancer.body, &clip, t));
+    // The pole's foot (the model's origin) stays in the picture, so a climb reads as height.
+    glm::vec2 lo(0.0f), hi(0.0f);
+    Bounds(triangles, lo, hi);
+    const float margin = dancer.height * 0.06f;
+    const FrontView view = Fit(lo - margin, hi + margin, plate, plate.maxScale * 6.5f / dancer.height);
+    const glm::ivec2 size = SpriteSize(plate);
+    IconArt art;
+    art.fields["figure"] = DrawTriangles(triangles, view, size.x, size.y);
+    art.shapes["figure"] = {{"field", "figure"}};
+    AddPole(art, view.origin.x, std::max(0.045f * view.scale, 4.0f), static_cast<float>(size.y));
+    return art;
+}
+
+// The item worn by the standing dancer, cropped to it; its colours are its materials'.
+std::optional<IconArt> ItemArt(const DancerModel& dancer, const std::string& itemName, const Plate& plate,
+                               std::vector<std::string>& notes) {
+    const std::filesystem::path file = dancer.root / (itemName + ".glb");
+    if (!std::filesystem::is_regular_file(file)) {
+        notes.push_back("no model '" + itemName + "': its icon drawn from the recipe");
+        return std::nullopt;
+    }
+    std::string error;
+    const auto garment = LoadRig(file, error);
+    if (!garment || garment->parts.empty()) {
+        notes.push_back("cannot read '" + file.string() + "' (" + error + "): its icon drawn from the recipe");
+        return std::nullopt;
+    }
+    const auto idle = dancer.clips.find("idle");
+    const std::vector<glm::mat4> world =
+        PoseRig(dancer.body, idle == dancer.clips.end() ? nullptr : &idle->second, 0.0f);
+    const std::vector<glm::vec3> body = SkinTriangles(dancer.body, dancer.body, world);
+    const int mainMaterial = garment->parts[0].material;
+    const std::vector<glm::vec3> worn = SkinTriangles(*garment, dancer.body, world);
+    std::vector<glm::vec3> accent;
+    glm::vec4 accentColour = glm::mix(garment->parts[0].colour, glm::vec4(1.0f), 0.5f);
+    for (const SkinnedPart& part : garment->parts)
+        if (part.material != mainMaterial) {
+            const auto more = SkinTriangles(*garment, dancer.body, world, part.material);
+            accent.insert(accent.end(), more.begin(), more.end());
+            accentColour = part.colour;
+        }
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    Bounds(worn, lo, hi);
+    const float margin = std::max(hi.x - lo.x, hi.y - lo.y) * 0.12f;
+    const FrontView view = Fit(lo - margin, hi + margin, plate, 1e6f);
+    const glm::ivec2 size = SpriteSize(plate);
+    IconArt art;
+    art.fields["figure"] = DrawTriangles(body, view, size.x, size.y);
+    art.fields["garment"] = DrawTriangles(worn, view, size.x, size.y);
+    art.shapes["figure"] = {{"field", "figure"}};
+    art.shapes["garment"] = {{"field", "garment"}};
+    if (!accent.empty()) {
+        art.fields["accent"] = DrawTriangles(accent, view, size.x, size.y);
+        art.shapes["accent"] = {{"field", "accent"}};
+    }
+    SetItemColours(art.colours, garment->parts[0].colour, accentColour);
+    return art;
+}
+
 }  // namespace
 
-bool ExpandIconRecipes(const json& file, std::vector<SpriteRecipe>& out, std::string& error) {
+bool ExpandIconRecipes(const json& file, const std::filesystem::path& modelsRoot, std::vector<SpriteRecipe>& out,
+                       std::vector<std::string>& notes, std::string& error) {
     if (!file.is_object() || !file.contains("plates") || !file["plates"].is_object()) {
         error = "/plates: expected the \"list\", \"slot\" and \"item\" plates";
         return false;
@@ -106,6 +264,7 @@ bool ExpandIconRecipes(const json& file, std::vector<SpriteRecipe>& out, std::st
         if (!ReadPlate(file["plates"][key], std::string("/plates/") + key, *plate, error)) return false;
     }
 
+    const std::optional<DancerModel> dancer = modelsRoot.empty() ? std::nullopt : LoadDancer(modelsRoot, notes);
     const json moves = file.value("moves", json::array());
     for (size_t i = 0; i < moves.size(); ++i) {
         const std::string pointer = "/moves/" + std::to_string(i);
@@ -116,11 +275,25 @@ bool ExpandIconRecipes(const json& file, std::vector<SpriteRecipe>& out, std::st
         }
         FigurePose pose;
         if (!ReadFigurePose(m.value("pose", json::object()), pointer + "/pose", pose, error)) return false;
+        std::optional<float> moment;
+        if (m.contains("moment")) {
+            if (!m["moment"].is_number() || m["moment"].get<float>() < 0.0f || m["moment"].get<float>() > 1.0f) {
+                error = pointer + "/moment: expected a share of the clip, 0..1";
+                return false;
+            }
+            moment = m["moment"].get<float>();
+        }
         const std::string number = std::to_string(m["number"].get<int>());
         const json none = json::array();
-        if (!MakeIcon(number, list, pose, "all", none, none, {}, out, error) ||
-            !MakeIcon("Pose " + number, list, pose, "all", none, none, {}, out, error) ||
-            !MakeIcon("Top" + number, slot, pose, "all", none, none, {}, out, error))
+        // The move's own clip when the dancer is built; the recipe's pose of it otherwise.
+        auto fromClip = [&](const Plate& plate) {
+            std::optional<IconArt> art = dancer ? MoveArt(*dancer, number, moment, plate) : std::nullopt;
+            if (dancer && !art) notes.push_back("no clip '" + number + "': its icons drawn from the recipe's pose");
+            return art ? std::move(*art) : FigureArt(pose, plate, "all", none, none);
+        };
+        if (!MakeIcon(number, list, fromClip(list), out, error) ||
+            !MakeIcon("Pose " + number, list, fromClip(list), out, error) ||
+            !MakeIcon("Top" + number, slot, fromClip(slot), out, error))
             return false;
     }
 
@@ -160,18 +333,18 @@ bool ExpandIconRecipes(const json& file, std::vector<SpriteRecipe>& out, std::st
                 error = pointer + "/style: unknown style '" + style + "'";
                 return false;
             }
-            Palette colours;
             glm::vec4 colour, accent;
             if (!ReadColour(it, "color", colour) || !ReadColour(it, "accent", accent)) {
                 error = pointer + ": \"color\" and \"accent\" are \"#RRGGBB\"";
                 return false;
             }
-            colours["item"] = colour;
-            colours["itemDark"] = glm::vec4(glm::vec3(colour) * 0.62f, colour.a);
-            colours["itemAccent"] = accent;
-            if (!MakeIcon(it["name"].get<std::string>(), item, standing, kind.focus, found->second.first,
-                          found->second.second, colours, out, error))
-                return false;
+            const std::string name = it["name"].get<std::string>();
+            std::optional<IconArt> art = dancer ? ItemArt(*dancer, name, item, notes) : std::nullopt;
+            if (!art) {
+                art = FigureArt(standing, item, kind.focus, found->second.first, found->second.second);
+                SetItemColours(art->colours, colour, accent);
+            }
+            if (!MakeIcon(name, item, std::move(*art), out, error)) return false;
         }
     }
     return true;

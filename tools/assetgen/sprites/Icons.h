@@ -9,6 +9,7 @@
 //    "outfits": [{"name": "suit_000_01", "style": "leotard|dress|twopiece", "color": "#..", "accent": "#.."}],
 //    "shoes":   [{"name": "shoes_000_01", "style": "heels|boots|sneakers|sandals", "color": "#..", "accent": "#.."}]}
 //
+// A move may give "moment": the share of its clip (0..1) to draw instead of its most telling frame.
 // A plate is a sprite recipe (size, shapes, layers) plus "frame": [x, y, w, h], where the figure goes, and
 // "maxScale", the most pixels a head height may take. Its layers may name the shapes "figure", "pole",
 // "poleShine", "garment" and "accent", and the colours "item", "itemDark" and "itemAccent".
@@ -16,12 +17,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace assetgen {
 
-// Appends the icons' sprite recipes. False and the reason (with the JSON pointer) in `error`.
-bool ExpandIconRecipes(const nlohmann::json& file, std::vector<SpriteRecipe>& out, std::string& error);
+// Appends the icons' sprite recipes. With `modelsRoot` (the assets root) holding the built dancer
+// ("models/player1", "anim/DancerClips") and items ("<item name>"), each move is drawn from its own clip and
+// each item from its model worn by the dancer; whatever is not there yet is drawn from the recipe's poses and
+// styles, with one line in `notes` saying so. False and the reason (with the JSON pointer) in `error`.
+bool ExpandIconRecipes(const nlohmann::json& file, const std::filesystem::path& modelsRoot,
+                       std::vector<SpriteRecipe>& out, std::vector<std::string>& notes, std::string& error);
 
 }  // namespace assetgen

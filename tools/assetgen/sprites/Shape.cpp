@@ -48,7 +48,7 @@ float PolygonDistance(glm::vec2 p, const std::vector<glm::vec2>& v) {
 }  // namespace
 
 std::unique_ptr<Shape> Shape::Parse(const nlohmann::json& json, const std::string& pointer,
-                                    const glm::vec2& canvasCentre, std::string& error) {
+                                    const glm::vec2& canvasCentre, std::string& error, const FieldMap* fields) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<Shape> {
         error = pointer + ": " + why;
         return nullptr;
@@ -63,7 +63,7 @@ std::unique_ptr<Shape> Shape::Parse(const nlohmann::json& json, const std::strin
             return false;
         }
         for (size_t i = 0; i < list.size(); ++i) {
-            auto child = Parse(list[i], pointer + "/" + key + "/" + std::to_string(i), canvasCentre, error);
+            auto child = Parse(list[i], pointer + "/" + key + "/" + std::to_string(i), canvasCentre, error, fields);
             if (!child) return false;
             shape->m_children.push_back(std::move(child));
         }
@@ -125,8 +125,14 @@ std::unique_ptr<Shape> Shape::Parse(const nlohmann::json& json, const std::strin
     } else if (json.contains("intersect")) {
         shape->m_kind = Kind::Intersect;
         if (!children("intersect")) return nullptr;
+    } else if (json.contains("field")) {
+        const std::string name = json["field"].is_string() ? json["field"].get<std::string>() : "";
+        const auto found = fields ? fields->find(name) : FieldMap::const_iterator();
+        if (!fields || found == fields->end()) return fail("no field '" + name + "'");
+        shape->m_kind = Kind::Field;
+        shape->m_field = found->second;
     } else {
-        return fail("unknown shape (roundrect, circle, ring, polygon, star, lines, union, subtract, intersect)");
+        return fail("unknown shape (roundrect, circle, ring, polygon, star, lines, union, subtract, intersect, field)");
     }
 
     if (!ReadNumber(json, "grow", shape->m_grow, false)) return fail("grow must be a number");
@@ -195,6 +201,9 @@ float Shape::Distance(glm::vec2 p) const {
         case Kind::Intersect:
             d = m_children[0]->Distance(p);
             for (size_t i = 1; i < m_children.size(); ++i) d = std::max(d, m_children[i]->Distance(p));
+            break;
+        case Kind::Field:
+            d = m_field->Distance(p);
             break;
     }
     return d - m_grow;

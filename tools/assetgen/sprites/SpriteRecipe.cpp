@@ -198,7 +198,7 @@ bool PaintSprite(const SpriteRecipe& recipe, const Palette& filePalette, Image& 
     const std::string where = recipe.name + ": ";
     std::map<std::string, std::unique_ptr<Shape>> named;
     for (const auto& [key, json] : recipe.shapes.items()) {
-        auto shape = Shape::Parse(json, "/shapes/" + key, canvas * 0.5f, error);
+        auto shape = Shape::Parse(json, "/shapes/" + key, canvas * 0.5f, error, &recipe.fields);
         if (!shape) {
             error = where + error;
             return false;
@@ -213,7 +213,7 @@ bool PaintSprite(const SpriteRecipe& recipe, const Palette& filePalette, Image& 
             error = where + pointer + ": no shape '" + j.get<std::string>() + "'";
             return nullptr;
         }
-        auto shape = Shape::Parse(j, pointer, canvas * 0.5f, error);
+        auto shape = Shape::Parse(j, pointer, canvas * 0.5f, error, &recipe.fields);
         if (!shape) {
             error = where + error;
             return nullptr;

@@ -21,6 +21,7 @@
 // "border" makes the sprite nine-sliced: the sidecar "name.sprite.json" carries it (pixels: left, bottom, right,
 // top).
 #include "tools/assetgen/sprites/Raster.h"
+#include "tools/assetgen/sprites/Shape.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +42,7 @@ struct SpriteRecipe {
     nlohmann::json shapes;            // name -> shape
     nlohmann::json layers;
     Palette colours;  // this sprite's own colour names, over the file's palette
+    FieldMap fields;  // shapes the program made, named by {"field": name}
 };
 
 // Every sprite of a recipe file, "like" entries resolved. False and the reason in `error` on a bad file.

@@ -1,7 +1,9 @@
 // assetgen_sprites: paints the game's 2D art from a recipe file.
 //
-//   assetgen_sprites --recipe content/recipes/sprites.json [--icons content/recipes/icons.json]
-//                    --out build/assets [--sheet art/ui-sheet.png] [--font DejaVuSans.ttf]
+//   assetgen_sprites --recipe content/recipes/sprites.json [--icons content/recipes/icons.json
+//                    [--models build/assets]] --out build/assets [--sheet art/ui-sheet.png] [--font DejaVuSans.ttf]
+//
+// --models is where the built 3D art is: the move and item icons are drawn from it when it is there.
 //
 // Writes "<out>/<name>.png" for every sprite and "<out>/<name>.sprite.json" beside the nine-sliced ones. The same
 // recipe gives the same bytes on every run. Exit 1 with one error line on a bad recipe or an unwritable file.
@@ -47,7 +49,7 @@ bool ReadJson(const std::filesystem::path& file, nlohmann::json& out, std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path recipePath, iconsPath, outDir, sheetPath, fontPath;
+    std::filesystem::path recipePath, iconsPath, modelsRoot, outDir, sheetPath, fontPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
             recipePath = argv[++i];
         else if (arg == "--icons" && hasValue)
             iconsPath = argv[++i];
+        else if (arg == "--models" && hasValue)
+            modelsRoot = argv[++i];
         else if (arg == "--out" && hasValue)
             outDir = argv[++i];
         else if (arg == "--sheet" && hasValue)
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
             fontPath = argv[++i];
         else
             return Fail("unknown argument '" + arg +
-                        "' (--recipe FILE [--icons FILE] --out DIR [--sheet FILE] [--font FILE])");
+                        "' (--recipe FILE [--icons FILE [--models DIR]] --out DIR [--sheet FILE] [--font FILE])");
     }
     if (recipePath.empty() || outDir.empty()) return Fail("--recipe and --out are required");
 
@@ -76,8 +80,10 @@ int main(int argc, char** argv) {
     std::vector<assetgen::SpriteRecipe> recipes;
     if (!assetgen::ReadSpriteRecipes(recipeFile, palette, recipes, error))
         return Fail(recipePath.string() + ": " + error);
-    if (!iconsPath.empty() && !assetgen::ExpandIconRecipes(iconsFile, recipes, error))
+    std::vector<std::string> notes;
+    if (!iconsPath.empty() && !assetgen::ExpandIconRecipes(iconsFile, modelsRoot, recipes, notes, error))
         return Fail(iconsPath.string() + ": " + error);
+    for (const std::string& note : notes) std::printf("assetgen_sprites: %s\n", note.c_str());
 
     std::vector<assetgen::Image> images;
     images.reserve(recipes.size());
