@@ -3,7 +3,6 @@
 #include "engine/media/Sprite.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,14 +77,14 @@ TEST(SpriteAssets, EveryNamedSpriteIsBuiltAsAShapeOnTransparency) {
 TEST(SpriteAssets, NineSlicedSpritesStretchWithoutMovingTheirOutline) {
     for (const std::string& name : kNineSliced) {
         SCOPED_TRACE(name);
-        std::ifstream in(kAssets / (name + ".sprite.json"));
-        ASSERT_TRUE(in) << "no sidecar";
-        const auto json = nlohmann::json::parse(in, nullptr, false);
-        ASSERT_TRUE(json.is_object() && json.contains("border") && json["border"].size() == 4);
-        const int left = json["border"][0], bottom = json["border"][1], right = json["border"][2],
-                  top = json["border"][3];
+        ASSERT_TRUE(fs::is_regular_file(kAssets / (name + ".sprite.json"))) << "no sidecar";
+        // The engine reads the borders from the sidecar as the game will.
         const auto sprite = engine::Sprite::LoadFromFile(kAssets / (name + ".png"));
         ASSERT_NE(sprite, nullptr);
+        const int left = static_cast<int>(sprite->border.x), bottom = static_cast<int>(sprite->border.y),
+                  right = static_cast<int>(sprite->border.z), top = static_cast<int>(sprite->border.w);
+        ASSERT_GT(left, 0);
+        ASSERT_GT(top, 0);
         const auto& t = *sprite->GetTexture();
         ASSERT_LT(left + right, t.Width());
         ASSERT_LT(bottom + top, t.Height());
