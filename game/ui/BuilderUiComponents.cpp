@@ -36,7 +36,10 @@ void RegisterBuilderUiComponents() {
         .Field("LockRoot", &CreatePoleDanceUIButtonView::LockRoot)
         .Field("LockText", &CreatePoleDanceUIButtonView::LockText)
         .Field("Star", &CreatePoleDanceUIButtonView::Star)
-        .Field("handTip", &CreatePoleDanceUIButtonView::handTip);
+        .Field("handTip", &CreatePoleDanceUIButtonView::handTip)
+        .Method("ButtonClick", &CreatePoleDanceUIButtonView::ButtonClick)
+        .Method("ShowTip", &CreatePoleDanceUIButtonView::ShowTip)
+        .Method("HideTip", &CreatePoleDanceUIButtonView::HideTip);
 
     engine::ComponentFields<CreatePoleDanceUIView>("CreatePoleDanceUIView")
         .Field("DanceRootList", &CreatePoleDanceUIView::DanceRootList)
@@ -45,7 +48,11 @@ void RegisterBuilderUiComponents() {
         .Field("CancelBtn", &CreatePoleDanceUIView::CancelBtn)
         .Field("NeedDanceRoot", &CreatePoleDanceUIView::NeedDanceRoot)
         .Field("NeedRootImg", &CreatePoleDanceUIView::NeedRootImg)
-        .Field("NextBtn", &CreatePoleDanceUIView::NextBtn);
+        .Field("NextBtn", &CreatePoleDanceUIView::NextBtn)
+        .Method("AddDance", &CreatePoleDanceUIView::AddDance)
+        .Method("RemoveDance", &CreatePoleDanceUIView::RemoveDance)
+        .Method("CancelBtnClick", &CreatePoleDanceUIView::CancelBtnClick)
+        .Method("NextBtnClick", &CreatePoleDanceUIView::NextBtnClick);
 
     engine::ComponentFields<DressAndShoesItemView>("DressAndShoesItemView")
         .Field("bg", &DressAndShoesItemView::bg)
@@ -53,12 +60,14 @@ void RegisterBuilderUiComponents() {
         .Field("IconName", &DressAndShoesItemView::IconName)
         .Field("ButtonType", &DressAndShoesItemView::ButtonType)
         .Field("LockRoot", &DressAndShoesItemView::LockRoot)
-        .Field("LockText", &DressAndShoesItemView::LockText);
+        .Field("LockText", &DressAndShoesItemView::LockText)
+        .Method("ButtonClick", &DressAndShoesItemView::ButtonClick);
 
     engine::ComponentFields<SelectDressUIViewBase>("SelectDressUIViewBase")
         .Field("Control", &SelectDressUIViewBase::Control)
         .Field("ButtonRoot", &SelectDressUIViewBase::ButtonRoot)
-        .Field("NextBtn", &SelectDressUIViewBase::NextBtn);
+        .Field("NextBtn", &SelectDressUIViewBase::NextBtn)
+        .Method("NextBtnClick", &SelectDressUIViewBase::NextBtnClick);
     engine::ComponentFields<SelectOutfitUIVIew>("SelectOutfitUIVIew").Inherit<SelectDressUIViewBase>();
     engine::ComponentFields<SelectShoesUIView>("SelectShoesUIView").Inherit<SelectDressUIViewBase>();
 }

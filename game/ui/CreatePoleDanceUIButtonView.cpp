@@ -2,18 +2,12 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Resources.h"
-#include "engine/ui/Button.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/ItemUnlockGLD.h"
 #include "game/ui/UIManager.h"
 
 #include <string>
-
-void CreatePoleDanceUIButtonView::OnCreate() {
-    if (auto* button = GetComponent<engine::Button>())
-        button->onClick.Add(this, &CreatePoleDanceUIButtonView::ButtonClick);
-}
 
 void CreatePoleDanceUIButtonView::Init(int pIconNum) {
     allow = true;

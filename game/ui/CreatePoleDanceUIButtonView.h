@@ -28,9 +28,6 @@ public:
     engine::Ref<engine::Image> Star;
     engine::Ref<engine::Node> handTip;
 
-    // Connects the entry's button (until the template binds it).
-    void OnCreate() override;
-
     void Init(int pIconNum);
     // Places the move when it is open; a locked move ignores the tap.
     void ButtonClick();

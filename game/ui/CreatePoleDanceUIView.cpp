@@ -15,11 +15,6 @@
 #include <algorithm>
 #include <string>
 
-void CreatePoleDanceUIView::OnCreate() {
-    if (CancelBtn) CancelBtn->onClick.Add(this, &CreatePoleDanceUIView::CancelBtnClick);
-    if (NextBtn) NextBtn->onClick.Add(this, &CreatePoleDanceUIView::NextBtnClick);
-}
-
 void CreatePoleDanceUIView::ShowCreatePoleDanceUI() {
     InitDanceRoot();
     engine::StartSequence(*this, InitButtonList());

@@ -32,9 +32,6 @@ public:
     engine::Ref<engine::Image> NeedRootImg;
     engine::Ref<NormalButton> NextBtn;
 
-    // Connects cancel and next (until the scene binds them).
-    void OnCreate() override;
-
     // Entry of the screen, after it was activated.
     void ShowCreatePoleDanceUI();
     void InitDanceRoot();

@@ -3,15 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Resources.h"
-#include "engine/ui/Button.h"
 #include "game/characters/PlayerManager.h"
 #include "game/flow/GameData.h"
 #include "game/tables/ItemUnlockGLD.h"
 #include "game/ui/UIManager.h"
-
-void DressAndShoesItemView::OnCreate() {
-    if (auto* button = GetComponent<engine::Button>()) button->onClick.Add(this, &DressAndShoesItemView::ButtonClick);
-}
 
 void DressAndShoesItemView::Init(int pButtonType, const std::string& pIconNum) {
     allow = true;

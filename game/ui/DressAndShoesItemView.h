@@ -21,9 +21,6 @@ public:
     engine::Ref<engine::Node> LockRoot;
     engine::Ref<engine::Text> LockText;
 
-    // Connects the entry's button (until the template binds it).
-    void OnCreate() override;
-
     void Init(int pButtonType, const std::string& pIconNum);
     void ShowSelectBg();
     void HideSelectBg();

@@ -9,10 +9,6 @@
 #include "game/characters/PlayerManager.h"
 #include "game/ui/NormalButton.h"
 
-void SelectDressUIViewBase::OnCreate() {
-    if (NextBtn) NextBtn->onClick.Add(this, &SelectDressUIViewBase::NextBtnClick);
-}
-
 void SelectDressUIViewBase::ShowSelectUI() {
     ShowNextBtn();
     engine::StartSequence(*this, InitButtonList());

@@ -25,9 +25,6 @@ public:
     engine::Ref<engine::Node> ButtonRoot;
     engine::Ref<NormalButton> NextBtn;
 
-    // Connects next (until the scene binds it).
-    void OnCreate() override;
-
     // Phase 1 (a drag movement) turns the dancer by the whole pixels moved sideways.
     void OnDragScreen(int type, engine::PointerEventData& data);
     DressAndShoesItemView* InitButton(const std::string& IconNum);
