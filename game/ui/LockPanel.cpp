@@ -17,10 +17,6 @@ LockPanel::LockPanel() {
     m_iconPos[3] = {{0, 25, 0}, {-60, -25, 0}, {60, -25, 0}};
 }
 
-void LockPanel::OnCreate() {
-    if (ContinueBtn) ContinueBtn->onClick.Add(this, &LockPanel::ContinueBtnClick);
-}
-
 void LockPanel::Init() {
     CurDay = GameData::GetInstance().Day - 1;
     const ItemUnlockGLD& items = ItemUnlockGLD::GetInstance();

@@ -38,8 +38,6 @@ public:
     [[nodiscard]] glm::vec3 IconPosition(int count, int i) const;
     [[nodiscard]] bool AcceptsContinue() const { return allowClickContinueBtn; }
 
-    void OnCreate() override;
-
 private:
     enum class Stage { Dance, Suit, Shoes };
     engine::Sequence ShowStage(Stage stage);

@@ -14,10 +14,6 @@
 
 #include <algorithm>
 
-void OnShowUIView::OnCreate() {
-    if (SkipButton) SkipButton->onClick.Add(this, &OnShowUIView::SkipBtnClick);
-}
-
 void OnShowUIView::OnUpdate() {
     CheckEndDance();
 }

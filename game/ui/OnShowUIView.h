@@ -72,7 +72,6 @@ public:
     // Coins that have landed and paid since the screen was made.
     [[nodiscard]] int CoinsLanded() const { return m_coinsLanded; }
 
-    void OnCreate() override;
     void OnUpdate() override;
 
 private:

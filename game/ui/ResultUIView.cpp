@@ -10,10 +10,6 @@
 
 #include <string>
 
-void ResultUIView::OnCreate() {
-    if (GetButton) GetButton->onClick.Add(this, &ResultUIView::GetButtonClick);
-}
-
 void ResultUIView::ShowResultUI() {
     InitScore();
     InitGetButton();

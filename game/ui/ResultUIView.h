@@ -24,8 +24,6 @@ public:
     void HideNormalButton();
     void GetButtonClick();
 
-    void OnCreate() override;
-
 private:
     // A score the audience gives: 7 to 10.
     static int DrawScore();

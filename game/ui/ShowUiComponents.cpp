@@ -18,13 +18,16 @@ void RegisterShowUiComponents() {
         .Field("LeftRoot", &OnShowUIView::LeftRoot)
         .Field("RightRoot", &OnShowUIView::RightRoot)
         .Field("EndRoot", &OnShowUIView::EndRoot)
-        .Field("SkipButton", &OnShowUIView::SkipButton);
+        .Field("SkipButton", &OnShowUIView::SkipButton)
+        .Method("SkipBtnClick", &OnShowUIView::SkipBtnClick);
     engine::ComponentFields<ResultUIView>("ResultUIView")
         .Field("Score1", &ResultUIView::Score1)
         .Field("Score2", &ResultUIView::Score2)
         .Field("Score3", &ResultUIView::Score3)
-        .Field("GetButton", &ResultUIView::GetButton);
+        .Field("GetButton", &ResultUIView::GetButton)
+        .Method("GetButtonClick", &ResultUIView::GetButtonClick);
     engine::ComponentFields<LockPanel>("LockPanel")
         .Field("ContinueBtn", &LockPanel::ContinueBtn)
-        .Field("ItemIcon", &LockPanel::ItemIcon);
+        .Field("ItemIcon", &LockPanel::ItemIcon)
+        .Method("ContinueBtnClick", &LockPanel::ContinueBtnClick);
 }
