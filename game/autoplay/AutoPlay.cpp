@@ -50,6 +50,8 @@ bool FullySized(const engine::Node& node) {
 
 // Seconds the bot lets pass after a tap before it looks again: the screen answers the tap in that time.
 constexpr float kAfterTap = 0.35f;
+// Seconds without a new move after which the bot takes a show for stuck.
+constexpr float kStuckShow = 10.0f;
 
 }  // namespace
 
@@ -109,6 +111,8 @@ void AutoPlay::EnterPhase(Phase phase) {
     m_phaseStart = engine::Time::time;
     m_readyAt = engine::Time::time;
     m_dressed = false;
+    m_movesSeen = -1;
+    m_lastMoveAt = engine::Time::time;
     const GameData& data = GameData::GetInstance();
     Print(fmt::format("autoplay {:9.2f}s  day {} level {}  money {:5}  {}", engine::Time::time, data.Day, data.Level,
                       data.Money, PhaseName(phase)));
@@ -250,12 +254,16 @@ void AutoPlay::PlayDress(bool outfit) {
                 Print(fmt::format("autoplay {:9.2f}s  puts on {}", engine::Time::time, choice->IconName));
                 return;
             }
-            // Scrolled out of view: the first unlocked item (the default) is always there.
-            for (const auto& entry : screen->ButtonList)
-                if (DressAndShoesItemView* item = Get(entry); item && TapIfShown(item->GetNode())) {
+            // Scrolled out of view: the first unlocked item in view will do.
+            for (const auto& entry : screen->ButtonList) {
+                DressAndShoesItemView* item = Get(entry);
+                if (!item || (item->LockRoot && Get(item->LockRoot)->Owner().ActiveSelf())) continue;
+                if (TapIfShown(item->GetNode())) {
                     m_dressed = true;
+                    Print(fmt::format("autoplay {:9.2f}s  puts on {}", engine::Time::time, item->IconName));
                     return;
                 }
+            }
             return;
         }
         if (NormalButton* next = Get(screen->NextBtn); next && next->allowClick && FullySized(next->GetNode()))
@@ -269,10 +277,23 @@ void AutoPlay::PlayDress(bool outfit) {
 
 void AutoPlay::PlayShow() {
     GameManager* game = GameManager::Instance ? Get(GameManager::Instance) : nullptr;
-    if (!game) return;
+    OnShowUIView* show = Get(Get(UIManager::Instance)->onShowUIView);
+    if (!game || !show) return;
     const int state = game->OnMiniGame ? static_cast<int>(game->miniGameState) : 0;
-    if (state == m_dragState) return;
-    if (!m_pointer.IsIdle(engine::ScriptedInputBackend::kMouse)) return;
+    if (state != m_dragState && m_pointer.IsIdle(engine::ScriptedInputBackend::kMouse)) HoldFor(state);
+
+    // A dancer who never comes back to her idle dance (no animation for her yet) would hold the show for ever:
+    // once the finale is over and no move has started for a while, the player would skip.
+    if (show->CurAddDanceRootCount != m_movesSeen) {
+        m_movesSeen = show->CurAddDanceRootCount;
+        m_lastMoveAt = engine::Time::time;
+    }
+    const bool stuck = show->IsPlaying() && !game->OnMiniGame && engine::Time::time - m_lastMoveAt > kStuckShow;
+    if (stuck && !m_holding && !Busy() && show->SkipButton && TapIfShown(show->SkipButton->GetNode()))
+        Print(fmt::format("autoplay {:9.2f}s  skips a show that does not go on", engine::Time::time));
+}
+
+void AutoPlay::HoldFor(int state) {
     if (m_holding) {
         m_pointer.Release();
         m_holding = false;

@@ -46,6 +46,8 @@ private:
     void PlayRoutineBuilder();
     void PlayDress(bool outfit);
     void PlayShow();
+    // Presses and holds the drag that serves a money direction (0: lets go).
+    void HoldFor(int state);
     void PlayResult();
     void PlayUnlock();
     void TrackProgress();
@@ -67,5 +69,7 @@ private:
     bool m_dressed = false;
     bool m_holding = false;
     int m_dragState = -1;  // the money direction the held drag serves
+    int m_movesSeen = -1;
+    float m_lastMoveAt = 0.0f;
     std::vector<std::string> m_unlockedSeen;
 };
