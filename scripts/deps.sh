@@ -22,8 +22,25 @@ encore_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# The Khronos glTF validator (npm package) for the art tests, in build/tools; without npm the tests say they
+# skip it. Pinned, so every machine validates alike.
+ENCORE_GLTF_VALIDATOR="gltf-validator@2.0.0-dev.3.10"
+encore_install_node_tools() {
+  local root
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  [ -d "$root/build/tools/node_modules/gltf-validator" ] && return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "npm is not installed: the glTF validator test will be skipped" >&2
+    return 0
+  fi
+  mkdir -p "$root/build/tools"
+  npm install --prefix "$root/build/tools" --no-audit --no-fund --silent "$ENCORE_GLTF_VALIDATOR" ||
+    echo "could not install $ENCORE_GLTF_VALIDATOR: the glTF validator test will be skipped" >&2
+}
+
 encore_install_deps() {
   local missing
+  encore_install_node_tools
   missing=$(encore_missing_packages)
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -ne 0 ]; then

@@ -1,0 +1,262 @@
+#include "Garments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace assetgen {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+float Smooth(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// Colours of a garment: its base, its accent and how the surface is patterned.
+struct Fabric {
+    glm::vec4 color{1.0f};
+    glm::vec4 accent{1.0f};
+    std::string pattern = "solid";  // solid, sequins, stripes, dots
+    float stripeFrom = 0.0f, stripeTo = 0.0f;
+
+    // The colour of one vertex: row and column in the piece, its height, whether it is on an edge.
+    [[nodiscard]] glm::vec4 At(int piece, int row, int column, float y, bool edge) const {
+        if (edge) return accent;
+        if (pattern == "sequins") {
+            const float h = Hash01(piece, row, column);
+            if (h > 0.8f) return Mix(color, glm::vec4(1.0f), 0.55f);
+            if (h < 0.2f) return Mix(color, glm::vec4(0, 0, 0, 1), 0.25f);
+            return color;
+        }
+        if (pattern == "stripes" && y >= stripeFrom && y <= stripeTo) return accent;
+        if (pattern == "dots" && (row + column) % 3 == 0 && Hash01(piece, row, column) > 0.35f)
+            return Mix(color, accent, 0.85f);
+        return color;
+    }
+};
+
+Fabric ReadFabric(const nlohmann::json& j) {
+    Fabric f;
+    f.color = Hex(j.at("color").get<std::string>());
+    f.accent = Hex(j.value("accent", j.at("color").get<std::string>()));
+    f.pattern = j.value("pattern", "solid");
+    if (j.contains("stripe")) {
+        f.stripeFrom = j["stripe"][0].get<float>();
+        f.stripeTo = j["stripe"][1].get<float>();
+    }
+    return f;
+}
+
+float Frontness(float a) {
+    return std::max(0.0f, -std::sin(a));
+}
+float Backness(float a) {
+    return std::max(0.0f, std::sin(a));
+}
+float Sideness(float a) {
+    return std::abs(std::cos(a));
+}
+
+// A narrow bump at angle `at`.
+float Bump(float a, float at, float width) {
+    const float d = std::remainder(a - at, 2.0f * kPi);
+    return std::exp(-(d * d) / (width * width));
+}
+
+// A shell over the torso between a lower and an upper edge that may dip and rise around the body.
+void TorsoPiece(Part& part, const Shape& fit, const nlohmann::json& p, const Fabric& fabric, int piece) {
+    const float from = p.at("from").get<float>(), to = p.at("to").get<float>();
+    const float legCut = p.value("legCut", 0.0f);
+    const float neck = p.value("neck", 0.0f), back = p.value("back", 0.0f);
+    const bool straps = p.value("straps", false);
+    const bool halter = p.value("halter", false);
+    const float inflate = p.value("inflate", 0.008f);
+    const int columns = 20, rows = std::max(3, static_cast<int>((to - from) / 0.06f));
+    auto top = [&](float a) {
+        float y = to - neck * std::pow(Frontness(a), 2.0f) - back * std::pow(Backness(a), 2.0f);
+        if (straps) {
+            const float strap = std::max({Bump(a, 1.5f * kPi - 0.55f, 0.16f), Bump(a, 1.5f * kPi + 0.55f, 0.16f),
+                                          Bump(a, 0.5f * kPi - 0.55f, 0.16f), Bump(a, 0.5f * kPi + 0.55f, 0.16f)});
+            y = y + (1.30f - y) * strap;
+        }
+        if (halter) y = y + (1.34f - y) * Bump(a, 1.5f * kPi, 0.5f) * 0.8f;
+        return y;
+    };
+    auto bottom = [&](float a) { return from + legCut * std::pow(Sideness(a), 1.5f); };
+    std::vector<std::vector<Vertex>> grid;
+    for (int r = 0; r <= rows; ++r) {
+        std::vector<Vertex> row;
+        const float t = static_cast<float>(r) / rows;
+        for (int k = 0; k < columns; ++k) {
+            const float a = 2.0f * kPi * static_cast<float>(k) / columns;
+            const float y = top(a) + (bottom(a) - top(a)) * t;
+            Vertex v;
+            v.position = TorsoPoint(fit, y, a, inflate);
+            v.skin = TorsoSkin(y);
+            v.color = fabric.At(piece, r, k, y, p.value("trim", true) && (r == 0 || r == rows));
+            row.push_back(v);
+        }
+        grid.push_back(row);
+    }
+    Sheet(part, grid, true);
+}
+
+// A skirt hanging from the waist, flaring out, its hem moving with the thighs.
+void SkirtPiece(Part& part, const Shape& fit, const nlohmann::json& p, const Fabric& fabric, int piece) {
+    const float from = p.at("from").get<float>(), length = p.at("length").get<float>();
+    const float flare = p.value("flare", 0.08f);
+    const int columns = 18, rows = 5;
+    std::vector<std::vector<Vertex>> grid;
+    for (int r = 0; r <= rows; ++r) {
+        const float t = static_cast<float>(r) / rows;
+        const float y = from - length * t;
+        std::vector<Vertex> row;
+        for (int k = 0; k < columns; ++k) {
+            const float a = 2.0f * kPi * static_cast<float>(k) / columns;
+            // Soft folds towards the hem.
+            const float folds = 0.012f * t * std::sin(a * 7.0f);
+            glm::vec3 pos = TorsoPoint(fit, std::clamp(y, 0.86f, 1.2f), a, 0.012f + flare * std::pow(t, 1.3f) + folds);
+            pos.y = y;
+            Vertex v;
+            v.position = pos;
+            const float rightShare = 0.5f + 0.5f * std::cos(a);
+            const Skin thighs = Skin::Mix(Skin::One(kLThigh), Skin::One(kRThigh), rightShare);
+            v.skin =
+                Skin::Mix(TorsoSkin(std::max(y, 0.9f)), thighs, 0.75f * Smooth((from - y) / std::max(length, 0.05f)));
+            v.color = fabric.At(piece, r, k, y, p.value("trim", true) && r == rows);
+            row.push_back(v);
+        }
+        grid.push_back(row);
+    }
+    Sheet(part, grid, true);
+}
+
+// Sleeves or legs: open tubes over a stretch of each limb.
+void LimbPiece(Part& part, const Skeleton& skeleton, const Shape& fit, const nlohmann::json& p, const Fabric& fabric,
+               int piece, bool legs) {
+    const float from = p.at("from").get<float>(), to = p.at("to").get<float>();
+    const float inflate = p.value("inflate", 0.007f);
+    const float flare = p.value("flare", 0.0f);
+    const int steps = std::max(2, static_cast<int>((to - from) / 0.085f));
+    for (Limb limb :
+         legs ? std::vector<Limb>{Limb::LeftLeg, Limb::RightLeg} : std::vector<Limb>{Limb::LeftArm, Limb::RightArm}) {
+        std::vector<Ring> rings;
+        for (int i = 0; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / steps;
+            const float s = from + (to - from) * t;
+            Ring r;
+            r.points = LimbRing(skeleton, fit, limb, s, inflate + flare * t * t, legs ? 10 : 8);
+            r.skin = LimbSkin(limb, s);
+            for (size_t k = 0; k < r.points.size(); ++k)
+                r.colors.push_back(fabric.At(piece, i, static_cast<int>(k), r.points[k].y,
+                                             p.value("trim", true) && (i == 0 || i == steps)));
+            rings.push_back(r);
+        }
+        Tube(part, rings, false, false);
+    }
+}
+
+}  // namespace
+
+MeshData BuildOutfit(const Skeleton& skeleton, const Shape& fit, const std::string& name,
+                     const nlohmann::json& recipe) {
+    MeshData mesh;
+    mesh.name = name;
+    Part& part = mesh.PartFor(Surface::Lit);
+    const Fabric base = ReadFabric(recipe);
+    int index = 0;
+    for (const auto& p : recipe.at("pieces")) {
+        Fabric fabric = base;
+        if (p.contains("color")) fabric.color = Hex(p["color"].get<std::string>());
+        if (p.contains("pattern")) fabric.pattern = p["pattern"].get<std::string>();
+        const std::string kind = p.at("kind").get<std::string>();
+        if (kind == "torso")
+            TorsoPiece(part, fit, p, fabric, index);
+        else if (kind == "skirt")
+            SkirtPiece(part, fit, p, fabric, index);
+        else if (kind == "legs" || kind == "arms")
+            LimbPiece(part, skeleton, fit, p, fabric, index, kind == "legs");
+        else
+            throw std::runtime_error(name + ": unknown piece kind '" + kind + "'");
+        ++index;
+    }
+    return mesh;
+}
+
+MeshData BuildShoes(const Skeleton& skeleton, const Shape& fit, const std::string& name, const nlohmann::json& recipe) {
+    MeshData mesh;
+    mesh.name = name;
+    Part& part = mesh.PartFor(Surface::Lit);
+    const Fabric fabric = ReadFabric(recipe);
+    const std::string style = recipe.at("style").get<std::string>();
+    const glm::vec4 sole = Hex(recipe.value("sole", "#2A1A2E"));
+    const bool sandals = style == "sandals";
+    for (int side : {-1, 1}) {
+        const Limb leg = side < 0 ? Limb::LeftLeg : Limb::RightLeg;
+        // The shoe over the foot: the whole foot, or only a sole and straps for sandals.
+        const float inflate = style == "sneakers" ? 0.010f : 0.006f;
+        std::vector<Ring> rings;
+        const std::vector<float> ts = {0.0f, 0.15f, 0.3f, 0.5f, 0.75f, 0.88f, 1.0f};
+        for (size_t i = 0; i < ts.size(); ++i) {
+            Ring r;
+            r.points = FootRing(skeleton, side, ts[i], inflate, 8);
+            r.skin = FootSkin(side, ts[i]);
+            for (size_t k = 0; k < r.points.size(); ++k) {
+                glm::vec3& p = r.points[k];
+                const float y = p.y;
+                glm::vec4 c = fabric.At(0, static_cast<int>(i), static_cast<int>(k), y, false);
+                const float soleTop = style == "sneakers" ? 0.022f : 0.01f;
+                if (y < soleTop) c = style == "sneakers" ? glm::vec4(0.96f, 0.96f, 0.98f, 1.0f) : sole;
+                if (sandals && y > 0.014f) {
+                    // Sandals: the upper sinks onto the foot, leaving straps of colour.
+                    const bool strap = std::abs(ts[i] - 0.3f) < 0.07f || std::abs(ts[i] - 0.75f) < 0.07f;
+                    if (!strap) {
+                        p.y = std::min(p.y, 0.012f);
+                        c = sole;
+                    } else {
+                        c = fabric.accent;
+                    }
+                }
+                if (style == "sneakers" && k == 2 && ts[i] > 0.25f && ts[i] < 0.7f) c = fabric.accent;
+                r.colors.push_back(c);
+            }
+            rings.push_back(r);
+        }
+        Tube(part, rings, true, true);
+
+        // A heel under the back of the foot for heels and boots.
+        if (style == "heels" || style == "boots") {
+            const glm::vec3 ankle = skeleton.Rest(side < 0 ? kLFoot : kRFoot);
+            Part heel;
+            Cylinder(heel, glm::vec3(ankle.x, -0.004f, ankle.z - 0.045f), 0.014f, 0.02f, 8, fabric.accent, true, true,
+                     0.02f);
+            for (Vertex& v : heel.vertices) v.skin = Skin::One(side < 0 ? kLFoot : kRFoot);
+            part.Append(heel);
+        }
+        // Up the leg: a boot shaft, or an ankle strap.
+        const float shaft = recipe.value("shaft", 0.0f);
+        const float top = LimbLength(leg) + 0.02f;
+        const float from = shaft > 0.0f ? top - shaft : top - 0.05f;
+        const float to = shaft > 0.0f ? top : top - 0.025f;
+        if (shaft > 0.0f || style == "heels" || sandals) {
+            std::vector<Ring> up;
+            const int steps = std::max(1, static_cast<int>((to - from) / 0.1f));
+            for (int i = 0; i <= steps; ++i) {
+                const float s = from + (to - from) * static_cast<float>(i) / steps;
+                Ring r;
+                r.points = LimbRing(skeleton, fit, leg, s, 0.008f, 9);
+                r.skin = LimbSkin(leg, s);
+                r.color = (shaft > 0.0f && i == 0) ? fabric.accent : (shaft > 0.0f ? fabric.color : fabric.accent);
+                up.push_back(r);
+            }
+            Tube(part, up, false, false);
+        }
+    }
+    return mesh;
+}
+
+}  // namespace assetgen
