@@ -347,22 +347,10 @@ SetModel Coin(const nlohmann::json& r) {
 
 }  // namespace
 
-// The sets are laid out with the audience's side at +Z, then turned half round: in the game the cameras look
-// along +Z at a dancer turned to face them, so the camera's side of a set is its -Z.
-void TurnToCamera(SetModel& set) {
-    const glm::mat4 half = glm::rotate(glm::mat4(1.0f), kPi, glm::vec3(0, 1, 0));
-    for (StaticNode& node : set.nodes) {
-        node.mesh.Transform(half);
-        node.position = glm::vec3(-node.position.x, node.position.y, -node.position.z);
-    }
-}
-
 std::vector<SetModel> BuildSets(const nlohmann::json& recipe) {
     const nlohmann::json palette = recipe.value("palette", nlohmann::json::object());
-    std::vector<SetModel> sets = {DressingRoom(palette), ShowStage(palette), Coin(palette)};
-    TurnToCamera(sets[0]);
-    TurnToCamera(sets[1]);
-    return sets;
+    // Both sets open towards +Z, where the cameras stand looking back at the dancer.
+    return {DressingRoom(palette), ShowStage(palette), Coin(palette)};
 }
 
 }  // namespace assetgen
