@@ -127,7 +127,8 @@ TEST(SpriteAssets, PaintingTwiceGivesTheSameBytesAsTheBuild) {
     fs::remove_all(base);
     for (const char* run : {"a", "b"}) {
         const std::string command = std::string("\"") + ASSETGEN_SPRITES + "\" --recipe \"" + SPRITE_RECIPE +
-                                    "\" --icons \"" + ICON_RECIPE + "\" --out \"" + (base / run).string() + "\"";
+                                    "\" --icons \"" + ICON_RECIPE + "\" --models \"" + kAssets.string() +
+                                    "\" --out \"" + (base / run).string() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     size_t files = 0;

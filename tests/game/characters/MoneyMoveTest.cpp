@@ -20,6 +20,8 @@ protected:
         player = PlayerManager::Instance;
         show = UIManager::Instance->onShowUIView.get();
         ASSERT_TRUE(game && player && show);
+        // A routine to dance, or the show would end as soon as she is back at the pole.
+        game->DanceList = {1, 2, 3, 4};
         game->StartOnShow();
         Seconds(3.5f);  // the lead-in: then the show takes drags
         ASSERT_TRUE(player->allowMove);
