@@ -1,6 +1,10 @@
 #include "engine/core/ComponentRegistry.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
 
 #include <deque>
 
@@ -47,6 +51,37 @@ void ComponentRegistry::RemapReferences(Component& copy, const CloneMap& map) {
     if (!type) return;
     for (const auto& field : type->fields)
         if (field.remap) field.remap(copy, map);
+}
+
+std::string ComponentRegistry::TypeName(std::type_index type) {
+    if (const ComponentType* registered = Find(type)) return registered->name;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    return name;
+}
+
+bool ComponentRegistry::CopyFields(Component& copy, const Component& source) {
+    const ComponentType* type = Find(source.Ops().type);
+    if (!type || type->fields.empty()) {
+        Log::Error("Instantiate: {} has no copy constructor and registers no fields; the copy has its defaults",
+                   TypeName(source.Ops().type));
+        return false;
+    }
+    bool ok = true;
+    for (const auto& field : type->fields) {
+        if (field.copy) {
+            field.copy(copy, source);
+            continue;
+        }
+        Log::Error(
+            "Instantiate: field '{}' of {} cannot be copied (it has no copy constructor and the field no "
+            "getter); the copy keeps its default",
+            field.name, type->name);
+        ok = false;
+    }
+    return ok;
 }
 
 }  // namespace engine

@@ -26,7 +26,15 @@ class SceneReader;  // engine/resources: resolves references and assets while a 
 // Where each object, node and component of a copied hierarchy went.
 class CloneMap {
 public:
-    void Add(const Object* source, Object* copy) { m_objects[source] = copy; }
+    void Add(const Object* source, Object* copy) {
+        m_objects[source] = copy;
+        m_byLife[source->Life().get()] = {source, copy};
+    }
+    // The source and copy of the object whose life token this is (handles know their target's token).
+    [[nodiscard]] std::pair<const Object*, Object*> FindByLife(const LifeToken* life) const {
+        auto it = m_byLife.find(life);
+        return it == m_byLife.end() ? std::pair<const Object*, Object*>{nullptr, nullptr} : it->second;
+    }
     void AddNode(const Node* source, Node* copy) { m_nodes[source] = copy; }
 
     [[nodiscard]] Object* Find(const Object* source) const {
@@ -56,6 +64,7 @@ public:
 private:
     std::unordered_map<const Object*, Object*> m_objects;
     std::unordered_map<const Node*, Node*> m_nodes;
+    std::unordered_map<const LifeToken*, std::pair<const Object*, Object*>> m_byLife;
 };
 
 struct FieldInfo {
@@ -64,6 +73,9 @@ struct FieldInfo {
     std::function<bool(Component&, const nlohmann::json&, SceneReader&)> read;
     // Set for reference fields only.
     std::function<void(Component&, const CloneMap&)> remap;
+    // Copies the field from a component of the same type: how Instantiate copies a type that has no copy
+    // constructor. Empty when the field cannot be read back (a property without a getter).
+    std::function<void(Component& copy, const Component& source)> copy;
 };
 
 // The argument a method bound in a file takes: none, or one constant of these types (or the event's own).
@@ -104,6 +116,12 @@ public:
     [[nodiscard]] static const ComponentType* Find(std::type_index type);
     // Points the copy's reference fields back into the copied hierarchy.
     static void RemapReferences(Component& copy, const CloneMap& map);
+    // Copies every registered field of `source` into `copy` (a new component of the same type without a copy
+    // constructor). False after one error line naming the type and the field that cannot be copied, or the type
+    // when it registered no fields.
+    static bool CopyFields(Component& copy, const Component& source);
+    // The registered name of a type, or its C++ name.
+    [[nodiscard]] static std::string TypeName(std::type_index type);
 };
 
 }  // namespace engine

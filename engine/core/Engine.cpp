@@ -9,6 +9,34 @@ namespace {
 
 Engine* g_current = nullptr;
 
+// Notes the handles copied while a hierarchy is cloned; the outermost one applies them.
+class CloneWatch {
+public:
+    CloneWatch() : m_previous(detail::g_refWatch) { detail::g_refWatch = &m_watch; }
+    ~CloneWatch() { detail::g_refWatch = m_previous; }
+    CloneWatch(const CloneWatch&) = delete;
+    CloneWatch& operator=(const CloneWatch&) = delete;
+
+    // A handle member the component's type did not register still points into the source after the copy
+    // constructor ran (registered ones were remapped and are no longer noted): it now names the same part of
+    // the copy, as a registered one would. The copy has the source's dynamic type, so the part sits at the same
+    // offset from the object.
+    void PointIntoCopy(const CloneMap& map) {
+        auto noted = std::move(m_watch.noted);
+        m_watch.noted.clear();
+        for (auto& [handle, entry] : noted) {
+            const auto [source, copy] = map.FindByLife(entry.life);
+            if (!source) continue;
+            const auto offset = static_cast<const char*>(entry.target) - reinterpret_cast<const char*>(source);
+            entry.retarget(handle, reinterpret_cast<char*>(copy) + offset, copy->Life());
+        }
+    }
+
+private:
+    detail::RefWatch m_watch;
+    detail::RefWatch* m_previous;
+};
+
 }  // namespace
 
 Engine::Engine() {
@@ -324,6 +352,7 @@ void Engine::DestroyComponentNow(Component& component) {
 
 SceneObject& Engine::Instantiate(const SceneObject& source, Node* parent, bool keepWorld) {
     BeginBatch();
+    CloneWatch watch;
     CloneMap map;
     SceneObject& copy = CloneTree(source, parent, map, nullptr);
     if (keepWorld) {
@@ -337,15 +366,18 @@ SceneObject& Engine::Instantiate(const SceneObject& source, Node* parent, bool k
                                             parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
     }
     RemapTree(copy, map);
+    watch.PointIntoCopy(map);
     EndBatch();
     return copy;
 }
 
 std::unique_ptr<SceneObject> Engine::InstantiatePrototype(const SceneObject& source) {
     auto root = SceneObject::NewPrototype(source.m_name);
+    CloneWatch watch;
     CloneMap map;
     CloneTree(source, nullptr, map, nullptr, root.get());
     RemapTree(*root, map);
+    watch.PointIntoCopy(map);
     return root;
 }
 
@@ -355,9 +387,11 @@ SceneObject& Engine::InstantiatePrototype(const SceneObject& source, Node& proto
                    prototypeParent.Owner().Name());
         return Instantiate(source, &prototypeParent);
     }
+    CloneWatch watch;
     CloneMap map;
     SceneObject& copy = CloneTree(source, &prototypeParent, map, nullptr);
     RemapTree(copy, map);
+    watch.PointIntoCopy(map);
     return copy;
 }
 
@@ -386,9 +420,15 @@ SceneObject& Engine::CloneTree(const SceneObject& source, Node* parent, CloneMap
     map.Add(&source, &copy);
     map.AddNode(&from, &copy.m_node);
     for (const auto& component : source.m_components) {
+        // Handles the copy constructor copies are noted, so that unregistered ones can be pointed into the copy.
+        if (detail::g_refWatch) detail::g_refWatch->recording = true;
         Component* clone = component->Ops().clone(*component);
+        if (detail::g_refWatch) detail::g_refWatch->recording = false;
         if (!clone) {
-            Log::Error("Instantiate: a component of {} cannot be copied", source.m_name);
+            Log::Error(
+                "Instantiate: {} of {} cannot be copied (it has neither a copy nor a default constructor); "
+                "the copy goes without it",
+                ComponentRegistry::TypeName(component->Ops().type), source.m_name);
             continue;
         }
         copy.Attach(std::unique_ptr<Component>(clone), component->Ops());

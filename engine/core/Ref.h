@@ -5,8 +5,26 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace engine {
+
+namespace detail {
+
+// While Instantiate copies components, it notes every handle their copy constructors copy, so that a handle
+// member the type never registered is pointed into the copy like the registered ones (see Engine::Instantiate).
+struct RefWatch {
+    struct Noted {
+        const void* target;  // the address the handle held
+        const LifeToken* life;
+        void (*retarget)(void* handle, void* target, const std::shared_ptr<LifeToken>& life);
+    };
+    bool recording = false;
+    std::unordered_map<void*, Noted> noted;
+};
+inline RefWatch* g_refWatch = nullptr;
+
+}  // namespace detail
 
 // T is anything with `Life()` returning the shared LifeToken: scene objects, nodes and components.
 template <typename T>
@@ -16,7 +34,26 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) : m_target(target), m_life(target ? target->Life() : nullptr) {}
     template <typename U>
-    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : m_target(other.m_target), m_life(other.m_life) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : m_target(other.m_target), m_life(other.m_life) {
+        Note();
+    }
+    Ref(const Ref& other) : m_target(other.m_target), m_life(other.m_life) { Note(); }
+    Ref(Ref&& other) noexcept : m_target(other.m_target), m_life(std::move(other.m_life)) { Note(); }
+    Ref& operator=(const Ref& other) {
+        m_target = other.m_target;
+        m_life = other.m_life;
+        Note();
+        return *this;
+    }
+    Ref& operator=(Ref&& other) noexcept {
+        m_target = other.m_target;
+        m_life = std::move(other.m_life);
+        Note();
+        return *this;
+    }
+    ~Ref() {
+        if (detail::g_refWatch) detail::g_refWatch->noted.erase(this);
+    }
 
     [[nodiscard]] bool alive() const { return m_life && m_life->alive; }
     [[nodiscard]] T* get() const { return alive() ? m_target : nullptr; }
@@ -36,6 +73,19 @@ public:
 private:
     template <typename U>
     friend class Ref;
+
+    void Note() {
+        if (!detail::g_refWatch) return;
+        if (detail::g_refWatch->recording && m_target && m_life)
+            detail::g_refWatch->noted[this] = {static_cast<const void*>(m_target), m_life.get(), &Retarget};
+        else
+            detail::g_refWatch->noted.erase(this);
+    }
+    static void Retarget(void* handle, void* target, const std::shared_ptr<LifeToken>& life) {
+        auto& ref = *static_cast<Ref*>(handle);
+        ref.m_target = static_cast<T*>(target);
+        ref.m_life = life;
+    }
 
     T* m_target = nullptr;
     std::shared_ptr<LifeToken> m_life;

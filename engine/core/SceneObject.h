@@ -5,6 +5,7 @@
 // hierarchy behind a template or a model) is owned by its asset: it never runs hooks and is never active in
 // the hierarchy; Instantiate copies it into the scene.
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
 
@@ -121,15 +122,21 @@ private:
     std::vector<std::unique_ptr<Component>> m_components;
 };
 
+// How Instantiate copies a T: with its copy constructor, or else field by registered field into a new T (one
+// error line naming the type and field when that cannot be done faithfully); a type with neither a copy nor a
+// default constructor is left out of the copy with an error line.
 template <typename T>
 const ComponentOps& OpsOf() {
     static const ComponentOps ops{std::type_index(typeid(T)), [](const Component& source) -> Component* {
-                                      if constexpr (std::is_copy_constructible_v<T>)
+                                      if constexpr (std::is_copy_constructible_v<T>) {
                                           return new T(static_cast<const T&>(source));
-                                      else if constexpr (std::is_default_constructible_v<T>)
-                                          return new T();
-                                      else
+                                      } else if constexpr (std::is_default_constructible_v<T>) {
+                                          T* copy = new T();
+                                          (void)ComponentRegistry::CopyFields(*copy, source);
+                                          return copy;
+                                      } else {
                                           return nullptr;
+                                      }
                                   }};
     return ops;
 }

@@ -62,6 +62,11 @@ constexpr MethodArg ArgKindOf() {
 
 void PutMethod(ComponentType& type, MethodInfo info);
 
+template <typename M>
+struct IsEvent : std::false_type {};
+template <typename... Args>
+struct IsEvent<Event<Args...>> : std::true_type {};
+
 template <typename Getter>
 struct GetterTraits;
 template <typename C, typename R>
@@ -140,6 +145,15 @@ public:
             info.remap = [member](Component& component, const CloneMap& map) {
                 FieldCodec<M>::Remap(static_cast<T&>(component).*member, map);
             };
+        if constexpr (detail::IsEvent<M>::value)
+            info.copy = [member](Component& copy, const Component& source) {
+                // The file's calls are data; the handlers code added belong to whoever added them.
+                (static_cast<T&>(copy).*member).CopyBindingsFrom(static_cast<const T&>(source).*member);
+            };
+        else if constexpr (std::is_copy_assignable_v<M>)
+            info.copy = [member](Component& copy, const Component& source) {
+                static_cast<T&>(copy).*member = static_cast<const T&>(source).*member;
+            };
         detail::PutField(*m_type, std::move(info));
         return *this;
     }
@@ -175,6 +189,10 @@ private:
             (self.*setter)(std::move(read));
             return true;
         };
+        if constexpr (!std::is_null_pointer_v<Getter>)
+            info.copy = [setter, getter](Component& copy, const Component& source) {
+                (static_cast<T&>(copy).*setter)((static_cast<const T&>(source).*getter)());
+            };
         if constexpr (!std::is_null_pointer_v<Getter> && RemappableField<V>)
             info.remap = [setter, getter](Component& component, const CloneMap& map) {
                 T& self = static_cast<T&>(component);
