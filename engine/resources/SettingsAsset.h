@@ -8,6 +8,7 @@
 //
 // Or as an asset type of its own: Resources::Load<RecordAsset<BuildConfig>>("BuildConfig")->value.
 // A value of the wrong type is one error line naming the file and the key; the fallback is used.
+#include "engine/resources/DataAsset.h"
 #include "engine/resources/FieldCodec.h"
 #include "engine/resources/SceneReader.h"
 
@@ -21,15 +22,22 @@
 
 namespace engine {
 
-class SettingsAsset {
+class SettingsAsset : public DataAsset {
 public:
     static constexpr std::array<std::string_view, 1> kExtensions{".asset.json"};
     // nullptr after one error line when the file is unreadable, not JSON or not an object.
     static std::shared_ptr<SettingsAsset> LoadFromFile(const std::filesystem::path& file);
 
-    SettingsAsset(nlohmann::json data, std::string file) : m_data(std::move(data)), m_file(std::move(file)) {}
+    SettingsAsset(nlohmann::json data, std::string file) : m_data(std::move(data)), m_file(std::move(file)) {
+        const std::string name = std::filesystem::path(m_file).filename().string();
+        SetName(name.substr(0, name.find('.')));
+    }
 
     [[nodiscard]] const nlohmann::json& Data() const { return m_data; }
+    // A copy's values can change (engine::Instantiate(*loaded) gives one); the loaded asset stays shared.
+    [[nodiscard]] nlohmann::json& MutableData() { return m_data; }
+    [[nodiscard]] std::shared_ptr<SettingsAsset> Clone() const { return std::make_shared<SettingsAsset>(*this); }
+    [[nodiscard]] std::shared_ptr<DataAsset> CloneAsset() const override { return Clone(); }
     [[nodiscard]] const std::string& File() const { return m_file; }
 
     // Keys are top-level names, or JSON pointers when they begin with '/' ("/common/godMode").
