@@ -73,21 +73,22 @@ std::vector<float> DistanceTo(int w, int h, const std::vector<uint8_t>& mask, bo
 
 }  // namespace
 
-DistanceField::DistanceField(int width, int height, int oversample, const std::vector<uint8_t>& inside)
-    : m_width(width), m_height(height), m_oversample(std::max(1, oversample)) {
-    m_empty = std::none_of(inside.begin(), inside.end(), [](uint8_t v) { return v != 0; });
-    if (m_empty) return;
-    const std::vector<float> toInside = DistanceTo(width, height, inside, true);
-    const std::vector<float> toOutside = DistanceTo(width, height, inside, false);
-    m_distance.resize(toInside.size());
-    // Half a cell either way puts the zero on the boundary between inside and outside cells.
-    const float cell = 1.0f / static_cast<float>(m_oversample);
-    for (size_t i = 0; i < m_distance.size(); ++i)
-        m_distance[i] = (inside[i] ? 0.5f - toOutside[i] : toInside[i] - 0.5f) * cell;
+DistanceField::DistanceField(int width, int height, int oversample, std::vector<uint8_t> inside)
+    : m_width(width), m_height(height), m_oversample(std::max(1, oversample)), m_inside(std::move(inside)) {
+    m_empty = std::none_of(m_inside.begin(), m_inside.end(), [](uint8_t v) { return v != 0; });
 }
 
 float DistanceField::Distance(glm::vec2 p) const {
     if (m_empty) return 1e6f;
+    std::call_once(m_solved, [this] {
+        const std::vector<float> toInside = DistanceTo(m_width, m_height, m_inside, true);
+        const std::vector<float> toOutside = DistanceTo(m_width, m_height, m_inside, false);
+        m_distance.resize(toInside.size());
+        // Half a cell either way puts the zero on the boundary between inside and outside cells.
+        const float cell = 1.0f / static_cast<float>(m_oversample);
+        for (size_t i = 0; i < m_distance.size(); ++i)
+            m_distance[i] = (m_inside[i] ? 0.5f - toOutside[i] : toInside[i] - 0.5f) * cell;
+    });
     const glm::vec2 g = p * static_cast<float>(m_oversample) - 0.5f;
     const float fx = std::floor(g.x), fy = std::floor(g.y);
     const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);

@@ -5,14 +5,17 @@
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace assetgen {
 
 class DistanceField {
 public:
-    // `inside` is width*height flags at `oversample` times the sprite's resolution (rows from the top).
-    DistanceField(int width, int height, int oversample, const std::vector<uint8_t>& inside);
+    // `inside` is width*height flags at `oversample` times the sprite's resolution (rows from the top). The
+    // distances are worked out on first use, so fields made one after another are solved by the painters
+    // side by side.
+    DistanceField(int width, int height, int oversample, std::vector<uint8_t> inside);
 
     // Signed distance in sprite pixels at p (sprite pixels); far outside the grid reads as far outside.
     [[nodiscard]] float Distance(glm::vec2 p) const;
@@ -23,7 +26,9 @@ private:
     int m_height;
     int m_oversample;
     bool m_empty = true;
-    std::vector<float> m_distance;  // in sprite pixels
+    std::vector<uint8_t> m_inside;
+    mutable std::once_flag m_solved;
+    mutable std::vector<float> m_distance;  // in sprite pixels
 };
 
 }  // namespace assetgen

@@ -3,6 +3,7 @@
 #include "tools/assetgen/sprites/Figure.h"
 #include "tools/assetgen/sprites/ModelPose.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -180,13 +181,8 @@ std::optional<DancerModel> LoadDancer(const std::filesystem::path& root, std::ve
     return dancer;
 }
 
-// The move as the dancer plays it: her clip at its most telling moment (or at `moment`, a share of the clip).
-std::optional<IconArt> MoveArt(const DancerModel& dancer, const std::string& clipName, std::optional<float> moment,
-                               const Plate& plate) {
-    const auto found = dancer.clips.find(clipName);
-    if (found == dancer.clips.end()) return std::nullopt;
-    const Clip& clip = found->second;
-    const float t = moment ? *moment * clip.duration : TellingMoment(dancer.body, clip);
+// The move as the dancer plays it: her clip at time `t`.
+IconArt MoveArt(const DancerModel& dancer, const Clip& clip, float t, const Plate& plate) {
     const std::vector<glm::vec3> triangles = SkinTriangles(dancer.body, dancer.body, PoseRig(dancer.body, &clip, t));
     // The pole's foot (the model's origin) stays in the picture, so a climb reads as height.
     glm::vec2 lo(0.0f), hi(0.0f);
@@ -201,8 +197,42 @@ std::optional<IconArt> MoveArt(const DancerModel& dancer, const std::string& cli
     return art;
 }
 
-// The item worn by the standing dancer, cropped to it; its colours are its materials'.
-std::optional<IconArt> ItemArt(const DancerModel& dancer, const std::string& itemName, const Plate& plate,
+// The garment's main colour and its accent: the two colours covering most of its drawn area. Each triangle is
+// counted by its area on screen, its colour rounded to 1/8 per channel.
+struct GarmentColours {
+    glm::vec4 main{1.0f};
+    glm::vec4 accent{1.0f};
+    bool hasAccent = false;
+};
+GarmentColours ClusterColours(const std::vector<glm::vec3>& triangles, const std::vector<glm::vec4>& colours) {
+    std::map<std::array<int, 3>, std::pair<float, glm::vec4>> bins;  // rounded colour -> area, summed colour
+    for (size_t t = 0; t < colours.size() && t * 3 + 2 < triangles.size(); ++t) {
+        const glm::vec2 a(triangles[t * 3]), b(triangles[t * 3 + 1]), c(triangles[t * 3 + 2]);
+        const float area = std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+        const glm::vec4& col = colours[t];
+        const std::array<int, 3> key = {static_cast<int>(col.r * 8.0f), static_cast<int>(col.g * 8.0f),
+                                        static_cast<int>(col.b * 8.0f)};
+        auto& bin = bins[key];
+        bin.first += area;
+        bin.second += col * area;
+    }
+    GarmentColours out;
+    float mainArea = -1.0f, accentArea = -1.0f;
+    for (const auto& [key, bin] : bins)
+        if (bin.first > mainArea) mainArea = bin.first, out.main = bin.second / std::max(bin.first, 1e-9f);
+    for (const auto& [key, bin] : bins) {
+        const glm::vec4 c = bin.second / std::max(bin.first, 1e-9f);
+        // An accent is a colour of its own, not a shade of the main one.
+        if (glm::length(glm::vec3(c - out.main)) > 0.25f && bin.first > accentArea)
+            accentArea = bin.first, out.accent = c, out.hasAccent = true;
+    }
+    if (!out.hasAccent) out.accent = glm::mix(out.main, glm::vec4(1.0f), 0.5f);
+    return out;
+}
+
+// The item worn by the standing dancer, cropped to it (shoes seen from `yaw` degrees round, so that feet
+// pointing at the camera still read as shoes); its colours are its own.
+std::optional<IconArt> ItemArt(const DancerModel& dancer, const std::string& itemName, float yaw, const Plate& plate,
                                std::vector<std::string>& notes) {
     const std::filesystem::path file = dancer.root / (itemName + ".glb");
     if (!std::filesystem::is_regular_file(file)) {
@@ -218,17 +248,15 @@ std::optional<IconArt> ItemArt(const DancerModel& dancer, const std::string& ite
     const auto idle = dancer.clips.find("idle");
     const std::vector<glm::mat4> world =
         PoseRig(dancer.body, idle == dancer.clips.end() ? nullptr : &idle->second, 0.0f);
-    const std::vector<glm::vec3> body = SkinTriangles(dancer.body, dancer.body, world);
-    const int mainMaterial = garment->parts[0].material;
-    const std::vector<glm::vec3> worn = SkinTriangles(*garment, dancer.body, world);
+    const std::vector<glm::vec3> body = TurnedAboutY(SkinTriangles(dancer.body, dancer.body, world), yaw);
+    const std::vector<glm::vec3> worn = TurnedAboutY(SkinTriangles(*garment, dancer.body, world), yaw);
+    const std::vector<glm::vec4> colours = TriangleColours(*garment);
+    const GarmentColours palette = ClusterColours(worn, colours);
     std::vector<glm::vec3> accent;
-    glm::vec4 accentColour = glm::mix(garment->parts[0].colour, glm::vec4(1.0f), 0.5f);
-    for (const SkinnedPart& part : garment->parts)
-        if (part.material != mainMaterial) {
-            const auto more = SkinTriangles(*garment, dancer.body, world, part.material);
-            accent.insert(accent.end(), more.begin(), more.end());
-            accentColour = part.colour;
-        }
+    if (palette.hasAccent)
+        for (size_t t = 0; t < colours.size() && t * 3 + 2 < worn.size(); ++t)
+            if (glm::length(glm::vec3(colours[t] - palette.accent)) < glm::length(glm::vec3(colours[t] - palette.main)))
+                accent.insert(accent.end(), {worn[t * 3], worn[t * 3 + 1], worn[t * 3 + 2]});
     glm::vec2 lo(1e9f), hi(-1e9f);
     Bounds(worn, lo, hi);
     const float margin = std::max(hi.x - lo.x, hi.y - lo.y) * 0.12f;
@@ -243,7 +271,7 @@ std::optional<IconArt> ItemArt(const DancerModel& dancer, const std::string& ite
         art.fields["accent"] = DrawTriangles(accent, view, size.x, size.y);
         art.shapes["accent"] = {{"field", "accent"}};
     }
-    SetItemColours(art.colours, garment->parts[0].colour, accentColour);
+    SetItemColours(art.colours, glm::vec4(glm::vec3(palette.main), 1.0f), glm::vec4(glm::vec3(palette.accent), 1.0f));
     return art;
 }
 
@@ -285,11 +313,18 @@ bool ExpandIconRecipes(const json& file, const std::filesystem::path& modelsRoot
         }
         const std::string number = std::to_string(m["number"].get<int>());
         const json none = json::array();
-        // The move's own clip when the dancer is built; the recipe's pose of it otherwise.
+        // The move's own clip, at its most telling moment, when the dancer is built; the recipe's pose otherwise.
+        const Clip* clip = nullptr;
+        if (dancer) {
+            const auto found = dancer->clips.find(number);
+            if (found != dancer->clips.end())
+                clip = &found->second;
+            else
+                notes.push_back("no clip '" + number + "': its icons drawn from the recipe's pose");
+        }
+        const float t = !clip ? 0.0f : moment ? *moment * clip->duration : TellingMoment(dancer->body, *clip);
         auto fromClip = [&](const Plate& plate) {
-            std::optional<IconArt> art = dancer ? MoveArt(*dancer, number, moment, plate) : std::nullopt;
-            if (dancer && !art) notes.push_back("no clip '" + number + "': its icons drawn from the recipe's pose");
-            return art ? std::move(*art) : FigureArt(pose, plate, "all", none, none);
+            return clip ? MoveArt(*dancer, *clip, t, plate) : FigureArt(pose, plate, "all", none, none);
         };
         if (!MakeIcon(number, list, fromClip(list), out, error) ||
             !MakeIcon("Pose " + number, list, fromClip(list), out, error) ||
@@ -297,6 +332,7 @@ bool ExpandIconRecipes(const json& file, const std::filesystem::path& modelsRoot
             return false;
     }
 
+    const float shoesYaw = file.value("shoesYaw", 50.0f);
     FigurePose standing;
     if (file.contains("standing") && !ReadFigurePose(file["standing"], "/standing", standing, error)) return false;
     standing.pole.reset();
@@ -339,7 +375,8 @@ bool ExpandIconRecipes(const json& file, const std::filesystem::path& modelsRoot
                 return false;
             }
             const std::string name = it["name"].get<std::string>();
-            std::optional<IconArt> art = dancer ? ItemArt(*dancer, name, item, notes) : std::nullopt;
+            const float yaw = std::string(kind.list) == "shoes" ? shoesYaw : 0.0f;
+            std::optional<IconArt> art = dancer ? ItemArt(*dancer, name, yaw, item, notes) : std::nullopt;
             if (!art) {
                 art = FigureArt(standing, item, kind.focus, found->second.first, found->second.second);
                 SetItemColours(art->colours, colour, accent);

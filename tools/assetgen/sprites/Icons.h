@@ -9,6 +9,7 @@
 //    "outfits": [{"name": "suit_000_01", "style": "leotard|dress|twopiece", "color": "#..", "accent": "#.."}],
 //    "shoes":   [{"name": "shoes_000_01", "style": "heels|boots|sneakers|sandals", "color": "#..", "accent": "#.."}]}
 //
+// "shoesYaw" (degrees, 50 by default) turns the dancer for the shoes' icons drawn from their models.
 // A move may give "moment": the share of its clip (0..1) to draw instead of its most telling frame.
 // A plate is a sprite recipe (size, shapes, layers) plus "frame": [x, y, w, h], where the figure goes, and
 // "maxScale", the most pixels a head height may take. Its layers may name the shapes "figure", "pole",

@@ -159,6 +159,15 @@ std::optional<Rig> LoadRig(const std::filesystem::path& file, std::string& error
                                               weights[v * 4 + 3]);
                 }
             }
+            std::vector<float> colours;
+            if (ReadAccessor(model, attr("COLOR_0"), 4, colours) && colours.size() == count * 4) {
+                for (size_t v = 0; v < count; ++v)
+                    part.colours.emplace_back(colours[v * 4], colours[v * 4 + 1], colours[v * 4 + 2],
+                                              colours[v * 4 + 3]);
+            } else if (ReadAccessor(model, attr("COLOR_0"), 3, colours) && colours.size() == count * 3) {
+                for (size_t v = 0; v < count; ++v)
+                    part.colours.emplace_back(colours[v * 3], colours[v * 3 + 1], colours[v * 3 + 2], 1.0f);
+            }
             if (prim.indices >= 0 && ReadAccessor(model, prim.indices, 1, indices)) {
                 for (float i : indices)
                     if (static_cast<size_t>(i) < count) part.triangles.push_back(static_cast<uint32_t>(i));
@@ -286,6 +295,28 @@ std::vector<glm::vec3> SkinTriangles(const Rig& mesh, const Rig& skeleton, const
     return out;
 }
 
+std::vector<glm::vec4> TriangleColours(const Rig& mesh, int onlyMaterial) {
+    std::vector<glm::vec4> out;
+    for (const SkinnedPart& part : mesh.parts) {
+        if (onlyMaterial >= 0 && part.material != onlyMaterial) continue;
+        for (size_t i = 0; i + 2 < part.triangles.size(); i += 3) {
+            glm::vec4 c = part.colour;
+            if (!part.colours.empty())
+                c *= (part.colours[part.triangles[i]] + part.colours[part.triangles[i + 1]] +
+                      part.colours[part.triangles[i + 2]]) /
+                     3.0f;
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::vector<glm::vec3> TurnedAboutY(std::vector<glm::vec3> triangles, float degrees) {
+    const glm::mat3 turn = glm::mat3(glm::rotate(glm::mat4(1.0f), glm::radians(degrees), glm::vec3(0, 1, 0)));
+    for (glm::vec3& p : triangles) p = turn * p;
+    return triangles;
+}
+
 float TellingMoment(const Rig& rig, const Clip& clip) {
     if (clip.duration <= 0.0f) return 0.0f;
     // How far the skin has moved, so a turned hand or foot counts as much as a moved joint.
@@ -330,7 +361,7 @@ std::shared_ptr<DistanceField> DrawTriangles(const std::vector<glm::vec3>& trian
                     inside[static_cast<size_t>(y) * w + x] = 1;
             }
     }
-    return std::make_shared<DistanceField>(w, h, kOversample, inside);
+    return std::make_shared<DistanceField>(w, h, kOversample, std::move(inside));
 }
 
 }  // namespace assetgen

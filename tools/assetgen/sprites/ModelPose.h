@@ -21,6 +21,7 @@ struct SkinnedPart {
     std::vector<glm::vec3> positions;
     std::vector<glm::uvec4> joints;  // indices into `jointNames`
     std::vector<glm::vec4> weights;
+    std::vector<glm::vec4> colours;  // per vertex (COLOR_0), empty when the mesh has none
     std::vector<uint32_t> triangles;
     glm::vec4 colour{1.0f};  // the material's base colour
     int material = 0;
@@ -68,6 +69,13 @@ std::optional<std::map<std::string, Clip>> LoadClips(const std::filesystem::path
 // The parts' triangles in world space, skinned by `world` (the pose of `skeleton`, matched by joint name).
 [[nodiscard]] std::vector<glm::vec3> SkinTriangles(const Rig& mesh, const Rig& skeleton,
                                                    const std::vector<glm::mat4>& world, int onlyMaterial = -1);
+
+// The colour of each triangle SkinTriangles gives, in the same order: the mean of its vertices' colours, or the
+// material's colour.
+[[nodiscard]] std::vector<glm::vec4> TriangleColours(const Rig& mesh, int onlyMaterial = -1);
+
+// Triangles turned by `degrees` about the vertical axis (a three-quarter view of what faces the camera).
+[[nodiscard]] std::vector<glm::vec3> TurnedAboutY(std::vector<glm::vec3> triangles, float degrees);
 
 // The frame of a clip where the figure's skin is furthest from how the clip starts (the move at its most telling),
 // looked for between 15% and 85% of its length.

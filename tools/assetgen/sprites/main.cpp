@@ -13,9 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,13 +89,22 @@ int main(int argc, char** argv) {
     for (const std::string& note : notes) std::printf("assetgen_sprites: %s\n", note.c_str());
 
     std::vector<assetgen::Image> images;
-    images.reserve(recipes.size());
-    for (const auto& recipe : recipes) {
-        images.emplace_back(recipe.width, recipe.height);
-        if (!assetgen::PaintSprite(recipe, palette, images.back(), error))
-            return Fail(recipePath.string() + ": " + error);
+    for (const auto& recipe : recipes) images.emplace_back(recipe.width, recipe.height);
+    // Sprites are painted side by side, each into its own image, so the bytes do not depend on the threads.
+    std::vector<std::string> errors(recipes.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> painters(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16));
+    for (std::thread& painter : painters)
+        painter = std::thread([&] {
+            for (size_t i = next++; i < recipes.size(); i = next++)
+                assetgen::PaintSprite(recipes[i], palette, images[i], errors[i]);
+        });
+    for (std::thread& painter : painters) painter.join();
+    for (size_t i = 0; i < recipes.size(); ++i) {
+        const auto& recipe = recipes[i];
+        if (!errors[i].empty()) return Fail(recipePath.string() + ": " + errors[i]);
         const std::filesystem::path png = outDir / (recipe.name + ".png");
-        if (!images.back().WritePng(png, error)) return Fail(error);
+        if (!images[i].WritePng(png, error)) return Fail(error);
         const std::filesystem::path sidecar = outDir / (recipe.name + ".sprite.json");
         if (recipe.border) {
             if (!WriteText(sidecar, assetgen::SidecarJson(recipe), error)) return Fail(error);
