@@ -14,7 +14,7 @@ class MoneyMove : public ShippedScene {
 protected:
     void SetUp() override {
         ShippedScene::SetUp();
-        Load();
+        ASSERT_NO_FATAL_FAILURE(Load());
         Frame();
         game = GameManager::Instance;
         player = PlayerManager::Instance;

@@ -71,7 +71,7 @@ protected:
 }  // namespace
 
 TEST_F(GameScene, BindsEveryFieldOfTheManagersAndStations) {
-    Load();
+    ASSERT_NO_FATAL_FAILURE(Load());
     GameManager* game = GameManager::Instance;
     ASSERT_NE(game, nullptr);
     for (const auto* emitter :
@@ -107,7 +107,7 @@ TEST_F(GameScene, StartsAtTheMainScreenOfTheStoredDayAndLevel) {
     engine::Prefs().SetInt("Day", 3);
     engine::Prefs().SetInt("Level", 2);
     engine::Prefs().Save();
-    Load();
+    ASSERT_NO_FATAL_FAILURE(Load());
     Frame();
     EXPECT_EQ(GameData::GetInstance().Day, 3);
     EXPECT_EQ(GameData::GetInstance().Level, 2);
@@ -121,7 +121,7 @@ TEST_F(GameScene, StartsAtTheMainScreenOfTheStoredDayAndLevel) {
 // A day of three levels through the real buttons: each level starts and completes one mission, in order,
 // each has a dancer of its own, and the day's last level ends on the unlock panel.
 TEST_F(GameScene, ADayOfLevelsReportsOneStartAndOneCompletionPerMissionInOrder) {
-    Load();
+    ASSERT_NO_FATAL_FAILURE(Load());
     Frame();
     for (int level = 1; level <= 3; ++level) {
         SCOPED_TRACE(level);
