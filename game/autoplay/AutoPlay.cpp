@@ -175,6 +175,8 @@ void AutoPlay::Update() {
 
 void AutoPlay::TrackProgress() {
     const GameData& data = GameData::GetInstance();
+    // Counting starts with the first screen: before it the progress record may not be loaded yet.
+    if (m_phase == Phase::None) return;
     if (m_lastDay == 0) {
         m_lastDay = data.Day;
         m_lastLevel = data.Level;

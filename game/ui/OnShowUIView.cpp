@@ -163,7 +163,9 @@ engine::Sequence OnShowUIView::FlyEffect(Direction direction) {
 
 void OnShowUIView::SpawnCoin(Direction direction) {
     Fountain fountain = FountainOf(direction);
-    const auto money = engine::Resources::Load<engine::Template>("Money");
+    // The coin template is looked up once per screen, not once per coin.
+    if (!m_money) m_money = engine::Resources::Load<engine::Template>("Money");
+    const std::shared_ptr<const engine::Template>& money = m_money;
     if (!money || !money->Root() || !fountain.root || !EndRoot) return;
     engine::SceneObject& coin = money->Instantiate();
     coin.GetNode().SetPosition({0, 0, 0});

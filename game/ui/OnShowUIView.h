@@ -4,9 +4,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
+#include "engine/resources/Template.h"
 #include "engine/sequence/Sequence.h"
 #include "engine/ui/Image.h"
 
+#include <memory>
 #include <vector>
 
 class CreatePoleDanceUIDanceRootView;
@@ -98,6 +100,7 @@ private:
     bool OnPlay = false;
 
     engine::SequenceHandle m_spawners[4];
+    std::shared_ptr<const engine::Template> m_money;
     int m_coinsInFlight = 0;
     int m_coinsLanded = 0;
 };
