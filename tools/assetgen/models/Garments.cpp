@@ -61,6 +61,16 @@ float Sideness(float a) {
     return std::abs(std::cos(a));
 }
 
+// Row positions 0..1 across a piece: evenly spread, plus one just inside each trimmed edge so the trim is a
+// crisp band of its own colour instead of a blur into the next row.
+std::vector<float> Rows(int rows, float band, bool trimStart, bool trimEnd) {
+    std::vector<float> ts;
+    for (int r = 0; r <= rows; ++r) ts.push_back(static_cast<float>(r) / static_cast<float>(rows));
+    if (trimStart) ts.insert(ts.begin() + 1, band);
+    if (trimEnd) ts.insert(ts.end() - 1, 1.0f - band);
+    return ts;
+}
+
 // A narrow bump at angle `at`.
 float Bump(float a, float at, float width) {
     const float d = std::remainder(a - at, 2.0f * kPi);
@@ -87,17 +97,19 @@ void TorsoPiece(Part& part, const Shape& fit, const nlohmann::json& p, const Fab
         return y;
     };
     auto bottom = [&](float a) { return from + legCut * std::pow(Sideness(a), 1.5f); };
+    const bool trim = p.value("trim", true);
+    const std::vector<float> ts = Rows(rows, 0.016f / std::max(to - from, 0.05f), trim, trim);
     std::vector<std::vector<Vertex>> grid;
-    for (int r = 0; r <= rows; ++r) {
+    for (size_t r = 0; r < ts.size(); ++r) {
         std::vector<Vertex> row;
-        const float t = static_cast<float>(r) / rows;
+        const float t = ts[r];
         for (int k = 0; k < columns; ++k) {
             const float a = 2.0f * kPi * static_cast<float>(k) / columns;
             const float y = top(a) + (bottom(a) - top(a)) * t;
             Vertex v;
             v.position = TorsoPoint(fit, y, a, inflate);
             v.skin = TorsoSkin(y);
-            v.color = fabric.At(piece, r, k, y, p.value("trim", true) && (r == 0 || r == rows));
+            v.color = fabric.At(piece, static_cast<int>(r), k, y, trim && (r <= 1 || r + 2 >= ts.size()));
             row.push_back(v);
         }
         grid.push_back(row);
@@ -110,9 +122,11 @@ void SkirtPiece(Part& part, const Shape& fit, const nlohmann::json& p, const Fab
     const float from = p.at("from").get<float>(), length = p.at("length").get<float>();
     const float flare = p.value("flare", 0.08f);
     const int columns = 18, rows = 5;
+    const bool trim = p.value("trim", true);
+    const std::vector<float> ts = Rows(rows, 0.02f / std::max(length, 0.05f), false, trim);
     std::vector<std::vector<Vertex>> grid;
-    for (int r = 0; r <= rows; ++r) {
-        const float t = static_cast<float>(r) / rows;
+    for (size_t r = 0; r < ts.size(); ++r) {
+        const float t = ts[r];
         const float y = from - length * t;
         std::vector<Vertex> row;
         for (int k = 0; k < columns; ++k) {
@@ -127,7 +141,7 @@ void SkirtPiece(Part& part, const Shape& fit, const nlohmann::json& p, const Fab
             const Skin thighs = Skin::Mix(Skin::One(kLThigh), Skin::One(kRThigh), rightShare);
             v.skin =
                 Skin::Mix(TorsoSkin(std::max(y, 0.9f)), thighs, 0.75f * Smooth((from - y) / std::max(length, 0.05f)));
-            v.color = fabric.At(piece, r, k, y, p.value("trim", true) && r == rows);
+            v.color = fabric.At(piece, static_cast<int>(r), k, y, trim && r + 2 >= ts.size());
             row.push_back(v);
         }
         grid.push_back(row);
@@ -141,19 +155,21 @@ void LimbPiece(Part& part, const Skeleton& skeleton, const Shape& fit, const nlo
     const float from = p.at("from").get<float>(), to = p.at("to").get<float>();
     const float inflate = p.value("inflate", 0.007f);
     const float flare = p.value("flare", 0.0f);
-    const int steps = std::max(2, static_cast<int>((to - from) / 0.085f));
+    const int steps = std::max(2, static_cast<int>((to - from) / 0.1f));
     for (Limb limb :
          legs ? std::vector<Limb>{Limb::LeftLeg, Limb::RightLeg} : std::vector<Limb>{Limb::LeftArm, Limb::RightArm}) {
         std::vector<Ring> rings;
-        for (int i = 0; i <= steps; ++i) {
-            const float t = static_cast<float>(i) / steps;
+        const bool trim = p.value("trim", true);
+        const std::vector<float> ts = Rows(steps, 0.014f / std::max(to - from, 0.05f), trim, trim);
+        for (size_t i = 0; i < ts.size(); ++i) {
+            const float t = ts[i];
             const float s = from + (to - from) * t;
             Ring r;
             r.points = LimbRing(skeleton, fit, limb, s, inflate + flare * t * t, legs ? 10 : 8);
             r.skin = LimbSkin(limb, s);
             for (size_t k = 0; k < r.points.size(); ++k)
-                r.colors.push_back(fabric.At(piece, i, static_cast<int>(k), r.points[k].y,
-                                             p.value("trim", true) && (i == 0 || i == steps)));
+                r.colors.push_back(fabric.At(piece, static_cast<int>(i), static_cast<int>(k), r.points[k].y,
+                                             trim && (i <= 1 || i + 2 >= ts.size())));
             rings.push_back(r);
         }
         Tube(part, rings, false, false);

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -71,6 +72,10 @@ void Spectator(Part& part, const glm::vec3& at, float size, const glm::vec4& col
     }
 }
 
+// The show stage's deck ends at this z, above a pit where the audience stands.
+constexpr float kStageFront = 1.9f;
+constexpr float kPitY = -1.1f;
+
 SetModel ShowStage(const nlohmann::json& r) {
     const glm::vec4 night = Color(r, "night", "#1B1030"), magenta = Color(r, "magenta", "#C2185B"),
                     pink = Color(r, "pink", "#FF4FA3"), cyan = Color(r, "cyan", "#3FE0FF"),
@@ -81,13 +86,33 @@ SetModel ShowStage(const nlohmann::json& r) {
     StaticNode floor{"Floor", {}, {}};
     {
         Part& lit = floor.mesh.PartFor(Surface::Lit);
-        Disc(lit, {0, floorY, 0}, {0, 1, 0}, 7.0f, 24, Mix(night, magenta, 0.22f), night);
+        // The stage deck, lighter under the pole, ending at a front edge above the audience's pit.
+        std::vector<std::vector<Vertex>> deck;
+        for (int r = 0; r <= 6; ++r) {
+            std::vector<Vertex> row;
+            const float z = -6.0f + (kStageFront + 6.0f) * static_cast<float>(r) / 6.0f;
+            for (int c = 0; c <= 8; ++c) {
+                Vertex v;
+                v.position = {-7.0f + 14.0f * static_cast<float>(c) / 8.0f, floorY, z};
+                v.normal = {0, 1, 0};
+                const float d = glm::length(glm::vec2(v.position.x, v.position.z));
+                v.color = Mix(Mix(night, magenta, 0.25f), night, std::clamp(d / 6.0f, 0.0f, 1.0f));
+                row.push_back(v);
+            }
+            deck.push_back(row);
+        }
+        Sheet(lit, deck, false);
+        Quad(lit, {0, (floorY + kPitY) * 0.5f, kStageFront}, {7.0f, 0, 0}, {0, (floorY - kPitY) * 0.5f, 0},
+             {night * 0.5f, night * 0.5f, panel, panel});
+        Quad(lit, {0, kPitY, kStageFront + 3.0f}, {7.0f, 0, 0}, {0, 0, -3.0f},
+             {night * 0.6f, night * 0.6f, night * 0.6f, night * 0.6f});
         // The podium: a dark drum with a glowing rim and a lighter top.
         Cylinder(lit, {0, floorY, 0}, 1.25f, podiumHeight, 28, panel, false, false);
         Disc(lit, {0, podiumTop, 0}, {0, 1, 0}, 1.25f, 28, Mix(panel, pink, 0.25f), Mix(panel, night, 0.3f));
         Part& glow = floor.mesh.PartFor(Surface::Glow);
         Cylinder(glow, {0, podiumTop - 0.05f, 0}, 1.262f, 0.025f, 28, pink, false, false);
         Cylinder(glow, {0, floorY + 0.01f, 0}, 1.35f, 0.012f, 28, Mix(pink, night, 0.3f), false, false);
+        Box(glow, {0, floorY - 0.02f, kStageFront + 0.01f}, {7.0f, 0.02f, 0.01f}, pink);
     }
     set.nodes.push_back(std::move(floor));
 
@@ -162,10 +187,11 @@ SetModel ShowStage(const nlohmann::json& r) {
                 const float spread = row == 0 ? 0.85f : 0.75f;
                 const float x = (static_cast<float>(i) - static_cast<float>(count - 1) * 0.5f) * spread +
                                 (Hash01(row, i) - 0.5f) * 0.2f;
-                const float z = 2.7f + 0.9f * static_cast<float>(row) + (Hash01(i, row, 3) - 0.5f) * 0.15f;
+                const float z =
+                    kStageFront + 0.6f + 0.8f * static_cast<float>(row) + (Hash01(i, row, 3) - 0.5f) * 0.15f;
                 const float size = 0.92f + 0.16f * Hash01(row, i, 7);
                 const float raise = Hash01(i, row, 11) > 0.6f ? 1.0f : 0.0f;
-                Spectator(lit, {x, floorY + 0.95f + 0.2f * static_cast<float>(row), z}, size,
+                Spectator(lit, {x, kPitY + 1.3f + 0.15f * static_cast<float>(row), z}, size,
                           Mix(body, night, Hash01(i, row, 5) * 0.5f), raise, glow, (i + row) % 2 == 0 ? pink : cyan);
             }
         }
