@@ -19,6 +19,8 @@
 
 #include <glm/gtx/norm.hpp>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -319,7 +321,7 @@ std::map<std::string, std::string> Files(const fs::path& root) {
 }
 
 TEST(ArtGenerator, WritesTheSameBytesEveryRun) {
-    const fs::path base = fs::temp_directory_path() / "encore-assetgen-models";
+    const fs::path base = fs::temp_directory_path() / ("encore-assetgen-models-" + std::to_string(::getpid()));
     fs::remove_all(base);
     for (const char* run : {"a", "b"}) {
         const std::string command = "'" + std::string(ENCORE_ASSETGEN_MODELS) + "' '" + ENCORE_RECIPES_DIR + "' '" +
