@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,19 @@ TEST(ModelIcons, AMoveIsDrawnFromItsClipAndAnItemFromItsModelInItsColour) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find("drawn from the recipe's poses"), std::string::npos);
     fs::remove_all(root);
+}
+
+TEST(ModelIcons, EveryShippedMoveAndItemIsDrawnFromTheBuiltArt) {
+    // The icon recipe and the 3D art name the same moves and items: none falls back to a drawn pose.
+    std::ifstream in(ICON_RECIPE);
+    const auto recipe = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(recipe.is_discarded());
+    std::vector<SpriteRecipe> recipes;
+    std::vector<std::string> notes;
+    std::string error;
+    ASSERT_TRUE(ExpandIconRecipes(recipe, ENCORE_ASSETS_DIR, recipes, notes, error)) << error;
+    for (const std::string& note : notes) ADD_FAILURE() << note;
+    EXPECT_EQ(recipes.size(), 12u * 3u + 16u);
 }
 
 }  // namespace
