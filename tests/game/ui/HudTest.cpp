@@ -49,7 +49,7 @@ protected:
     engine::Image* icon = nullptr;
 };
 
-TEST_F(Hud, PanelsSlideToTheirFourPlacesInATenthOfThreeSeconds) {
+TEST_F(Hud, PanelsSlideToTheirFourPlacesInThreeTenthsOfASecond) {
     data.Day = 2;
     manager->ShowMoney();
     manager->ShowSlider();

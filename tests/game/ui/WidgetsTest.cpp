@@ -146,7 +146,7 @@ protected:
     PopupAnim* popup = nullptr;
 };
 
-TEST_F(Popup, HideShrinksAndFadesInFifthOfASecondButCallsBackAfterThirtyFiveHundredths) {
+TEST_F(Popup, HideShrinksAndFadesInAFifthOfASecondButCallsBackAfterThirtyFiveHundredths) {
     int over = 0;
     popup->HideUI([&] { ++over; });
     EXPECT_FALSE(scaled->blocksRaycasts);
