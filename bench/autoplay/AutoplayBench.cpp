@@ -63,8 +63,7 @@ void BM_DayWithoutRenderer(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(wall);
-        // Keep the fastest day: the one least disturbed by other work on the
-        // machine.
+        // Keep the fastest day: the one least disturbed by other work on the machine.
         if (g_wallSeconds == 0.0 || wall < g_wallSeconds) {
             g_wallSeconds = wall;
             g_simulatedSeconds = simulated;
