@@ -1,5 +1,15 @@
-# Warnings are errors in our own code; third-party headers are included as SYSTEM.
-set(ENCORE_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# Our own code builds without warnings; third-party headers are included as SYSTEM. The presets and CI make
+# warnings errors (ENCORE_WERROR); a plain build with another compiler or build type only shows them.
+set(ENCORE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(ENCORE_WERROR)
+  list(APPEND ENCORE_WARNINGS -Werror)
+endif()
+# g++ 12 at -O3 reports -Wrestrict inside <string> for a literal added to a std::string ("n" + std::to_string(i)):
+# a false positive of that compiler's std::string::replace, not a fault of the caller.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ENCORE_WARNINGS -Wno-restrict)
+endif()
 
 # encore_library(NAME SOURCES... [DEPS targets...] [PRIVATE_DEPS targets...])
 # DEPS are what the library's headers need (our own libraries, GLM, JSON, fmt); PRIVATE_DEPS the third-party

@@ -7,6 +7,7 @@
 #include <stb_vorbis.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -94,7 +95,7 @@ std::optional<Pcm> ReadWav(std::span<const uint8_t> bytes, std::string& error) {
         const uint8_t* p = data.data() + i * width;
         float v = 0.0f;
         if (floating) {
-            std::memcpy(&v, p, 4);
+            v = std::bit_cast<float>(ReadU32(p));
             if (!std::isfinite(v)) v = 0.0f;
         } else if (bits == 8) {
             v = (static_cast<float>(p[0]) - 128.0f) / 128.0f;

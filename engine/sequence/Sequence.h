@@ -121,19 +121,21 @@ enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, RealSeconds, EndO
 // Parks the sequence that `leaf` belongs to on a wait; defined by the scheduler.
 void BeginWait(Sequence::Handle leaf, WaitKind kind, float seconds, std::function<bool()> predicate);
 
+// The waits' await_suspend stay out of line: clang 14 crashes at -O2 while splitting a coroutine whose branches
+// await different waits once their inlined bodies have been merged.
 template <WaitKind Kind>
 struct TimedWait {
     explicit TimedWait(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle leaf) const { BeginWait(leaf, Kind, seconds, {}); }
+    [[gnu::noinline]] void await_suspend(Sequence::Handle leaf) const { BeginWait(leaf, Kind, seconds, {}); }
     void await_resume() const noexcept {}
 };
 
 template <WaitKind Kind>
 struct FrameWait {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle leaf) const { BeginWait(leaf, Kind, 0.0f, {}); }
+    [[gnu::noinline]] void await_suspend(Sequence::Handle leaf) const { BeginWait(leaf, Kind, 0.0f, {}); }
     void await_resume() const noexcept {}
 };
 
@@ -142,7 +144,7 @@ struct PredicateWait {
     explicit PredicateWait(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     bool await_ready() const { return !predicate || predicate() == GoOnWhen; }
-    void await_suspend(Sequence::Handle leaf) {
+    [[gnu::noinline]] void await_suspend(Sequence::Handle leaf) {
         BeginWait(leaf, GoOnWhen ? WaitKind::Until : WaitKind::While, 0.0f, std::move(predicate));
     }
     void await_resume() const noexcept {}
