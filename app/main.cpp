@@ -12,6 +12,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneManager.h"
 #include "engine/sdk/SandboxSdk.h"
+#include "engine/sdk/SdkSystem.h"
 #include "game/GameComponents.h"
 #include "game/autoplay/AutoPlay.h"
 
@@ -98,6 +99,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     engine::sdk::SetCurrent(&sdk);
 
     engine::Engine engine;
+    engine.GetSubsystem<engine::sdk::SdkSystem>();
     RegisterGameComponents();
 
     const engine::ScreenSize screen = engine::Platform::GetScreenSize();
@@ -149,7 +151,6 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
             last = now;
         }
         engine.Step(dt);
-        sdk.Tick(dt);
         window.Present();
         if (series) series->Update(renderer, engine::Time::realtime);
         ++frame;

@@ -89,6 +89,7 @@ void Engine::Step(float dt) {
     RunPhase(FramePhase::Tweens);
     RunPhase(FramePhase::Animation);
     RunUpdatePass(true);
+    RunPhase(FramePhase::Sdk);
     RunPhase(FramePhase::Particles);
     RunPhase(FramePhase::Physics);
     RunPhase(FramePhase::Render);

@@ -10,9 +10,10 @@
 //   6. tweens and delayed calls advance                                            (Tweens)
 //   7. animation controllers sample, run IK and compute skin matrices             (Animation)
 //   8. OnLateUpdate
-//   9. particles, then physics triggers                                             (Particles, Physics)
-//  10. the renderer draws, when one is attached                                     (Render)
-//  11. end-of-frame waits resume, then the destroy queue is flushed                 (EndOfFrame)
+//   9. the publisher SDK delivers the results and events that are due              (Sdk)
+//  10. particles, then physics triggers                                             (Particles, Physics)
+//  11. the renderer draws, when one is attached                                     (Render)
+//  12. end-of-frame waits resume, then the destroy queue is flushed                 (EndOfFrame)
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Event.h"
@@ -31,7 +32,19 @@
 
 namespace engine {
 
-enum class FramePhase { Input, UIEvents, Sequences, Tweens, Animation, Particles, Physics, Render, EndOfFrame, Count };
+enum class FramePhase {
+    Input,
+    UIEvents,
+    Sequences,
+    Tweens,
+    Animation,
+    Sdk,
+    Particles,
+    Physics,
+    Render,
+    EndOfFrame,
+    Count
+};
 
 // A service that runs in one or more phases of the frame (tweens, sequences, physics, the renderer...).
 // Created on first use by Engine::GetSubsystem<T>(); T's constructor takes Engine& and schedules itself.

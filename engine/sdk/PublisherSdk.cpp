@@ -1,7 +1,9 @@
 #include "engine/sdk/PublisherSdk.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/sdk/PendingCalls.h"
+#include "engine/sdk/SdkSystem.h"
 
 namespace engine::sdk {
 namespace {
@@ -45,6 +47,8 @@ CurrentState& State() {
 }  // namespace
 
 PublisherSdk& Current() {
+    // Whoever talks to the SDK gets its results within the frame: the running engine ticks it.
+    if (Engine::HasCurrent()) (void)Engine::Current().GetSubsystem<SdkSystem>();
     CurrentState& state = State();
     if (state.current) return *state.current;
     if (!state.warned) {

@@ -3,7 +3,8 @@
 // banners, interstitials, rewarded video and cross-promotion readiness.
 //
 // Asynchronous like the real thing: results and events never arrive inside the call that asks for
-// them, but from Tick(), which the app calls once per frame on the main thread.
+// them, but from Tick(), which the engine calls once per frame on the main thread, in FramePhase::Sdk
+// (engine/sdk/SdkSystem.h): later in the same Engine::Step for anything that is due at once.
 //
 //   engine::sdk::Current().ProgressionStarted(missionID, {});
 //   engine::sdk::Current().ProgressionCompleted(missionID, {{"missionID", missionID}});
@@ -47,7 +48,8 @@ public:
     [[nodiscard]] virtual bool IsRewardedVideoAvailable() const = 0;
     virtual bool ShowRewardedVideo(const std::string& placement, std::function<void(bool)> onResult) = 0;
 
-    // Delivers what is due: advert results and events. Called once per frame with the frame time.
+    // Delivers what is due: advert results and events. Called once per frame with the frame time, by the
+    // engine's SdkSystem.
     virtual void Tick(float dt) = 0;
 
     // Events, raised from Tick() on the main thread.
@@ -60,7 +62,8 @@ public:
 };
 
 // The SDK the game talks to. Until one is set this is a built-in SDK without adverts and without
-// analytics (nothing is ready, results are false, one warning line on first use).
+// analytics (nothing is ready, results are false, one warning line on first use). While an Engine exists,
+// the first call makes it tick the SDK every frame.
 PublisherSdk& Current();
 // Makes `sdk` the current one; not owned, the caller keeps it alive until it sets another or
 // nullptr (back to the built-in one).

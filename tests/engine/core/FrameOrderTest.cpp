@@ -19,8 +19,8 @@ public:
             engine.Schedule(static_cast<FramePhase>(phase), this);
     }
     void Tick(FramePhase phase) override {
-        static const char* const names[] = {"Input",     "UIEvents", "Sequences", "Tweens",    "Animation",
-                                            "Particles", "Physics",  "Render",    "EndOfFrame"};
+        static const char* const names[] = {"Input", "UIEvents",  "Sequences", "Tweens", "Animation",
+                                            "Sdk",   "Particles", "Physics",   "Render", "EndOfFrame"};
         g_order.emplace_back(names[static_cast<int>(phase)]);
     }
 };
@@ -44,8 +44,8 @@ TEST(FrameOrder, OneStepRunsEveryPhaseAndHookInTheEnginesOrder) {
     engine.Destroy(&object);
     engine.Step(1.0f / 60);
 
-    const std::vector<std::string> expected{"Input",  "UIEvents",   "OnStart",      "OnUpdate",  "Sequences",
-                                            "Tweens", "Animation",  "OnLateUpdate", "Particles", "Physics",
-                                            "Render", "EndOfFrame", "OnDestroy"};
+    const std::vector<std::string> expected{"Input",   "UIEvents",  "OnStart",      "OnUpdate", "Sequences",
+                                            "Tweens",  "Animation", "OnLateUpdate", "Sdk",      "Particles",
+                                            "Physics", "Render",    "EndOfFrame",   "OnDestroy"};
     EXPECT_EQ(g_order, expected);
 }
