@@ -62,7 +62,12 @@ void RegisterMediaComponents() {
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity);
 
-    ComponentFields<RendererBase>("Renderer").Field("sharedMaterials", &RendererBase::sharedMaterials);
+    ComponentFields<Drawable>("Drawable")
+        .Property("sortingLayerName", &Drawable::SetSortingLayerName, &Drawable::SortingLayerName)
+        .Field("sortingOrder", &Drawable::sortingOrder);
+    ComponentFields<RendererBase>("Renderer")
+        .Inherit<Drawable>()
+        .Field("sharedMaterials", &RendererBase::sharedMaterials);
     ComponentFields<MeshRenderer>("MeshRenderer")
         .Inherit<RendererBase>()
         .Field("sharedMesh", &MeshRenderer::sharedMesh);
@@ -75,6 +80,7 @@ void RegisterMediaComponents() {
         .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
 
     ComponentFields<ParticleEmitter>("ParticleEmitter")
+        .Inherit<Drawable>()
         .Field("duration", &ParticleEmitter::duration)
         .Field("looping", &ParticleEmitter::looping)
         .Field("playOnAwake", &ParticleEmitter::playOnAwake)

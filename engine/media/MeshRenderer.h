@@ -1,7 +1,8 @@
 #pragma once
 // Components that draw a mesh at their node: the common part and the plain (static) mesh renderer.
-// A renderer draws while it is enabled and its object is active; its object's layer decides which cameras see it.
-#include "engine/core/Component.h"
+// A renderer draws while it is enabled and its object is active; its object's layer decides which cameras see it;
+// its sorting layer and order decide which transparent draws go over which (Drawable).
+#include "engine/media/Drawable.h"
 #include "engine/media/Material.h"
 #include "engine/media/MediaFields.h"  // so files can name meshes and materials
 #include "engine/media/Mesh.h"
@@ -11,7 +12,7 @@
 
 namespace engine {
 
-class RendererBase : public Component {
+class RendererBase : public Drawable {
 public:
     // One per submesh; submeshes past the end use the last one.
     std::vector<std::shared_ptr<const Material>> sharedMaterials;

@@ -5,8 +5,9 @@
 // spread over a cone of `spreadAngle` degrees, fall with gravity and die after their lifetime. In world
 // simulation space Particle::position is in world space; in local space it is in the node's space and moves
 // with the node: ParticleToWorld() turns either into world space for drawing. Particles are drawn as
-// camera-facing squares of `size` world units, tinted by `color`, with the sprite (else the material).
-#include "engine/core/Component.h"
+// camera-facing squares of `size` world units, tinted by `color`, with the sprite (else the material), in the
+// emitter's sorting layer and order (Drawable).
+#include "engine/media/Drawable.h"
 #include "engine/media/Material.h"
 #include "engine/media/Sprite.h"
 
@@ -34,7 +35,7 @@ struct ParticleBurst {
 
 enum class ParticleSpace { Local, World };
 
-class ParticleEmitter : public Component {
+class ParticleEmitter : public Drawable {
 public:
     // One cycle of emission; looping emitters start the next cycle at its end.
     float duration = 5.0f;

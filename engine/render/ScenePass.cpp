@@ -145,18 +145,46 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
                      [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
     for (const Draw& draw : m_opaque) DrawMesh(draw, viewProj, cameraPosition, stats);
 
+    // Transparent meshes and particles, back to front: by sorting layer, order in the layer, then far to near
+    // (meshes before particles among equals).
+    m_blended.clear();
+    for (size_t i = 0; i < m_transparent.size(); ++i) {
+        const Drawable& drawable = *m_transparent[i].renderer;
+        m_blended.push_back({drawable.SortingLayerIndex(), drawable.sortingOrder, false, m_transparent[i].distance, i});
+    }
+    m_emitters.clear();
+    for (ParticleEmitter* emitter : engine.FindObjectsOfType<ParticleEmitter>()) {
+        if (!emitter->Enabled() || emitter->ParticleCount() == 0 || !SeenBy(*emitter, mask)) continue;
+        const float distance = glm::length(emitter->GetNode().Position() - cameraPosition);
+        m_blended.push_back({emitter->SortingLayerIndex(), emitter->sortingOrder, true, distance, m_emitters.size()});
+        m_emitters.push_back(emitter);
+    }
+    std::stable_sort(m_blended.begin(), m_blended.end(), [](const Blended& a, const Blended& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.particles != b.particles) return !a.particles;
+        return a.distance > b.distance;
+    });
+
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    std::stable_sort(m_transparent.begin(), m_transparent.end(),
-                     [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
-    for (const Draw& draw : m_transparent) DrawMesh(draw, viewProj, cameraPosition, stats);
-
-    std::vector<ParticleEmitter*> emitters;
-    for (ParticleEmitter* emitter : engine.FindObjectsOfType<ParticleEmitter>())
-        if (emitter->Enabled() && emitter->ParticleCount() > 0) emitters.push_back(emitter);
-    glDisable(GL_CULL_FACE);
-    DrawParticles(emitters, view, viewProj, mask, stats);
+    const glm::mat4 cameraToWorld = glm::inverse(view);
+    for (size_t i = 0; i < m_blended.size();) {
+        if (!m_blended[i].particles) {
+            DrawMesh(m_transparent[m_blended[i].index], viewProj, cameraPosition, stats);
+            ++i;
+            continue;
+        }
+        // Emitters that follow one another share one run of quads.
+        const int drawCallsBefore = m_quads.DrawCalls();
+        glDisable(GL_CULL_FACE);
+        m_quads.Begin(viewProj);
+        for (; i < m_blended.size() && m_blended[i].particles; ++i)
+            AddParticles(*m_emitters[m_blended[i].index], cameraToWorld, stats);
+        m_quads.Flush();
+        stats.drawCalls += m_quads.DrawCalls() - drawCallsBefore;
+    }
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -232,43 +260,32 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
     }
 }
 
-void ScenePass::DrawParticles(const std::vector<ParticleEmitter*>& emitters, const glm::mat4& view,
-                              const glm::mat4& viewProj, std::uint32_t cullingMask, SceneStats& stats) {
-    if (emitters.empty()) return;
+void ScenePass::AddParticles(ParticleEmitter& emitter, const glm::mat4& cameraToWorld, SceneStats& stats) {
     // The camera's right and up axes in world space: billboards face the camera.
-    const glm::mat4 cameraToWorld = glm::inverse(view);
     const glm::vec3 right = glm::normalize(glm::vec3(cameraToWorld[0]));
     const glm::vec3 up = glm::normalize(glm::vec3(cameraToWorld[1]));
-
-    const int drawCallsBefore = m_quads.DrawCalls();
-    m_quads.Begin(viewProj);
-    for (ParticleEmitter* emitter : emitters) {
-        if (!SeenBy(*emitter, cullingMask)) continue;
-        unsigned texture = m_cache.WhiteTexture();
-        glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
-        glm::vec4 tint{1.0f};
-        if (emitter->sprite && emitter->sprite->GetTexture()) {
-            texture = m_cache.TextureFor(*emitter->sprite->GetTexture());
-            uv = emitter->sprite->UV();
-        } else if (emitter->material) {
-            tint = emitter->material->baseColor;
-            if (emitter->material->baseColorTexture) texture = m_cache.TextureFor(*emitter->material->baseColorTexture);
-        }
-        const glm::mat4 toWorld = emitter->ParticleToWorld();
-        for (const Particle& p : emitter->Particles()) {
-            const glm::vec3 center(toWorld * glm::vec4(p.position, 1.0f));
-            const glm::vec3 r = right * (p.size * 0.5f);
-            const glm::vec3 u = up * (p.size * 0.5f);
-            const glm::u8vec4 color = QuadBatch::PackColor(p.color * tint);
-            m_quads.Add(texture, {{{center - r - u, {uv.x, uv.y}, color},
-                                   {center + r - u, {uv.z, uv.y}, color},
-                                   {center + r + u, {uv.z, uv.w}, color},
-                                   {center - r + u, {uv.x, uv.w}, color}}});
-            stats.triangles += 2;
-        }
+    unsigned texture = m_cache.WhiteTexture();
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+    glm::vec4 tint{1.0f};
+    if (emitter.sprite && emitter.sprite->GetTexture()) {
+        texture = m_cache.TextureFor(*emitter.sprite->GetTexture());
+        uv = emitter.sprite->UV();
+    } else if (emitter.material) {
+        tint = emitter.material->baseColor;
+        if (emitter.material->baseColorTexture) texture = m_cache.TextureFor(*emitter.material->baseColorTexture);
     }
-    m_quads.Flush();
-    stats.drawCalls += m_quads.DrawCalls() - drawCallsBefore;
+    const glm::mat4 toWorld = emitter.ParticleToWorld();
+    for (const Particle& p : emitter.Particles()) {
+        const glm::vec3 center(toWorld * glm::vec4(p.position, 1.0f));
+        const glm::vec3 r = right * (p.size * 0.5f);
+        const glm::vec3 u = up * (p.size * 0.5f);
+        const glm::u8vec4 color = QuadBatch::PackColor(p.color * tint);
+        m_quads.Add(texture, {{{center - r - u, {uv.x, uv.y}, color},
+                               {center + r - u, {uv.z, uv.y}, color},
+                               {center + r + u, {uv.z, uv.w}, color},
+                               {center - r + u, {uv.x, uv.w}, color}}});
+        stats.triangles += 2;
+    }
 }
 
 }  // namespace engine

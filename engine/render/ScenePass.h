@@ -1,6 +1,7 @@
 #pragma once
-// The 3D pass of one camera: opaque meshes (static and GPU-skinned) near to far, then transparent ones back to
-// front, then billboard particles, lit by the first active directional light plus the ambient colour.
+// The 3D pass of one camera: opaque meshes (static and GPU-skinned) near to far, then transparent meshes and
+// billboard particles back to front by sorting layer, order in the layer and distance (Drawable), lit by the
+// first active directional light plus the ambient colour.
 // Back faces are culled unless the material is double-sided; front faces wind clockwise on screen.
 #include "engine/media/Camera.h"
 #include "engine/render/GpuCache.h"
@@ -44,8 +45,8 @@ private:
     };
 
     void DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm::vec3& cameraPosition, SceneStats& stats);
-    void DrawParticles(const std::vector<ParticleEmitter*>& emitters, const glm::mat4& view, const glm::mat4& viewProj,
-                       std::uint32_t cullingMask, SceneStats& stats);
+    // Adds the emitter's particles to the open run of quads.
+    void AddParticles(ParticleEmitter& emitter, const glm::mat4& cameraToWorld, SceneStats& stats);
 
     enum Variant : unsigned { kSkinned = 1, kTextured = 2, kCutoff = 4, kUnlit = 8, kVariantCount = 16 };
     // The mesh program of a variant, built on first use; nullptr when it does not build.
@@ -63,6 +64,16 @@ private:
     int m_trianglesSinceFlush = 0;
     std::vector<Draw> m_opaque;
     std::vector<Draw> m_transparent;
+    // One transparent mesh draw or one emitter, in the order they are blended.
+    struct Blended {
+        int layer = 0;
+        int order = 0;
+        bool particles = false;
+        float distance = 0.0f;
+        size_t index = 0;  // into m_transparent or m_emitters
+    };
+    std::vector<Blended> m_blended;
+    std::vector<ParticleEmitter*> m_emitters;
 };
 
 }  // namespace engine

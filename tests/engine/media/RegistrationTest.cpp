@@ -23,13 +23,16 @@ TEST(MediaRegistration, TemplatesSetTheFieldsAndCopiesPointIntoThemselves) {
           {"type": "Camera", "fields": {"fieldOfView": 45, "clearFlags": "Depth", "cullingMask": 5,
                                         "rect": {"x": 0.5, "width": 0.5}, "backgroundColor": "#FF0000"}},
           {"type": "ParticleEmitter", "fields": {"bursts": [{"time": 0.5, "count": 3}], "simulationSpace": "World",
-                                                 "playOnAwake": false, "randomSeed": 4}}]},
+                                                 "playOnAwake": false, "randomSeed": 4,
+                                                 "sortingLayerName": "Effects", "sortingOrder": 2}}]},
         {"id": "hips", "name": "Hips", "parent": "root"},
         {"id": "body", "name": "Body", "parent": "root", "components": [
           {"type": "SkinnedMeshRenderer", "fields": {"bones": [{"ref": "hips"}], "rootBone": {"ref": "hips"},
-                                                     "updateWhenOffscreen": true}}]}
+                                                     "updateWhenOffscreen": true, "sortingLayerName": "Background",
+                                                     "sortingOrder": -1}}]}
       ]
     })";
+    std::ofstream(dir.Path() / "SortingLayers.json") << R"({"layers": ["Background", "Default", "Effects"]})";
     Resources::SetRoot(dir.Path());
     Engine engine;
     auto rig = Resources::Load<Template>("rig");
@@ -50,6 +53,9 @@ TEST(MediaRegistration, TemplatesSetTheFieldsAndCopiesPointIntoThemselves) {
     EXPECT_EQ(emitter->bursts[0].count, 3);
     EXPECT_EQ(emitter->simulationSpace, ParticleSpace::World);
     EXPECT_FALSE(emitter->IsPlaying());
+    EXPECT_EQ(emitter->SortingLayerName(), "Effects");
+    EXPECT_EQ(emitter->SortingLayerIndex(), 2);
+    EXPECT_EQ(emitter->sortingOrder, 2);
 
     auto* skin = copy.GetComponentInChildren<SkinnedMeshRenderer>();
     ASSERT_TRUE(skin);
@@ -57,4 +63,6 @@ TEST(MediaRegistration, TemplatesSetTheFieldsAndCopiesPointIntoThemselves) {
     EXPECT_EQ(skin->bones[0].get(), copy.GetNode().Find("Hips"));
     EXPECT_EQ(skin->rootBone.get(), copy.GetNode().Find("Hips"));
     EXPECT_TRUE(skin->updateWhenOffscreen);
+    EXPECT_EQ(skin->SortingLayerIndex(), 0);
+    EXPECT_EQ(skin->sortingOrder, -1);
 }

@@ -5,6 +5,7 @@
 #include "engine/media/ParticleEmitter.h"
 #include "engine/media/RenderTexture.h"
 #include "engine/media/SkinnedMeshRenderer.h"
+#include "engine/media/SortingLayers.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -266,6 +267,58 @@ TEST_F(SceneRender, ParticlesDrawAsCameraFacingSquares) {
     // 2 units at 5 units' distance with a 60-degree view over 200 px: about 69 px across.
     const int across = CountNear(*frame, {0, kHeight / 2.0f, kWidth, 1}, kRed);
     EXPECT_NEAR(across, 69, 3);
+}
+
+TEST_F(SceneRender, SortingLayersAndOrdersDecideWhichOverlappingTransparentDrawGoesOver) {
+    SortingLayers::Set({"Background", "Default", "Effects"});
+    MakeCamera(kBlue);
+    // Three blended things over the middle of the screen: glass near and far, and a spark between them.
+    auto opaqueGlass = [](const glm::vec4& color) {
+        auto material = FlatMaterial(color);
+        material->transparent = true;
+        return material;
+    };
+    MeshRenderer& nearRed = AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 4.0f), opaqueGlass(kRed), "NearRed");
+    MeshRenderer& farGreen = AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 8.0f), opaqueGlass(kGreen), "FarGreen");
+    auto& spark = m_engine->CreateObject("Spark").AddComponent<ParticleEmitter>();
+    spark.playOnAwake = false;
+    spark.startSpeed = 0.0f;
+    spark.startSize = 4.0f;
+    spark.startLifetime = 100.0f;
+    spark.startColor = {1.0f, 1.0f, 0.0f, 1.0f};
+    spark.GetNode().SetLocalPosition({0.0f, 0.0f, 6.0f});
+    spark.Emit(1);
+
+    struct Case {
+        const char* label;
+        const char* redLayer;
+        int redOrder;
+        const char* greenLayer;
+        int greenOrder;
+        const char* sparkLayer;
+        int sparkOrder;
+        glm::vec4 onTop;
+    };
+    const Case cases[] = {
+        {"all equal: far to near, particles last", "Default", 0, "Default", 0, "Default", 0, {1, 1, 0, 1}},
+        {"a later layer goes over", "Default", 0, "Effects", 0, "Default", 0, kGreen},
+        {"an earlier layer goes under", "Default", 0, "Default", 0, "Background", 0, kRed},
+        {"a higher order goes over in its layer", "Default", 0, "Default", 1, "Default", 0, kGreen},
+        {"orders beat the kind", "Default", 3, "Default", 0, "Default", 2, kRed},
+        {"the layer beats the order", "Effects", -5, "Default", 9, "Background", 9, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        nearRed.SetSortingLayerName(c.redLayer);
+        nearRed.sortingOrder = c.redOrder;
+        farGreen.SetSortingLayerName(c.greenLayer);
+        farGreen.sortingOrder = c.greenOrder;
+        spark.SetSortingLayerName(c.sparkLayer);
+        spark.sortingOrder = c.sparkOrder;
+        m_engine->Step(1.0f / 60.0f);
+        EXPECT_TRUE(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), c.onTop));
+    }
+    SortingLayers::Reload();
 }
 
 }  // namespace
