@@ -30,6 +30,17 @@ std::shared_ptr<const engine::Template> LoadDancer(const std::string& path) {
     return nullptr;
 }
 
+// A number as plain decimal digits: the shortest text that reads back the same, never with an exponent
+// (a yaw of 1e-7 degrees is written 0.0000001).
+std::string BareDecimal(float value) {
+    std::string text = fmt::format("{}", value);
+    if (text.find_first_of("eE") == std::string::npos) return text;
+    text = fmt::format("{:.9f}", value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
 bool OnMiniGame() {
     return GameManager::Instance && GameManager::Instance->OnMiniGame;
 }
@@ -207,7 +218,7 @@ void PlayerManager::CheckMoneyMove() {
         case MiniGameState::Right: {
             if (!player) break;
             const float yaw = player->LocalEulerAngles().y;
-            engine::Log::Error("{}", yaw);
+            engine::Log::Write(engine::LogLevel::Error, BareDecimal(yaw));
             if (!ui) break;
             if (game->miniGameState == MiniGameState::Left) {
                 if (yaw <= -150.0f || yaw >= 150.0f)

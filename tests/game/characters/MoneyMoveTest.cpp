@@ -57,6 +57,12 @@ TEST_F(MoneyMove, UpPaysAtTheTopOfTheMiniGamesRange) {
     MoveBy({0, 200});
     EXPECT_EQ(Height(), 0.7f);
     EXPECT_TRUE(show->isUpEffect);
+    // The clamp puts the controller back at local x and z 0: she is still at the show pole, only higher.
+    const glm::vec3 pole = game->Scene02->Position();
+    const glm::vec3 dancer = player->PlayerNode()->Position();
+    EXPECT_NEAR(dancer.x, pole.x, 1e-4f);
+    EXPECT_NEAR(dancer.z, pole.z, 1e-4f);
+    EXPECT_NEAR(dancer.y, pole.y + 0.7f, 1e-4f);
     MoveBy({0, -250});
     EXPECT_FALSE(show->isUpEffect);
 }
@@ -91,10 +97,18 @@ TEST_F(MoneyMove, TheYawIsReadBackInZeroTo360AndLoggedBare) {
     EXPECT_LT(yaw, 360.0f);
     EXPECT_FALSE(show->isRightEffect);
     EXPECT_EQ(log.Texts(engine::LogLevel::Error).back(), fmt::format("{}", yaw));
-
     Offer(3);
     Frame();
     EXPECT_TRUE(show->isLeftEffect);
+
+    // A hair off straight ahead, the number is still plain digits, never with an exponent.
+    player->PlayerNode()->SetLocalEulerAngles({0.0f, 2e-5f, 0.0f});
+    Offer(4);
+    Frame();
+    const std::string nearZero = log.Texts(engine::LogLevel::Error).back();
+    EXPECT_EQ(nearZero.find_first_of("eE"), std::string::npos) << nearZero;
+    EXPECT_LT(std::stof(nearZero), 1e-3f) << nearZero;
+    EXPECT_TRUE(show->isRightEffect);
 }
 
 TEST_F(MoneyMove, WithoutATouchNothingIsTestedAndARunningEffectGoesOn) {
