@@ -200,7 +200,9 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
     for (Node* child : node.Children()) Adopt(*child, rect);
     for (LayoutGroup* group : parts.layoutGroups)
         if (group->Enabled()) group->SetLayout(node, rect);
-    for (Node* child : node.Children()) Visit(*child, rect, groupsAllow);
+    // An inactive subtree is neither drawn nor hit: it is laid out when it comes back.
+    for (Node* child : node.Children())
+        if (child->Owner().ActiveSelf()) Visit(*child, rect, groupsAllow);
 }
 
 void CanvasSystem::LayoutCanvas(Canvas& canvas) {
