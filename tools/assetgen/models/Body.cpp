@@ -139,6 +139,8 @@ glm::vec3 TorsoPoint(const Shape& shape, float y, float a, float inflate) {
     const float lobes =
         std::exp(-std::pow(fromFront - 0.5f, 2.0f) / 0.10f) + std::exp(-std::pow(fromFront + 0.5f, 2.0f) / 0.10f);
     p.z += s.bust * lobes;
+    // Shells over the chest keep clear of it between their rows, which need not meet the body's.
+    if (inflate > 0.0f) p.z += 0.45f * s.bust * lobes;
     glm::vec2 n(c / std::max(s.rx, 1e-3f), -sn / std::max(depth, 1e-3f));
     n = glm::normalize(n);
     p.x += n.x * inflate;
@@ -621,6 +623,18 @@ MeshData BuildBody(const Skeleton& skeleton, const Look& look) {
             body.Append(strip);
         }
     }
+
+    // The face is lit like a toy's: its normals lean towards the front and up, where the key lights are, so the
+    // jaw and cheeks read as clearly as the forehead.
+    for (Vertex& v : body.vertices)
+        if (v.skin.joints[0] == kHead && v.skin.weights[0] > 0.99f && v.normal.z > 0.0f &&
+            v.position.y < head.centre.y + 0.06f)
+            v.normal = glm::normalize(v.normal + glm::vec3(0.0f, 0.45f, 0.9f) * (0.9f * v.normal.z));
+
+    // Surfaces that face down get a little warm light of their own, as if from the floor: without it the
+    // underside of the chin and the arms goes muddy under a single key light.
+    for (Vertex& v : body.vertices)
+        if (v.normal.y < 0.0f) v.color = Mix(v.color, glm::vec4(1.0f, 0.93f, 0.9f, 1.0f), 0.22f * -v.normal.y);
 
     // A soft shadow on the floor under her, following the root.
     Part& shadow = mesh.PartFor(Surface::Glass);

@@ -61,14 +61,41 @@ float Sideness(float a) {
     return std::abs(std::cos(a));
 }
 
-// Row positions 0..1 across a piece: evenly spread, plus one just inside each trimmed edge so the trim is a
-// crisp band of its own colour instead of a blur into the next row.
-std::vector<float> Rows(int rows, float band, bool trimStart, bool trimEnd) {
-    std::vector<float> ts;
-    for (int r = 0; r <= rows; ++r) ts.push_back(static_cast<float>(r) / static_cast<float>(rows));
-    if (trimStart) ts.insert(ts.begin() + 1, band);
-    if (trimEnd) ts.insert(ts.end() - 1, 1.0f - band);
-    return ts;
+// Row positions 0..1 across a piece: evenly spread, plus a trim band inside each trimmed edge that ends in a
+// hard line (two rows a millimetre apart), so the trim reads as a band of its own colour, not a blur.
+struct RowPlan {
+    std::vector<float> t;
+    std::vector<bool> trim;
+};
+RowPlan Rows(int rows, float band, bool trimStart, bool trimEnd) {
+    RowPlan plan;
+    const float step = 0.002f;
+    auto add = [&](float t, bool trim) {
+        plan.t.push_back(t);
+        plan.trim.push_back(trim);
+    };
+    if (trimStart) {
+        add(0.0f, true);
+        add(band, true);
+        add(band + step, false);
+    }
+    for (int r = 0; r <= rows; ++r) {
+        const float t = static_cast<float>(r) / static_cast<float>(rows);
+        if ((trimStart && t <= band + step) || (trimEnd && t >= 1.0f - band - step)) continue;
+        add(t, false);
+    }
+    if (trimEnd) {
+        add(1.0f - band - step, false);
+        add(1.0f - band, true);
+        add(1.0f, true);
+    }
+    return plan;
+}
+
+// A strap's width round the body: full over 0.12 rad either side of `at`, gone 0.3 rad out.
+float Band(float a, float at) {
+    const float d = std::abs(std::remainder(a - at, 2.0f * kPi));
+    return 1.0f - Smooth((d - 0.12f) / 0.18f);
 }
 
 // A narrow bump at angle `at`.
@@ -85,12 +112,12 @@ void TorsoPiece(Part& part, const Shape& fit, const nlohmann::json& p, const Fab
     const bool straps = p.value("straps", false);
     const bool halter = p.value("halter", false);
     const float inflate = p.value("inflate", 0.008f);
-    const int columns = 20, rows = std::max(3, static_cast<int>((to - from) / 0.06f));
+    const int columns = 24, rows = std::max(3, static_cast<int>((to - from) / 0.065f));
     auto top = [&](float a) {
         float y = to - neck * std::pow(Frontness(a), 2.0f) - back * std::pow(Backness(a), 2.0f);
         if (straps) {
-            const float strap = std::max({Bump(a, 1.5f * kPi - 0.55f, 0.16f), Bump(a, 1.5f * kPi + 0.55f, 0.16f),
-                                          Bump(a, 0.5f * kPi - 0.55f, 0.16f), Bump(a, 0.5f * kPi + 0.55f, 0.16f)});
+            const float strap = std::max({Band(a, 1.5f * kPi - 0.55f), Band(a, 1.5f * kPi + 0.55f),
+                                          Band(a, 0.5f * kPi - 0.55f), Band(a, 0.5f * kPi + 0.55f)});
             y = y + (1.30f - y) * strap;
         }
         if (halter) y = y + (1.34f - y) * Bump(a, 1.5f * kPi, 0.5f) * 0.8f;
@@ -98,18 +125,18 @@ void TorsoPiece(Part& part, const Shape& fit, const nlohmann::json& p, const Fab
     };
     auto bottom = [&](float a) { return from + legCut * std::pow(Sideness(a), 1.5f); };
     const bool trim = p.value("trim", true);
-    const std::vector<float> ts = Rows(rows, 0.016f / std::max(to - from, 0.05f), trim, trim);
+    const RowPlan plan = Rows(rows, 0.018f / std::max(to - from, 0.05f), trim, trim);
     std::vector<std::vector<Vertex>> grid;
-    for (size_t r = 0; r < ts.size(); ++r) {
+    for (size_t r = 0; r < plan.t.size(); ++r) {
         std::vector<Vertex> row;
-        const float t = ts[r];
+        const float t = plan.t[r];
         for (int k = 0; k < columns; ++k) {
             const float a = 2.0f * kPi * static_cast<float>(k) / columns;
             const float y = top(a) + (bottom(a) - top(a)) * t;
             Vertex v;
             v.position = TorsoPoint(fit, y, a, inflate);
             v.skin = TorsoSkin(y);
-            v.color = fabric.At(piece, static_cast<int>(r), k, y, trim && (r <= 1 || r + 2 >= ts.size()));
+            v.color = fabric.At(piece, static_cast<int>(r), k, y, plan.trim[r]);
             row.push_back(v);
         }
         grid.push_back(row);
@@ -123,10 +150,10 @@ void SkirtPiece(Part& part, const Shape& fit, const nlohmann::json& p, const Fab
     const float flare = p.value("flare", 0.08f);
     const int columns = 18, rows = 5;
     const bool trim = p.value("trim", true);
-    const std::vector<float> ts = Rows(rows, 0.02f / std::max(length, 0.05f), false, trim);
+    const RowPlan plan = Rows(rows, 0.022f / std::max(length, 0.05f), false, trim);
     std::vector<std::vector<Vertex>> grid;
-    for (size_t r = 0; r < ts.size(); ++r) {
-        const float t = ts[r];
+    for (size_t r = 0; r < plan.t.size(); ++r) {
+        const float t = plan.t[r];
         const float y = from - length * t;
         std::vector<Vertex> row;
         for (int k = 0; k < columns; ++k) {
@@ -141,7 +168,7 @@ void SkirtPiece(Part& part, const Shape& fit, const nlohmann::json& p, const Fab
             const Skin thighs = Skin::Mix(Skin::One(kLThigh), Skin::One(kRThigh), rightShare);
             v.skin =
                 Skin::Mix(TorsoSkin(std::max(y, 0.9f)), thighs, 0.75f * Smooth((from - y) / std::max(length, 0.05f)));
-            v.color = fabric.At(piece, static_cast<int>(r), k, y, trim && r + 2 >= ts.size());
+            v.color = fabric.At(piece, static_cast<int>(r), k, y, plan.trim[r]);
             row.push_back(v);
         }
         grid.push_back(row);
@@ -160,16 +187,16 @@ void LimbPiece(Part& part, const Skeleton& skeleton, const Shape& fit, const nlo
          legs ? std::vector<Limb>{Limb::LeftLeg, Limb::RightLeg} : std::vector<Limb>{Limb::LeftArm, Limb::RightArm}) {
         std::vector<Ring> rings;
         const bool trim = p.value("trim", true);
-        const std::vector<float> ts = Rows(steps, 0.014f / std::max(to - from, 0.05f), trim, trim);
-        for (size_t i = 0; i < ts.size(); ++i) {
-            const float t = ts[i];
+        const RowPlan plan = Rows(steps, 0.014f / std::max(to - from, 0.05f), trim, trim);
+        for (size_t i = 0; i < plan.t.size(); ++i) {
+            const float t = plan.t[i];
             const float s = from + (to - from) * t;
             Ring r;
             r.points = LimbRing(skeleton, fit, limb, s, inflate + flare * t * t, legs ? 10 : 8);
             r.skin = LimbSkin(limb, s);
             for (size_t k = 0; k < r.points.size(); ++k)
-                r.colors.push_back(fabric.At(piece, static_cast<int>(i), static_cast<int>(k), r.points[k].y,
-                                             trim && (i <= 1 || i + 2 >= ts.size())));
+                r.colors.push_back(
+                    fabric.At(piece, static_cast<int>(i), static_cast<int>(k), r.points[k].y, plan.trim[i]));
             rings.push_back(r);
         }
         Tube(part, rings, false, false);
