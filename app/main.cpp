@@ -15,6 +15,7 @@
 #include "engine/sdk/SdkSystem.h"
 #include "game/GameComponents.h"
 #include "game/autoplay/AutoPlay.h"
+#include "game/localization/LanguageSettings.h"
 
 #include <SDL.h>
 #include <CLI/CLI.hpp>
@@ -66,7 +67,17 @@ std::optional<fs::path> FindAssetsRoot(const std::string& option, const char* ar
 // Applies the options the platform layer answers for; false (after one error line) on a bad value.
 bool ApplyPlatformOptions(const AppOptions& options) {
     if (!options.dataDir.empty()) engine::Platform::SetDataDirOverride(options.dataDir);
-    if (!options.language.empty() && !engine::Platform::SetLanguageOverride(options.language)) return false;
+    // --lang is the player's choice, stored like one made in the game, so it also holds for later runs.
+    if (!options.language.empty()) {
+        const auto language = ParseGameLanguage(options.language);
+        if (!language) {
+            engine::Log::Error("--lang: unknown language \"{0}\"; names are English, French, German, Spanish, "
+                               "Russian, ...",
+                               options.language);
+            return false;
+        }
+        LanguageSettings::SetLanguage(*language);
+    }
     if (!options.size.empty()) {
         const auto size = engine::Platform::ParseScreenSize(options.size);
         if (!size || size->width <= 0 || size->height <= 0) {
@@ -183,7 +194,7 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", options.dataDir, "Folder for progress, analytics and the log");
     app.add_option("--size", options.size, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
     app.add_option("--safe-area", options.safeArea, "Safe area in pixels, x,y,width,height from the bottom left");
-    app.add_option("--lang", options.language, "Device language name, e.g. English or ChineseSimplified");
+    app.add_option("--lang", options.language, "Language to play in, kept for later runs, e.g. English, French, German, Spanish, Russian");
     app.add_option("--scene", options.scene, "Scene to play (a name under scenes/, or a path)")->capture_default_str();
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the last frame (or a numbered series)");
     app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")

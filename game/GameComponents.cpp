@@ -8,6 +8,7 @@
 #include "game/audio/AudioComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/flow/FlowComponents.h"
+#include "game/localization/LocalizationComponents.h"
 #include "game/ui/BuilderUiComponents.h"
 #include "game/ui/ShowUiComponents.h"
 #include "game/ui/UiComponents.h"
@@ -25,4 +26,5 @@ void RegisterGameComponents() {
     RegisterUiGameComponents();
     RegisterBuilderUiComponents();
     RegisterShowUiComponents();
+    RegisterLocalizationGameComponents();
 }
