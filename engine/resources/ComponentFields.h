@@ -181,7 +181,7 @@ private:
         if (!m_type) return *this;
         FieldInfo info;
         info.name = std::move(name);
-        info.read = [setter, getter](Component& component, const nlohmann::json& value, SceneReader& reader) {
+        info.read = [=](Component& component, const nlohmann::json& value, SceneReader& reader) {
             T& self = static_cast<T&>(component);
             V read{};
             if constexpr (!std::is_null_pointer_v<Getter>) read = (self.*getter)();

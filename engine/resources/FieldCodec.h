@@ -499,6 +499,9 @@ struct FieldCodec<Event<Args...>> {
                         fn(component, MethodValue(*static_cast<const V*>(first)));
                         return;
                     }
+                } else {
+                    (void)pass;  // an event without a value of its own has nothing to pass
+                    (void)first;
                 }
                 fn(component, constant);
             };
