@@ -29,10 +29,15 @@ protected:
         canvas.referenceResolution = {750, 1334};
         canvas.matchWidthOrHeight = 0;
     }
-    engine::SceneObject& Place(const char* path) {
+    // The view on a copy of the shipped template, or nullptr (a failure) when the template does not load.
+    template <typename View>
+    View* Place(const char* path) {
         const auto prototype = engine::Resources::Load<engine::Template>(path);
-        EXPECT_NE(prototype, nullptr) << path;
-        return engine.Instantiate(*prototype->Root(), &canvasObject.GetNode());
+        if (!prototype) {
+            ADD_FAILURE() << "no template " << path;
+            return nullptr;
+        }
+        return engine.Instantiate(*prototype->Root(), &canvasObject.GetNode()).GetComponent<View>();
     }
     // Screen rects of every visible graphic below `root` lie inside the screen.
     void ExpectOnScreen(const engine::SceneObject& root, glm::vec2 screen) const {
@@ -53,8 +58,8 @@ protected:
 };
 
 TEST_F(ContentScreens, HudAndMainScreenLoadWithEveryFieldFilled) {
-    NormalUiView* hud = Place("ui/HUD").GetComponent<NormalUiView>();
-    MainSceneUIView* main = Place("ui/MainSceneUI").GetComponent<MainSceneUIView>();
+    NormalUiView* hud = Place<NormalUiView>("ui/HUD");
+    MainSceneUIView* main = Place<MainSceneUIView>("ui/MainSceneUI");
     ASSERT_NE(hud, nullptr);
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(hud->MoneyTrans && hud->MoneyNum && hud->SliderTrans && hud->BarImage && hud->DanceIcon &&
@@ -69,8 +74,9 @@ TEST_F(ContentScreens, HudAndMainScreenLoadWithEveryFieldFilled) {
 TEST_F(ContentScreens, TheTapToStartButtonOfTheShippedScreenStartsTheMissionWithATap) {
     engine::SceneObject& managers = engine.CreateObject("Managers");
     UIManager& ui = managers.AddComponent<UIManager>();
-    ui.normalUiView = Place("ui/HUD").GetComponent<NormalUiView>();
-    MainSceneUIView* main = Place("ui/MainSceneUI").GetComponent<MainSceneUIView>();
+    ui.normalUiView = Place<NormalUiView>("ui/HUD");
+    MainSceneUIView* main = Place<MainSceneUIView>("ui/MainSceneUI");
+    ASSERT_TRUE(ui.normalUiView && main);
     ui.mainSceneUIView = main;
     managers.AddComponent<GameManager>();
     Frame();
@@ -85,15 +91,13 @@ TEST_F(ContentScreens, TheTapToStartButtonOfTheShippedScreenStartsTheMissionWith
     EXPECT_FALSE(main->tapToStartBtn->Owner().ActiveSelf());
     ASSERT_FALSE(sdk.Calls().empty());
     EXPECT_EQ(sdk.Calls().front().event, "progression_started");
-    // The tap is heard once the generated sounds are in the assets.
-    if (engine::Resources::Load<engine::AudioClip>("sounds/tap")) {
-        EXPECT_TRUE(SoundManagerPlayer::Instance()->IsPlaying("sounds/tap", SoundType::SFX));
-    }
+    EXPECT_TRUE(SoundManagerPlayer::Instance()->IsPlaying("sounds/tap", SoundType::SFX)) << "the tap sound";
 }
 
 TEST_F(ContentScreens, ShownPanelsStayOnScreenFromSmallToTallPhones) {
-    NormalUiView* hud = Place("ui/HUD").GetComponent<NormalUiView>();
-    MainSceneUIView* main = Place("ui/MainSceneUI").GetComponent<MainSceneUIView>();
+    NormalUiView* hud = Place<NormalUiView>("ui/HUD");
+    MainSceneUIView* main = Place<MainSceneUIView>("ui/MainSceneUI");
+    ASSERT_TRUE(hud && main);
     data.Day = 3;  // a day with a slider item and four levels
     main->ShowMainSceneUI();
     main->ShowNeedDanceRoot();
@@ -111,7 +115,8 @@ TEST_F(ContentScreens, ShownPanelsStayOnScreenFromSmallToTallPhones) {
 }
 
 TEST_F(ContentScreens, HiddenHudPanelsAreOutOfSight) {
-    NormalUiView* hud = Place("ui/HUD").GetComponent<NormalUiView>();
+    NormalUiView* hud = Place<NormalUiView>("ui/HUD");
+    ASSERT_NE(hud, nullptr);
     Frame(2);
     for (engine::Node* panel : {hud->MoneyTrans.get(), hud->SliderTrans.get()}) {
         const auto corners = engine::RectLayout::ScreenCorners(*panel);

@@ -52,6 +52,7 @@ TEST_F(GameScene, TheFirstLevelOpensOnTheMainScreenWithTheHudSlidIn) {
 
 TEST_F(GameScene, OneTapOnTapToStartOpensTheRoutineBuilderOnceAndStartsOneMission) {
     Seconds(2.5f);
+    ASSERT_NE(UIManager::Instance, nullptr);
     UIManager& ui = *UIManager::Instance;
     MainSceneUIView& main = *ui.mainSceneUIView;
     sdk.ClearCalls();
