@@ -21,6 +21,7 @@
 #include "game/ui/RotatePic.h"
 #include "game/ui/SelectOutfitUIVIew.h"
 #include "game/ui/SelectShoesUIView.h"
+#include "game/ui/SetSortingLayer.h"
 #include "game/ui/UIManager.h"
 
 #include <array>
@@ -106,5 +107,10 @@ void RegisterUiGameComponents() {
         .Field("_frequency", &AnimatedButtonViewL::_frequency)
         .Field("_magnitude", &AnimatedButtonViewL::_magnitude);
     engine::ComponentFields<RotatePic>("RotatePic").Field("speed", &RotatePic::speed);
+    engine::ComponentFields<SetSortingLayer>("SetSortingLayer")
+        .Field("MyRenderer", &SetSortingLayer::MyRenderer)
+        .Field("MySortingLayer", &SetSortingLayer::MySortingLayer)
+        .Field("MySortingOrderInLayer", &SetSortingLayer::MySortingOrderInLayer)
+        .Method("SetLayer", &SetSortingLayer::SetLayer);
     engine::ComponentFields<CommonMarkRaycast>("CommonMarkRaycast").Inherit<engine::Graphic>();
 }

@@ -2,6 +2,9 @@
 // long presses and the idle animations.
 #include "GameUiFixture.h"
 
+#include "engine/media/MeshRenderer.h"
+#include "engine/media/ParticleEmitter.h"
+#include "engine/media/SortingLayers.h"
 #include "engine/resources/Template.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
@@ -13,6 +16,7 @@
 #include "game/ui/NormalButton.h"
 #include "game/ui/PopupAnim.h"
 #include "game/ui/RotatePic.h"
+#include "game/ui/SetSortingLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +258,42 @@ TEST_F(Widgets, RotatePicTurnsAboutItsDepthAxisAtItsSpeed) {
     EXPECT_NEAR(euler.z, 45.0f, 0.05f);
     EXPECT_NEAR(euler.x, 0.0f, 1e-3f);
     EXPECT_NEAR(euler.y, 0.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SortingLayerSetter, SortsItsOwnRendererOrTheOneSetEachTimeItIsEnabled) {
+    engine::Engine engine;
+    engine::SortingLayers::Set({"Background", "Default", "Effects"});
+    engine::SceneObject& burst = engine.CreateObject("Burst");
+    auto& emitter = burst.AddComponent<engine::ParticleEmitter>();
+    auto& setter = burst.AddComponent<SetSortingLayer>();  // enabled before its fields: no layer name yet
+    setter.MySortingLayer = "Effects";
+    setter.MySortingOrderInLayer = 4;
+    burst.SetActive(false);
+    emitter.SetSortingLayerName("Default");
+    burst.SetActive(true);
+    EXPECT_EQ(emitter.SortingLayerName(), "Effects");
+    EXPECT_EQ(emitter.sortingOrder, 4);
+    EXPECT_EQ(setter.MyRenderer, &emitter);
+
+    engine::SceneObject& glow = engine.CreateObject("Glow");
+    auto& other = glow.AddComponent<engine::MeshRenderer>();
+    setter.MyRenderer = &other;
+    setter.MySortingLayer = "Background";
+    setter.SetLayer();
+    EXPECT_EQ(other.SortingLayerName(), "Background");
+    EXPECT_EQ(emitter.SortingLayerName(), "Effects");
+    engine::SortingLayers::Reload();
+}
+
+TEST(SortingLayerSetter, WithoutARendererSaysSoAndGoesOn) {
+    engine::Engine engine;
+    engine::LogCapture log;
+    engine.CreateObject("Empty").AddComponent<SetSortingLayer>();
+    EXPECT_EQ(log.Count("SetSortingLayer on 'Empty': no renderer to sort"), 1);
 }
 
 }  // namespace
