@@ -178,7 +178,10 @@ void OnShowUIView::SpawnCoin(Direction direction) {
     ++m_coinsInFlight;
     engine::Ref<OnShowUIView> self(this);
     engine::Ref<engine::SceneObject> coinRef(&coin);
-    engine::Tweens::Move(coin.GetNode(), EndRoot->Position(), fountain.flightTime).OnComplete([self, coinRef] {
+    // The flight is a straight line to where the collection point stands now. The spawn root does not move while a
+    // coin flies, so the same line in the root's own space is the same flight without a matrix inverse a frame.
+    const glm::vec3 target = fountain.root->InverseTransformPoint(EndRoot->Position());
+    engine::Tweens::MoveLocal(coin.GetNode(), target, fountain.flightTime).OnComplete([self, coinRef] {
         if (self) {
             --self->m_coinsInFlight;
             ++self->m_coinsLanded;
