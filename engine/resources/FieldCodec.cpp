@@ -97,36 +97,39 @@ bool ResolveBinding(const nlohmann::json& entry, MethodArg eventArg, SceneReader
     // "target": "id" is short for {"ref": "id"}.
     nlohmann::json target = entry["target"];
     if (target.is_string()) target = nlohmann::json{{"ref", target}};
-    auto targetScope = reader.Enter("target");
-    if (!target.is_object() || !target.contains("ref") || !target["ref"].is_string()) {
-        reader.Error("expected {{\"ref\": \"id\"}} as the target of '{}', got {}", method, target.dump());
-        return false;
-    }
-    const std::string id = target["ref"].get<std::string>();
-    if (!reader.FindObject(id)) {
-        reader.Error("no object '{}' in this file to call '{}' on", id, method);
-        return false;
-    }
-    std::string typeName;
-    if (target.contains("component")) {
-        if (!target["component"].is_string()) {
-            reader.Error("expected a component type name, got {}", target["component"].dump());
+    const MethodInfo* info = nullptr;
+    Component* component = nullptr;
+    {
+        auto targetScope = reader.Enter("target");
+        if (!target.is_object() || !target.contains("ref") || !target["ref"].is_string()) {
+            reader.Error("expected {{\"ref\": \"id\"}} as the target of '{}', got {}", method, target.dump());
             return false;
         }
-        typeName = target["component"].get<std::string>();
-        target.erase("component");
-    }
-    SceneObject* object = nullptr;
-    if (!reader.ReadObjectRef(target, object)) return false;
-    if (!object) return false;  // inside an instance whose art is missing: already warned
-    const MethodInfo* info = nullptr;
-    Component* component = FindMethodOwner(*object, typeName, method, info);
-    if (!component) {
-        if (typeName.empty())
-            reader.Error("object '{}' has no component with a method '{}'", id, method);
-        else
-            reader.Error("object '{}' has no {} with a method '{}'", id, typeName, method);
-        return false;
+        const std::string id = target["ref"].get<std::string>();
+        if (!reader.FindObject(id)) {
+            reader.Error("no object '{}' in this file to call '{}' on", id, method);
+            return false;
+        }
+        std::string typeName;
+        if (target.contains("component")) {
+            if (!target["component"].is_string()) {
+                reader.Error("expected a component type name, got {}", target["component"].dump());
+                return false;
+            }
+            typeName = target["component"].get<std::string>();
+            target.erase("component");
+        }
+        SceneObject* object = nullptr;
+        if (!reader.ReadObjectRef(target, object)) return false;
+        if (!object) return false;  // inside an instance whose art is missing: already warned
+        component = FindMethodOwner(*object, typeName, method, info);
+        if (!component) {
+            if (typeName.empty())
+                reader.Error("object '{}' has no component with a method '{}'", id, method);
+            else
+                reader.Error("object '{}' has no {} with a method '{}'", id, typeName, method);
+            return false;
+        }
     }
     out.target = component;
     out.call = info->call;
