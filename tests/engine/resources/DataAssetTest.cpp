@@ -6,9 +6,11 @@
 #include "engine/resources/SettingsAsset.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace Brindle {
 
@@ -42,7 +44,10 @@ protected:
         Resources::SetRoot(".");
         std::filesystem::remove_all(dir);
     }
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "encore_data_asset_test";
+    // One folder per process and test: ctest runs the tests side by side, as other checkouts may.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("encore_data_asset_test_" + std::to_string(::getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(DataAssetTest, ALoadedAssetIsSharedAndItsCopyChangesAlone) {
