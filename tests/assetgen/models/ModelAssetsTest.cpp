@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -263,8 +264,22 @@ TEST_F(ArtTest, MovesAreDistinct) {
 
 TEST_F(ArtTest, EveryOutfitAndShoeBindsEveryBoneOnEveryDancerWithinTheBudget) {
     const std::vector<std::string> outfits = ItemNames("outfits"), shoes = ItemNames("shoes");
-    EXPECT_EQ(outfits.size(), 8u);
-    EXPECT_EQ(shoes.size(), 8u);
+    // Every item of the unlock table and every dancer's own default is made.
+    std::vector<std::string> wanted;
+    std::ifstream table(fs::path(ENCORE_RECIPES_DIR) / ".." / "GLD" / "ItemsUnlock.csv");
+    for (std::string line; std::getline(table, line);)
+        if (line.rfind("suit_", 0) == 0 || line.rfind("shoes_", 0) == 0)
+            wanted.push_back(line.substr(0, line.find(',')));
+    const nlohmann::json figures = Recipe("figures.json");
+    for (const auto& dancer : figures.at("dancers")) {
+        wanted.push_back(dancer.at("suit").get<std::string>());
+        wanted.push_back(dancer.at("shoes").get<std::string>());
+    }
+    EXPECT_GE(wanted.size(), 24u);
+    for (const std::string& item : wanted)
+        EXPECT_TRUE(std::count(outfits.begin(), outfits.end(), item) + std::count(shoes.begin(), shoes.end(), item) ==
+                    1)
+            << item << " is not made";
     size_t heaviestOutfit = 0, heaviestShoes = 0;
     for (const auto& names : {outfits, shoes})
         for (const std::string& item : names) {

@@ -161,7 +161,11 @@ bool WriteContactSheet(const std::filesystem::path& assets, const std::filesyste
         {"suit_000_03", "shoes_000_02"}, {"suit_000_06", "shoes_000_06"}, {"suit_000_04", "shoes_000_05"},
         {"suit_000_07", "shoes_000_07"}, {"suit_000_08", "shoes_000_08"}};
     for (size_t d = 0; d < dancers.size(); ++d) {
-        cells.push_back(figureCell(dancers[d], {"suit_000_01", "shoes_000_01"}, "idle", 0.3f, false));
+        // Her own default first: player1 wears the generic items, the others their own.
+        const std::string own = d == 0 ? std::string() : "_player" + std::to_string(d + 1);
+        cells.push_back(figureCell(dancers[d],
+                                   {d == 0 ? "suit_000_01" : "suit" + own, d == 0 ? "shoes_000_01" : "shoes" + own},
+                                   "idle", 0.3f, false));
         for (size_t k = 0; k < 2; ++k) {
             const auto& look = looks[1 + (d * 2 + k) % (looks.size() - 1)];
             cells.push_back(figureCell(dancers[d], {look.first, look.second}, k == 0 ? "pose" : "idle", 0.5f, false));
