@@ -77,7 +77,10 @@ public:
             const std::string prefab((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
             WriteText(name + ".template.json", n == 3 ? WithSuit(prefab, "suit_000_03") : prefab);
         }
-        for (const char* item : {"suit_000_01", "suit_000_02", "suit_000_03", "shoes_000_01", "shoes_000_02"})
+        // The table's first items and every dancer's own defaults, which the shipped prefabs name.
+        for (const char* item :
+             {"suit_000_01", "suit_000_02", "suit_000_03", "shoes_000_01", "shoes_000_02", "suit_player2",
+              "suit_player3", "suit_player4", "shoes_player2", "shoes_player3", "shoes_player4"})
             Item(item).Write(m_dir / (std::string(item) + ".gltf"));
         // Faulty items: a bone no dancer has, and a mesh without a skin.
         fixture::GltfDoc tail = Item("suit_tail");

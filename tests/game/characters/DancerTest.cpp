@@ -17,9 +17,11 @@ TEST_F(DancerLife, InitPlayerMakesTheDayTablesCustomerUnderRootZeroInHerDefaults
         int day, level;
         const char* model;
         const char* suit;
+        const char* shoes;  // each dancer's own default, as her prefab names it
     };
-    for (const Case& c : {Case{1, 1, "player1", "suit_000_01"}, Case{1, 3, "player3", "suit_000_03"},
-                          Case{2, 2, "player4", "suit_000_01"}}) {
+    for (const Case& c :
+         {Case{1, 1, "player1", "suit_000_01", "shoes_000_01"}, Case{1, 3, "player3", "suit_000_03", "shoes_player3"},
+          Case{2, 2, "player4", "suit_player4", "shoes_player4"}}) {
         SCOPED_TRACE(c.model);
         GameData::GetInstance().Day = c.day;
         GameData::GetInstance().Level = c.level;
@@ -36,7 +38,7 @@ TEST_F(DancerLife, InitPlayerMakesTheDayTablesCustomerUnderRootZeroInHerDefaults
         ASSERT_NE(player->Dress()->DressPart(), nullptr);
         EXPECT_EQ(player->Dress()->DressPart()->Name(), c.suit);
         ASSERT_NE(player->Dress()->ShoesPart(), nullptr);
-        EXPECT_EQ(player->Dress()->ShoesPart()->Name(), "shoes_000_01");
+        EXPECT_EQ(player->Dress()->ShoesPart()->Name(), c.shoes);
 
         engine::SceneObject* model = &dancer->Owner();
         player->DeletePlayer();
