@@ -9,7 +9,9 @@
 #include "game/audio/SoundManagerPlayer.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/GLDManager.h"
+#include "game/ui/CommonSoundButton.h"
 #include "game/ui/MainSceneUIView.h"
+#include "game/ui/NormalButton.h"
 #include "game/ui/NormalUiView.h"
 #include "game/ui/UIManager.h"
 
@@ -111,6 +113,27 @@ TEST_F(ContentScreens, ShownPanelsStayOnScreenFromSmallToTallPhones) {
         Frame(2);
         ExpectOnScreen(hud->Owner(), screen);
         ExpectOnScreen(main->Owner(), screen);
+    }
+}
+
+TEST_F(ContentScreens, EveryShippedButtonTapsBeforeItClicks) {
+    // A button whose click hides it would leave a later component none of that click, so the sound comes first.
+    for (const char* path :
+         {"ui/MainSceneUI", "ui/CreatePoleDanceUI", "ui/SelectOutfitUI", "ui/SelectShoesUI", "ui/OnShowUI",
+          "ui/ResultUI", "ui/LockPanel", "CreatePoleDanceUIButton", "DressAndShoesItem"}) {
+        const auto prototype = engine::Resources::Load<engine::Template>(path);
+        ASSERT_NE(prototype, nullptr) << path;
+        const auto buttons = prototype->Root()->GetComponentsInChildren<NormalButton>(true);
+        EXPECT_FALSE(buttons.empty()) << path;
+        for (const NormalButton* button : buttons) {
+            const auto& components = button->Owner().Components();
+            const auto at = [&](auto match) {
+                return std::find_if(components.begin(), components.end(), match) - components.begin();
+            };
+            const auto sound = at([](const auto& c) { return dynamic_cast<CommonSoundButton*>(c.get()) != nullptr; });
+            const auto click = at([](const auto& c) { return dynamic_cast<NormalButton*>(c.get()) != nullptr; });
+            EXPECT_LT(sound, click) << path << ": " << button->Owner().Name();
+        }
     }
 }
 
