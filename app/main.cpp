@@ -15,6 +15,7 @@
 #include "engine/sdk/SdkSystem.h"
 #include "game/GameComponents.h"
 #include "game/autoplay/AutoPlay.h"
+#include "game/lint/ContentLint.h"
 #include "game/localization/LanguageSettings.h"
 
 #include <SDL.h>
@@ -71,9 +72,10 @@ bool ApplyPlatformOptions(const AppOptions& options) {
     if (!options.language.empty()) {
         const auto language = ParseGameLanguage(options.language);
         if (!language) {
-            engine::Log::Error("--lang: unknown language \"{0}\"; names are English, French, German, Spanish, "
-                               "Russian, ...",
-                               options.language);
+            engine::Log::Error(
+                "--lang: unknown language \"{0}\"; names are English, French, German, Spanish, "
+                "Russian, ...",
+                options.language);
             return false;
         }
         LanguageSettings::SetLanguage(*language);
@@ -194,7 +196,8 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", options.dataDir, "Folder for progress, analytics and the log");
     app.add_option("--size", options.size, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
     app.add_option("--safe-area", options.safeArea, "Safe area in pixels, x,y,width,height from the bottom left");
-    app.add_option("--lang", options.language, "Language to play in, kept for later runs, e.g. English, French, German, Spanish, Russian");
+    app.add_option("--lang", options.language,
+                   "Language to play in, kept for later runs, e.g. English, French, German, Spanish, Russian");
     app.add_option("--scene", options.scene, "Scene to play (a name under scenes/, or a path)")->capture_default_str();
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the last frame (or a numbered series)");
     app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")
@@ -208,7 +211,19 @@ int main(int argc, char** argv) {
     app.add_option("--days", options.autoplayDays, "With --autoplay: stop after N finished days")
         ->check(CLI::PositiveNumber)
         ->needs(autoplay);
+    auto* lint =
+        app.add_subcommand("lint", "Check the assets against the limits the game relies on; exit 1 on any fault");
+    lint->fallthrough();
     CLI11_PARSE(app, argc, argv);
+
+    if (*lint) {
+        const auto root = FindAssetsRoot(options.assets, argv[0]);
+        if (!root) {
+            engine::Log::Error("cannot find the game's assets; build the project or pass --assets DIR");
+            return 2;
+        }
+        return RunLint(*root, std::cout);
+    }
 
     if (!ApplyPlatformOptions(options)) return 2;
     const auto assets = FindAssetsRoot(options.assets, argv[0]);

@@ -1,0 +1,19 @@
+#pragma once
+// Checks a built assets folder against the limits the game's code relies on: the design tables' shapes and
+// numbers, the art every move and item needs, the language tables' keys, and every resource path the code and
+// the screens name. Each fault is one line "file:row: message" (row 0 when the fault is the whole file).
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct LintFault {
+    std::string file;  // under the assets root
+    int row = 0;       // 1-based line of the file; 0 for the file as a whole
+    std::string message;
+};
+
+[[nodiscard]] std::vector<LintFault> LintContent(const std::filesystem::path& assets);
+
+// Prints every fault and a summary; 0 when there is none, else 1.
+int RunLint(const std::filesystem::path& assets, std::ostream& out);

@@ -1,0 +1,125 @@
+// The linter on the shipped assets and on copies broken in each way it checks: each break is named with its file
+// and row.
+#include "game/lint/ContentLint.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Replaces the first `from` in the file by `to`; the case is wrong when the text is not there.
+void Edit(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text = ReadFile(file);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << file;
+    text.replace(at, from.size(), to);
+    WriteFile(file, text);
+}
+
+std::string Lines(const std::vector<LintFault>& faults) {
+    std::string all;
+    for (const auto& f : faults) all += f.file + ":" + std::to_string(f.row) + ": " + f.message + "\n";
+    return all;
+}
+
+TEST(ContentLint, TheShippedAssetsHaveNoFault) {
+    const auto faults = LintContent(ENCORE_ASSETS_DIR);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+struct BrokenCopy {
+    const char* name;
+    std::function<void(const fs::path& root)> breakIt;
+    std::vector<std::string> expected;  // lines that must be among the faults
+};
+
+class ContentLintBroken : public ::testing::TestWithParam<BrokenCopy> {};
+
+TEST_P(ContentLintBroken, NamesTheFault) {
+    const BrokenCopy& c = GetParam();
+    const fs::path root = fs::temp_directory_path() / ("encore-lint-" + std::to_string(::getpid()) + "-" + c.name);
+    fs::remove_all(root);
+    fs::copy(ENCORE_ASSETS_DIR, root, fs::copy_options::recursive);
+    c.breakIt(root);
+    const std::string faults = Lines(LintContent(root));
+    for (const std::string& line : c.expected)
+        EXPECT_NE(faults.find(line), std::string::npos) << line << "\n" << faults;
+    fs::remove_all(root);
+}
+
+const BrokenCopy kBroken[] = {
+    {"ByteOrderMark",
+     [](const fs::path& r) { WriteFile(r / "GLD/Day.csv", "\xEF\xBB\xBF" + ReadFile(r / "GLD/Day.csv")); },
+     {"GLD/Day.csv:1: starts with a byte-order mark"}},
+    {"NotADecimal",
+     [](const fs::path& r) { Edit(r / "GLD/Day.csv", "1,3,1,100", "1,3,1,1OO"); },
+     {"GLD/Day.csv:2: field 3 '1OO' is not a decimal integer"}},
+    {"MoreLevelsThanMarkers",
+     [](const fs::path& r) { Edit(r / "GLD/Day.csv", "1,3,1,100", "1,7,1,100"); },
+     {"GLD/Day.csv:2: day 1 has 7 levels but the main screen has 6 level markers"}},
+    {"EmptyLineAhead",
+     [](const fs::path& r) { Edit(r / "GLD/Day.csv", "1,3,1,100\n", "1,3,1,100\n\n"); },
+     {"GLD/Day.csv:3: empty line ahead of a row the game looks up"}},
+    {"UnlockRowTooShort",
+     [](const fs::path& r) { Edit(r / "GLD/ItemsUnlock.csv", "Pose 2,0,\n", "Pose 2,0\n"); },
+     {"GLD/ItemsUnlock.csv:3: needs 3 fields, has 2"}},
+    {"NoMoveOnDayOne",
+     [](const fs::path& r) {
+         for (const char* move : {"Pose 1", "Pose 2", "Pose 3"})
+             Edit(r / "GLD/ItemsUnlock.csv", std::string(move) + ",0,", std::string(move) + ",1,");
+     },
+     {"GLD/ItemsUnlock.csv:0: no move unlocks before day 1, so day 1 has no move to want",
+      "GLD/ItemsUnlock.csv:5: more than 3 Poses items unlock on day 1"}},
+    {"MoveWithoutIcon",
+     [](const fs::path& r) { fs::remove(r / "Top3.png"); },
+     {"GLD/ItemsUnlock.csv:4: move 3 has no sprite 'Top3'"}},
+    {"ItemWithoutModel",
+     [](const fs::path& r) { fs::remove(r / "suit_000_02.glb"); },
+     {"item 'suit_000_02' has no model"}},
+    {"MoveWithoutClip",
+     [](const fs::path& r) { Edit(r / "anim/Teacher.controller.json", "\"Teacher7\",", ""); },
+     {"anim/Teacher has no trigger 'Teacher7'"}},
+    {"KeyMissingInALanguage",
+     [](const fs::path& r) { Edit(r / "Russian.txt", "main_start = ", "main_star = "); },
+     {"key 'main_start' is not in Russian"}},
+    {"LanguageLineWithoutSeparator",
+     [](const fs::path& r) { Edit(r / "German.txt", "button_skip = ", "button_skip "); },
+     {"German.txt:12: no ' = ' between key and text"}},
+    {"MissingTemplate",
+     [](const fs::path& r) { fs::remove(r / "Money.template.json"); },
+     {"Money.template.json:0: missing; the game loads 'Money'"}},
+    {"MissingDancer",
+     [](const fs::path& r) { fs::remove(r / "player3.template.json"); },
+     {"GLD/Day.csv:0: customer 3 has no dancer template 'player3'"}},
+    {"MissingScreenSprite",
+     [](const fs::path& r) { fs::remove(r / "ui/hand_tip.png"); },
+     {"ui/MainSceneUI.template.json:", ": no sprite 'ui/hand_tip'"}},
+    {"MissingMixerGroup",
+     [](const fs::path& r) { Edit(r / "AudioMixer.mixer.json", "Master/SFX\"}", "Master/FX\"}"); },
+     {"AudioMixer.mixer.json:0: no group or parameter 'SFX'"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, ContentLintBroken, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
