@@ -184,6 +184,7 @@ private:
         info.read = [=](Component& component, const nlohmann::json& value, SceneReader& reader) {
             T& self = static_cast<T&>(component);
             V read{};
+            (void)getter;  // a write-only property has none
             if constexpr (!std::is_null_pointer_v<Getter>) read = (self.*getter)();
             if (!FieldCodec<V>::Read(value, read, reader)) return false;
             (self.*setter)(std::move(read));

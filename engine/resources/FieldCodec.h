@@ -492,6 +492,7 @@ struct FieldCodec<Event<Args...>> {
             call.target = Ref<Object>(static_cast<Object*>(binding.target));
             call.call = [fn = std::move(binding.call), constant = std::move(binding.constant),
                          pass = binding.passEventArg](Object& target, const void* first) {
+                (void)pass;  // read only by events that carry an argument
                 Component& component = static_cast<Component&>(target);
                 if constexpr (kEventArg != MethodArg::None) {
                     using V = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<Args...>>>;
