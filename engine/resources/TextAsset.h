@@ -11,6 +11,7 @@ namespace engine {
 class TextAsset {
 public:
     static constexpr std::array<std::string_view, 3> kExtensions{".csv", ".txt", ".json"};
+    // The file's bytes as they are, less a leading UTF-8 byte-order mark.
     static std::shared_ptr<TextAsset> LoadFromFile(const std::filesystem::path& file);
 
     explicit TextAsset(std::string content) : text(std::move(content)) {}

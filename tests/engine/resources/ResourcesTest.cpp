@@ -2,10 +2,13 @@
 
 #include "TestComponents.h"
 #include "engine/resources/TextAsset.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 using namespace engine;
 
@@ -60,4 +63,25 @@ TEST(ResourceCache, TemplatesNeedAnEngine) {
     LogCapture log;
     EXPECT_EQ(Resources::Load<Template>("items/coin"), nullptr);
     EXPECT_EQ(log.Count("items/coin.template.json: a template can only be loaded while an Engine exists"), 1);
+}
+
+TEST(TextAssets, ALeadingByteOrderMarkIsDropped) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\xEF\xBB\xBFPoses,UnlockDay\n", "Poses,UnlockDay\n"},
+        {"Poses,UnlockDay\n", "Poses,UnlockDay\n"},
+        {"\xEF\xBB\xBF", ""},
+        {"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},  // only in front
+        {"\xEF\xBB", "\xEF\xBB"},            // half a mark is text
+    };
+    fixture::TempDir dir("encore-text");
+    Resources::SetRoot(dir.Path());
+    for (const auto& [bytes, text] : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        std::ofstream(dir.Path() / "table.csv", std::ios::binary) << bytes;
+        Resources::ClearCache();
+        const auto asset = Resources::Load<TextAsset>("table");
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(asset->text, text);
+    }
+    Resources::SetRoot(".");
 }

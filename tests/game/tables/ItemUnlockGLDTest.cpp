@@ -51,6 +51,13 @@ TEST_F(ItemUnlockTable, MovesRankByUnlockDayKeepingTableOrderOnTies) {
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(ItemUnlockTable, ATableSavedWithAByteOrderMarkReadsLikeOneWithout) {
+    Load("\xEF\xBB\xBF" + std::string(kItems));
+    EXPECT_EQ(items.GetCurUnLockDanceList(1), (Moves{3, 2}));
+    EXPECT_EQ(items.GetDanceUnlockDay("1"), 2);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ItemUnlockTable, MovesAvailableOnADayUnlockedBeforeIt) {
     Load(kItems);
     EXPECT_EQ(items.GetCurUnLockDanceList(1), (Moves{3, 2}));
