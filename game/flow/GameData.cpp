@@ -5,6 +5,9 @@
 #include "engine/sdk/PublisherSdk.h"
 #include "game/tables/DayGLD.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 constexpr const char* kDayKey = "Day";
@@ -98,7 +101,8 @@ bool GameData::AddLevel() {
 }
 
 void GameData::AddMoney(int value) {
-    Money += value;
+    // The sum stops at the ends of int's range instead of overflowing.
+    Money = static_cast<int>(std::clamp<long long>(static_cast<long long>(Money) + value, INT_MIN, INT_MAX));
     StoreMoney();
 }
 

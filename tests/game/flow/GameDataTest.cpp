@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace fs = std::filesystem;
 using engine::sdk::RecordedCall;
@@ -99,6 +100,17 @@ TEST_F(GameDataTest, ReduceMoneySpendsOnlyWhatThereIs) {
     EXPECT_TRUE(data.ReduceMoney(5));
     EXPECT_EQ(data.Money, 0);
     EXPECT_EQ(Reopen().GetInt("Money", -1), 0);
+}
+
+TEST_F(GameDataTest, MoneyAddedAtTheTopOfTheRangeStopsThere) {
+    data.AddMoney(std::numeric_limits<int>::max() - 5);
+    data.AddMoney(10);
+    EXPECT_EQ(data.Money, std::numeric_limits<int>::max());
+    data.AddMoney(std::numeric_limits<int>::max());
+    EXPECT_EQ(data.Money, std::numeric_limits<int>::max());
+    EXPECT_EQ(Reopen().GetInt("Money", -1), std::numeric_limits<int>::max());
+    EXPECT_TRUE(data.ReduceMoney(10));
+    EXPECT_EQ(data.Money, std::numeric_limits<int>::max() - 10);
 }
 
 TEST_F(GameDataTest, MissionReportsGoToTheSdkAndTheLog) {
