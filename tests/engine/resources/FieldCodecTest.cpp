@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 #include <glm/gtc/epsilon.hpp>
 
 using namespace engine;
@@ -131,63 +134,103 @@ struct FieldCodecs : ::testing::Test {
 
 }  // namespace
 
-TEST_F(FieldCodecs, ReadEveryBuiltInType) {
-    const auto made = Template::FromJson(Document("Everything", nlohmann::json::parse(R"({
-        "flag": true, "count": -12, "small": 255, "ratio": 0.25, "precise": 1e-9, "text": "hello",
-        "mood": "Happy", "plain": 2, "v2": [1, 2], "v3": [1, 2, 3], "colour": "#FF800040", "turn": [0, 90, 0],
-        "numbers": [3, 1, 2], "maybe": 1.5, "table": {"a": 1, "b": 2},
-        "point": {"x": 4, "label": "p"}, "points": [{"y": 1}, {"x": 2, "y": 3}],
-        "route": {"stops": [{"ref": "child"}, {"ref": "root"}], "start": {"x": 9}},
-        "any": {"ref": "child", "component": "Probe"}, "alpha": 0.5
-    })")),
-                                         "inline");
-    ASSERT_NE(made, nullptr);
-    const auto& e = *made->Root()->GetComponent<Everything>();
-    EXPECT_TRUE(e.flag);
-    EXPECT_EQ(e.count, -12);
-    EXPECT_EQ(e.small, 255);
-    EXPECT_FLOAT_EQ(e.ratio, 0.25f);
-    EXPECT_DOUBLE_EQ(e.precise, 1e-9);
-    EXPECT_EQ(e.text, "hello");
-    EXPECT_EQ(e.mood, Mood::Happy);
-    EXPECT_EQ(e.plain, Plain::Two);
-    EXPECT_EQ(e.v2, glm::vec2(1, 2));
-    EXPECT_EQ(e.v3, glm::vec3(1, 2, 3));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(e.colour, glm::vec4(1, 128 / 255.0f, 0, 64 / 255.0f), 1e-6f)));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(e.turn * glm::vec3(0, 0, 1), glm::vec3(1, 0, 0), 1e-5f)))
-        << "90 degrees about Y turns forward to the right";
-    EXPECT_EQ(e.numbers, (std::vector<int>{3, 1, 2}));
-    EXPECT_EQ(e.maybe, 1.5f);
-    EXPECT_EQ(e.table, (std::map<std::string, int>{{"a", 1}, {"b", 2}}));
-    EXPECT_EQ(e.point.x, 4);
-    EXPECT_EQ(e.point.y, 0) << "members the file leaves out keep their value";
-    EXPECT_EQ(e.point.label, "p");
-    ASSERT_EQ(e.points.size(), 2u);
-    EXPECT_EQ(e.points[0].y, 1);
-    EXPECT_EQ(e.points[1].x, 2);
-    EXPECT_EQ(e.points[1].label, "none");
-    const SceneObject* child = &made->Root()->GetNode().Find("Child")->Owner();
-    ASSERT_EQ(e.route.stops.size(), 2u);
-    EXPECT_EQ(e.route.stops[0].get(), child);
-    EXPECT_EQ(e.route.stops[1].get(), made->Root());
-    EXPECT_EQ(e.route.start.x, 9);
-    EXPECT_EQ(e.any.get(), child->GetComponent<restest::Probe>());
-    EXPECT_FLOAT_EQ(e.Alpha(), 0.5f);
-    EXPECT_EQ(e.alphaSets, 1) << "a property is set through its setter, once";
+namespace {
 
-    // Short forms: a colour as numbers, an enum as a number, null for an absent optional and reference.
-    const auto other = Template::FromJson(Document("Everything", nlohmann::json::parse(R"({
-        "colour": [0.1, 0.2, 0.3, 0.4], "mood": 3, "maybe": null, "any": null, "route": {"stops": [null]}
-    })")),
-                                          "inline");
-    ASSERT_NE(other, nullptr);
-    const auto& o = *other->Root()->GetComponent<Everything>();
-    EXPECT_EQ(o.colour, glm::vec4(0.1f, 0.2f, 0.3f, 0.4f));
-    EXPECT_EQ(o.mood, Mood::Happy);
-    EXPECT_FALSE(o.maybe.has_value());
-    EXPECT_FALSE(o.any);
-    EXPECT_EQ(o.route.stops.size(), 1u);
-    EXPECT_EQ(o.alphaSets, 0);
+// One field as a file writes it, and what the component holds once it is read.
+struct GoodValue {
+    const char* field;
+    const char* json;
+    std::function<void(const Everything&, const SceneObject& root)> check;
+};
+
+}  // namespace
+
+TEST_F(FieldCodecs, ReadEveryBuiltInType) {
+    const GoodValue cases[] = {
+        {"flag", "true", [](const Everything& e, const SceneObject&) { EXPECT_TRUE(e.flag); }},
+        {"count", "-12", [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.count, -12); }},
+        {"small", "255", [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.small, 255); }},
+        {"ratio", "0.25", [](const Everything& e, const SceneObject&) { EXPECT_FLOAT_EQ(e.ratio, 0.25f); }},
+        {"precise", "1e-9", [](const Everything& e, const SceneObject&) { EXPECT_DOUBLE_EQ(e.precise, 1e-9); }},
+        {"text", R"("hello")", [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.text, "hello"); }},
+        {"mood", R"("Happy")", [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.mood, Mood::Happy); }},
+        {"mood", "3", [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.mood, Mood::Happy); }},
+        {"plain", "2", [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.plain, Plain::Two); }},
+        {"v2", "[1, 2]", [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.v2, glm::vec2(1, 2)); }},
+        {"v3", "[1, 2, 3]", [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.v3, glm::vec3(1, 2, 3)); }},
+        {"colour", R"("#FF800040")",
+         [](const Everything& e, const SceneObject&) {
+             EXPECT_TRUE(glm::all(glm::epsilonEqual(e.colour, glm::vec4(1, 128 / 255.0f, 0, 64 / 255.0f), 1e-6f)));
+         }},
+        {"colour", "[0.1, 0.2, 0.3, 0.4]",
+         [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.colour, glm::vec4(0.1f, 0.2f, 0.3f, 0.4f)); }},
+        {"turn", "[0, 90, 0]",
+         [](const Everything& e, const SceneObject&) {
+             EXPECT_TRUE(glm::all(glm::epsilonEqual(e.turn * glm::vec3(0, 0, 1), glm::vec3(1, 0, 0), 1e-5f)))
+                 << "90 degrees about Y turns forward to the right";
+         }},
+        {"numbers", "[3, 1, 2]",
+         [](const Everything& e, const SceneObject&) {
+             EXPECT_EQ(e.numbers, (std::vector<int>{3, 1, 2}));
+         }},
+        {"maybe", "1.5", [](const Everything& e, const SceneObject&) { EXPECT_EQ(e.maybe, 1.5f); }},
+        {"maybe", "null", [](const Everything& e, const SceneObject&) { EXPECT_FALSE(e.maybe.has_value()); }},
+        {"table", R"({"a": 1, "b": 2})",
+         [](const Everything& e, const SceneObject&) {
+             EXPECT_EQ(e.table, (std::map<std::string, int>{{"a", 1}, {"b", 2}}));
+         }},
+        {"point", R"({"x": 4, "label": "p"})",
+         [](const Everything& e, const SceneObject&) {
+             EXPECT_EQ(e.point.x, 4);
+             EXPECT_EQ(e.point.y, 0) << "members the file leaves out keep their value";
+             EXPECT_EQ(e.point.label, "p");
+         }},
+        {"points", R"([{"y": 1}, {"x": 2, "y": 3}])",
+         [](const Everything& e, const SceneObject&) {
+             ASSERT_EQ(e.points.size(), 2u);
+             EXPECT_EQ(e.points[0].y, 1);
+             EXPECT_EQ(e.points[1].x, 2);
+             EXPECT_EQ(e.points[1].label, "none");
+         }},
+        {"route", R"({"stops": [{"ref": "child"}, {"ref": "root"}], "start": {"x": 9}})",
+         [](const Everything& e, const SceneObject& root) {
+             ASSERT_EQ(e.route.stops.size(), 2u);
+             EXPECT_EQ(e.route.stops[0].get(), &root.GetNode().Find("Child")->Owner());
+             EXPECT_EQ(e.route.stops[1].get(), &root);
+             EXPECT_EQ(e.route.start.x, 9);
+         }},
+        {"route", R"({"stops": [null]})",
+         [](const Everything& e, const SceneObject&) {
+             ASSERT_EQ(e.route.stops.size(), 1u);
+             EXPECT_FALSE(e.route.stops[0]);
+         }},
+        {"any", R"({"ref": "child", "component": "Probe"})",
+         [](const Everything& e, const SceneObject& root) {
+             EXPECT_EQ(e.any.get(), root.GetNode().Find("Child")->Owner().GetComponent<restest::Probe>());
+         }},
+        {"any", "null", [](const Everything& e, const SceneObject&) { EXPECT_FALSE(e.any); }},
+        {"alpha", "0.5",
+         [](const Everything& e, const SceneObject&) {
+             EXPECT_FLOAT_EQ(e.Alpha(), 0.5f);
+             EXPECT_EQ(e.alphaSets, 1) << "a property is set through its setter, once";
+         }},
+    };
+    for (const GoodValue& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << ": " << c.json);
+        nlohmann::json fields;
+        fields[c.field] = nlohmann::json::parse(c.json);
+        const auto made = Template::FromJson(Document("Everything", fields), "inline");
+        if (!made) {
+            ADD_FAILURE() << "the template did not load";
+            continue;
+        }
+        const auto* e = made->Root()->GetComponent<Everything>();
+        ASSERT_NE(e, nullptr);
+        c.check(*e, *made->Root());
+        if (std::string_view(c.field) != "alpha") {
+            EXPECT_EQ(e->alphaSets, 0) << "a property the file leaves alone";
+        }
+    }
 }
 
 TEST_F(FieldCodecs, ReferencesInRecordsAndAnyComponentPointIntoEachCopy) {
