@@ -297,9 +297,11 @@ private:
             {"scenes/Game", {".scene.json"}},
             {"fonts/DejaVuSans", {".ttf"}},
         };
-        for (const auto& [path, extensions] : fixed)
-            if (std::none_of(extensions.begin(), extensions.end(), [&](const char* e) { return Exists(path + e); }))
+        for (const auto& [path, extensions] : fixed) {
+            const std::string& base = path;  // clang before 16 cannot capture a structured binding
+            if (std::none_of(extensions.begin(), extensions.end(), [&](const char* e) { return Exists(base + e); }))
                 Fault(path + extensions.front(), 0, "missing; the game loads '" + path + "'");
+        }
         // The dancer of each level is the template "player" + the day table's customer number.
         for (int customer : m_customers)
             if (!Exists("player" + std::to_string(customer) + ".template.json"))

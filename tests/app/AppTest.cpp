@@ -1,5 +1,6 @@
 // The encore executable as a player or CI runs it: headless runs, screenshots, and clear failures.
 #include "engine/media/Texture.h"
+#include "engine/prefs/PreferenceStore.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -106,3 +107,21 @@ TEST_F(EncoreRun, BadInputIsOneClearLineAndANonZeroExit) {
         EXPECT_NE(run.output.find(c.line), std::string::npos) << c.arguments << "\n" << run.output;
     }
 }
+
+namespace {
+
+// --lang is the player's choice: stored, so a later run without it still speaks that language.
+TEST_F(EncoreRun, LangStoresThePlayersChoiceForLaterRuns) {
+    const RunResult first = RunEncore(Common() + " --frames 2 --lang Russian");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    {
+        const engine::PreferenceStore stored(folder / "data");
+        EXPECT_EQ(stored.GetString("MelloLanguageSetting_SAVEKEY"), "Russian");
+    }
+    const RunResult second = RunEncore(Common() + " --frames 2");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    const engine::PreferenceStore stored(folder / "data");
+    EXPECT_EQ(stored.GetString("MelloLanguageSetting_SAVEKEY"), "Russian");
+}
+
+}  // namespace
