@@ -5,6 +5,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectLayout.h"
 #include "game/GameComponents.h"
 #include "game/localization/LanguageSettings.h"
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -170,6 +172,62 @@ TEST_F(LocalizedViews, TheShippedMainScreenSpeaksTheStoredLanguage) {
         if (auto* text = view->GetComponent<engine::Text>()) shown.push_back(text->text);
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Le public\nveut"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "TOUCHE POUR COMMENCER"), shown.end());
+}
+
+// The box a prototype's rect gets on the game's canvas (750 wide, portrait): each size is its share of the
+// parent's size plus its own delta.
+glm::vec2 BoxOnCanvas(const engine::Node& node, glm::vec2 canvas) {
+    const engine::RectData* rect = node.RectOrNull();
+    if (!rect) return canvas;
+    const glm::vec2 parent = node.Parent() ? BoxOnCanvas(*node.Parent(), canvas) : canvas;
+    return parent * (rect->anchorMax - rect->anchorMin) + rect->sizeDelta;
+}
+
+size_t VisibleCodepoints(const std::string& text) {
+    // UTF-8 lead bytes that are not white space.
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte & 0xC0) != 0x80 && byte != ' ' && byte != '\n' && byte != '\r';
+    }));
+}
+
+// Every keyed text of the shipped screens fits its box in every shipped language: no line cut off below, no line
+// running out at the sides.
+TEST_F(LocalizedViews, EveryShippedTextFitsItsBoxInEveryLanguage) {
+    engine::Resources::SetRoot(ENCORE_ASSETS_DIR);
+    auto& canvasObject = engine.CreateObject("Canvas");
+    auto& canvas = canvasObject.AddComponent<engine::Canvas>();
+    canvas.referenceResolution = {750, 1334};
+    canvas.matchWidthOrHeight = 0;
+    const glm::vec2 canvasSize{750.0f, 750.0f * 960.0f / 540.0f};
+    for (const char* language : {"English", "French", "German", "Spanish", "Russian"}) {
+        LanguageSettings::SetLanguage(*ParseGameLanguage(language));
+        LocalizationMgr::ReleaseInstance();
+        for (const char* screen : {"ui/MainSceneUI", "ui/CreatePoleDanceUI", "ui/SelectOutfitUI", "ui/SelectShoesUI",
+                                   "ui/OnShowUI", "ui/ResultUI", "ui/LockPanel"}) {
+            const auto prototype = engine::Resources::Load<engine::Template>(screen);
+            ASSERT_NE(prototype, nullptr) << screen;
+            for (const auto* view : prototype->Root()->GetComponentsInChildren<Localization_View_Text>(true)) {
+                const auto* placed = view->GetComponent<engine::Text>();
+                ASSERT_NE(placed, nullptr) << screen << " " << view->LocalizationKey;
+                // The same text alone on the canvas, in a box of the size it has on the screen.
+                auto& object = engine.CreateObject("Probe", &canvasObject.GetNode());
+                const glm::vec2 box = BoxOnCanvas(view->GetNode(), canvasSize);
+                object.GetNode().Rect().sizeDelta = box;
+                engine::RectLayout::Apply(object.GetNode());
+                auto& text = object.AddComponent<engine::Text>(*placed);
+                text.text = LocalizationMgr::Instance()->GetLocalization(view->LocalizationKey);
+                const auto& layout = text.Layout();
+                const std::string where = std::string(language) + " " + screen + " " + view->LocalizationKey;
+                const auto shown = std::count_if(layout.glyphs.begin(), layout.glyphs.end(), [](const auto& g) {
+                    return g.codepoint != U' ' && g.codepoint != U'\n';
+                });
+                EXPECT_EQ(static_cast<size_t>(shown), VisibleCodepoints(text.text)) << where << ": lines cut off";
+                EXPECT_LE(layout.size.x, box.x + 0.5f) << where << ": wider than its box";
+                engine.DestroyImmediate(&object);
+            }
+        }
+    }
 }
 
 }  // namespace
