@@ -113,7 +113,7 @@ void Renderer::DrawFrame(unsigned screenFramebuffer, FrameStats& stats) {
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glClearColor(screenClearColor.r, screenClearColor.g, screenClearColor.b, screenClearColor.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | DepthClearBits());
     }
 
     for (Camera* camera : cameras) DrawCamera(*camera, stats);

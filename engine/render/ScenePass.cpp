@@ -25,6 +25,19 @@ bool SeenBy(const Component& component, std::uint32_t cullingMask) {
     return layer >= 0 && layer < 32 && (cullingMask & (1u << layer)) != 0;
 }
 
+}  // namespace
+
+// Depth, with the stencil when the bound framebuffer has one: depth and stencil share each word of a packed
+// buffer, so clearing the depth alone makes a driver read and rewrite every word to keep the stencil bits.
+GLbitfield DepthClearBits() {
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (stencilBits > 0) glStencilMask(0xFF);
+    return GL_DEPTH_BUFFER_BIT | (stencilBits > 0 ? GL_STENCIL_BUFFER_BIT : 0u);
+}
+
+namespace {
+
 const Material& DefaultMaterial() {
     static const Material material;
     return material;
@@ -79,11 +92,11 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
         case CameraClearFlags::SolidColor: {
             const glm::vec4& c = camera.backgroundColor;
             glClearColor(c.r, c.g, c.b, c.a);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(GL_COLOR_BUFFER_BIT | DepthClearBits());
             break;
         }
         case CameraClearFlags::Depth:
-            glClear(GL_DEPTH_BUFFER_BIT);
+            glClear(DepthClearBits());
             break;
         case CameraClearFlags::Nothing:
             break;

@@ -15,6 +15,10 @@
 
 namespace engine {
 
+// The clear bits for the depth of the bound framebuffer: GL_DEPTH_BUFFER_BIT, with GL_STENCIL_BUFFER_BIT when it
+// has a stencil (an unsigned GLbitfield).
+unsigned DepthClearBits();
+
 class Material;
 class ParticleEmitter;
 class RendererBase;
