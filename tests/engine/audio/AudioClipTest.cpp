@@ -2,6 +2,8 @@
 #include "engine/core/Engine.h"
 #include "engine/resources/Resources.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,8 +145,8 @@ TEST(AudioClipOgg, DecodesTheFixtureAndRefusesGarbage) {
 }
 
 TEST(AudioClipResources, LoadsByPathWithoutExtension) {
-    const auto root = std::filesystem::temp_directory_path() / "encore_audio_clip_test";
-    std::filesystem::remove_all(root);
+    const fixture::TempDir dir("encore-audio-clip");
+    const auto& root = dir.Path();
     std::filesystem::create_directories(root / "sounds");
     const auto wav = MakeWav(1, 16, 1, 44100, std::vector<float>(4410, 0.2f));
     std::ofstream(root / "sounds" / "tap.wav", std::ios::binary)
@@ -158,7 +160,6 @@ TEST(AudioClipResources, LoadsByPathWithoutExtension) {
     EXPECT_EQ(Resources::Load<AudioClip>("sounds/tap"), tap);
     EXPECT_TRUE(Resources::Load<AudioClip>("sounds/tone"));
     EXPECT_FALSE(Resources::Load<AudioClip>("sounds/missing"));
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/resources/Resources.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,9 +96,8 @@ TEST(AudioMixerFile, MalformedMixersAreRefusedWithTheirPlace) {
 
 // Sources routed to the two groups, each playing a constant clip; the mix is the sum of what each group lets through.
 TEST(AudioMixerRouting, SilencedGroupDropsOutOfTheMixOnly) {
-    const auto root = std::filesystem::temp_directory_path() / "encore_audio_mixer_test";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
+    const fixture::TempDir dir("encore-audio-mixer");
+    const auto& root = dir.Path();
     std::ofstream(root / "AudioMixer.mixer.json") << kMixer;
     Engine engine;
     Resources::SetRoot(root);
@@ -129,7 +130,6 @@ TEST(AudioMixerRouting, SilencedGroupDropsOutOfTheMixOnly) {
     ASSERT_TRUE(mixer->SetFloat("BGM_Volume", -80.0f));
     for (float s : audio.RenderMix(64)) ASSERT_EQ(s, 0.0f);
     EXPECT_TRUE(sfx.IsPlaying());  // silenced, not stopped
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace
