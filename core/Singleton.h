@@ -9,13 +9,13 @@
 // Every instance made here, and every component singleton that wakes in a scene, is bound in the InstanceContainer
 // under its runtime type. The static state of a base exists once per instantiation (per singleton class).
 #include "core/InstanceContainer.h"
+#include "core/ObjectUtil.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/resources/DataAsset.h"
 #include "engine/resources/Resources.h"
-#include "engine/resources/Template.h"
 
 #include <fmt/format.h>
 
@@ -165,10 +165,8 @@ template <typename TSingleton>
 class ComponentResourceSingletonProvider : public ISingletonProvider<TSingleton>, public IResourceSingletonProvider {
 public:
     std::shared_ptr<TSingleton> ProvideSingleton() final {
-        const auto prefab = engine::Resources::Load<engine::Template>(SingletonResourcePath());
-        if (!prefab || !prefab->Root()) return nullptr;
-        engine::SceneObject& copy = prefab->Instantiate(nullptr, false);
-        return detail::Unowned(copy.GetComponent<TSingleton>());
+        return detail::Unowned(
+            ObjectUtil::Instantiate<TSingleton>(SingletonResourcePath(), nullptr, ObjectUtil::StayOption::Local));
     }
     [[nodiscard]] std::string SingletonResourcePath() const override {
         return SingletonUtil::DefaultResourcePath<TSingleton>();

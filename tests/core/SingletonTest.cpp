@@ -4,6 +4,8 @@
 #include "core/Singleton.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/resources/ComponentFields.h"
+#include "engine/resources/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,24 @@ TEST_F(SingletonTest, AnAssetSingletonWithoutItsFileIsAnEmptyOneWithAWarning) {
     EXPECT_EQ(Tuning::Instance(), tuning);
     EXPECT_EQ(log.CountContaining("can NOT load"), 1);
     Tuning::ReleaseInstance();
+}
+
+struct Spotlight : core::MonoResourceDefaultSingleton<Spotlight> {};
+struct Floodlight : core::MonoResourceDefaultSingleton<Floodlight> {};
+
+TEST_F(SingletonTest, AResourceComponentSingletonIsACloneOfItsTemplate) {
+    engine::Engine engine;
+    engine::ComponentFields<Spotlight>("Spotlight");
+    engine::Resources::SetRoot(ENCORE_TEST_FIXTURES);
+    Spotlight* spotlight = Spotlight::Instance();
+    ASSERT_NE(spotlight, nullptr);
+    EXPECT_EQ(spotlight->Owner().Name(), "SpotlightRig");
+    EXPECT_EQ(InstanceContainer::Get<Spotlight>(), spotlight);
+
+    EXPECT_EQ(Floodlight::Instance(), nullptr) << "no template at singleton/Floodlight";
+    EXPECT_TRUE(
+        log.Contains("SingletonUtil->Create: can NOT create singleton [Floodlight] by provider "
+                     "[ComponentResourceSingletonProvider]"));
 }
 
 }  // namespace
