@@ -48,6 +48,9 @@ bool FullySized(const engine::Node& node) {
     return scale.x > 0.99f && scale.y > 0.99f;
 }
 
+// The bot plays with one finger, as on a phone (a finger, unlike a mouse, is not hit-tested while it is up).
+constexpr int kFinger = 0;
+
 // Seconds the bot lets pass after a tap before it looks again: the screen answers the tap in that time.
 constexpr float kAfterTap = 0.35f;
 // Seconds without a new move after which the bot takes a show for stuck.
@@ -103,7 +106,7 @@ AutoPlay::Phase AutoPlay::DetectPhase() const {
 void AutoPlay::EnterPhase(Phase phase) {
     // A drag of the finale never outlives the show.
     if (m_holding && phase != Phase::Show) {
-        m_pointer.Release();
+        m_pointer.Release(kFinger);
         m_holding = false;
         m_dragState = -1;
     }
@@ -119,7 +122,7 @@ void AutoPlay::EnterPhase(Phase phase) {
 }
 
 bool AutoPlay::Busy() const {
-    return !m_pointer.IsIdle(engine::ScriptedInputBackend::kMouse) || engine::Time::time < m_readyAt;
+    return !m_pointer.IsIdle(kFinger) || engine::Time::time < m_readyAt;
 }
 
 bool AutoPlay::TapIfShown(const engine::Node& node) {
@@ -134,7 +137,7 @@ bool AutoPlay::TapIfShown(const engine::Node& node) {
     if (!hit.IsValid()) return false;
     const engine::Node& hitNode = hit.gameObject->GetNode();
     if (&hitNode != &node && !hitNode.IsChildOf(node)) return false;
-    m_pointer.Tap(centre);
+    m_pointer.Tap(centre, kFinger);
     m_readyAt = engine::Time::time + kAfterTap;
     return true;
 }
@@ -282,7 +285,7 @@ void AutoPlay::PlayShow() {
     OnShowUIView* show = Get(Get(UIManager::Instance)->onShowUIView);
     if (!game || !show) return;
     const int state = game->OnMiniGame ? static_cast<int>(game->miniGameState) : 0;
-    if (state != m_dragState && m_pointer.IsIdle(engine::ScriptedInputBackend::kMouse)) HoldFor(state);
+    if (state != m_dragState && m_pointer.IsIdle(kFinger)) HoldFor(state);
 
     // A dancer who never comes back to her idle dance (no animation for her yet) would hold the show for ever:
     // once the finale is over and no move has started for a while, the player would skip.
@@ -297,7 +300,7 @@ void AutoPlay::PlayShow() {
 
 void AutoPlay::HoldFor(int state) {
     if (m_holding) {
-        m_pointer.Release();
+        m_pointer.Release(kFinger);
         m_holding = false;
     }
     m_dragState = state;
@@ -326,7 +329,7 @@ void AutoPlay::HoldFor(int state) {
             to = {w * 0.9f - 480.0f, h * 0.45f};
             break;
     }
-    m_pointer.Press(from).MoveTo(to, 0.3f);
+    m_pointer.Press(from, kFinger).MoveTo(to, 0.3f, kFinger);
     m_holding = true;
     static const char* const kDirections[] = {"", "up", "down", "left", "right"};
     Print(fmt::format("autoplay {:9.2f}s  drags the dancer {}", engine::Time::time,
