@@ -6,8 +6,11 @@
 #include "tests/engine/media/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <fstream>
+#include <memory>
 
 using namespace engine;
 
@@ -82,6 +85,52 @@ TEST(TexturePng, EncodeThenDecodeGivesTheSamePixelsTheRightWayUp) {
         EXPECT_EQ(decoded.Height(), 2);
         EXPECT_EQ(decoded.RawData(), source.RawData());
     }
+}
+
+// A file's first row is the top of the picture; the texture's row 0 is its bottom. Both directions are checked
+// with stb on its own, so a flip in our encoder and the same flip in our decoder cannot cancel out.
+TEST(TexturePng, FilesAreTopRowFirstAsAnotherDecoderAndEncoderSeeThem) {
+    const glm::vec4 red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    Texture source(3, 2, TextureFormat::RGBA32);
+    for (int x = 0; x < 3; ++x) {
+        source.SetPixel(x, 0, red);
+        source.SetPixel(x, 1, green);
+    }
+    source.SetPixel(2, 1, blue);  // top right
+    const auto png = source.EncodeToPNG();
+    int width = 0, height = 0, channels = 0;
+    const std::unique_ptr<unsigned char, void (*)(void*)> pixels(
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4),
+        stbi_image_free);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, 3);
+    ASSERT_EQ(height, 2);
+    const auto at = [&](int x, int row) {
+        const unsigned char* p = pixels.get() + (row * width + x) * 4;
+        return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+    };
+    ExpectColor(at(0, 0), green);
+    ExpectColor(at(2, 0), blue);
+    ExpectColor(at(0, 1), red);
+
+    // The other way: a file stb writes, top row green with a blue last pixel, reads back with green on top.
+    std::vector<unsigned char> rgba;
+    for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < 3; ++x) {
+            const glm::vec4 c = row == 0 ? (x == 2 ? blue : green) : red;
+            for (int i = 0; i < 4; ++i) rgba.push_back(static_cast<unsigned char>(c[i] * 255.0f));
+        }
+    std::vector<std::uint8_t> file;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    };
+    ASSERT_NE(stbi_write_png_to_func(append, &file, 3, 2, 4, rgba.data(), 3 * 4), 0);
+    Texture decoded;
+    ASSERT_TRUE(decoded.LoadImage(file));
+    ExpectColor(decoded.GetPixel(0, 1), green);
+    ExpectColor(decoded.GetPixel(2, 1), blue);
+    ExpectColor(decoded.GetPixel(0, 0), red);
 }
 
 TEST(TexturePng, ApplyAndLoadImageBumpTheRevision) {

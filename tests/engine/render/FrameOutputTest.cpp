@@ -4,9 +4,12 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
+#include <stb_image.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,16 +46,28 @@ protected:
 
 TEST_F(FrameOutput, ScreenshotIsAPngOfTheLastFrame) {
     MakeCamera(kBlue);
-    AddQuad(QuadMesh(0.0f, 50.0f, -50.0f, 50.0f, 5.0f), FlatMaterial(kRed));  // right half
+    AddQuad(QuadMesh(0.0f, 50.0f, 0.0f, 50.0f, 5.0f), FlatMaterial(kRed));  // the top-right quarter only
     m_engine->Step(1.0f / 60.0f);
     const fs::path file = m_folder / "shots" / "frame.png";
     ASSERT_TRUE(m_renderer->SaveScreenshot(file));
+    // Read with stb on its own: a file's first row is the top of the screen.
+    int width = 0, height = 0, channels = 0;
+    const std::unique_ptr<unsigned char, void (*)(void*)> pixels(stbi_load(file.c_str(), &width, &height, &channels, 4),
+                                                                 stbi_image_free);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    const auto at = [&](int x, int row) {
+        const unsigned char* p = pixels.get() + (row * width + x) * 4;
+        return glm::ivec4(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_TRUE(Near(at(kWidth - 3, 2), kRed));             // top right
+    EXPECT_TRUE(Near(at(2, 2), kBlue));                     // top left
+    EXPECT_TRUE(Near(at(kWidth - 3, kHeight - 3), kBlue));  // bottom right
+    // And our own reader agrees.
     const auto png = ReadPng(file);
     ASSERT_TRUE(png);
-    EXPECT_EQ(png->Width(), kWidth);
-    EXPECT_EQ(png->Height(), kHeight);
-    EXPECT_TRUE(Near(PixelAt(*png, 2, kHeight - 3), kBlue));  // top-left stays top-left in the file
-    EXPECT_TRUE(Near(PixelAt(*png, kWidth - 3, 2), kRed));
+    EXPECT_TRUE(Near(PixelAt(*png, kWidth - 3, kHeight - 3), kRed));
 }
 
 TEST_F(FrameOutput, ScreenshotIntoAPathThatCannotBeWrittenFailsWithOneLine) {
