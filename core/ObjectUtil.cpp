@@ -21,8 +21,8 @@ engine::Component* FindExact(const engine::SceneObject& object, std::type_index 
 
 engine::Component* ObjectUtil::GetOrAddComponent(engine::SceneObject& object, std::type_index type) {
     if (engine::Component* existing = FindExact(object, type)) return existing;
-    if (const engine::ComponentType* registered = engine::ComponentRegistry::Find(type))
-        return &registered->add(object);
+    const engine::ComponentType* registered = engine::ComponentRegistry::Find(type);
+    if (registered && registered->add) return &registered->add(object);
     engine::Log::Error("SceneObjectUtil->GetOrAddComponent: component [{0}] can NOT be added.",
                        engine::ComponentRegistry::TypeName(type));
     return nullptr;
