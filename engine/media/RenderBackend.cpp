@@ -15,4 +15,14 @@ RenderBackend* GetRenderBackend() {
     return g_backend;
 }
 
+void Blit(const Texture& source, RenderTexture& target) {
+    if (g_backend) {
+        g_backend->Blit(source, target);
+        return;
+    }
+    static bool warned = false;
+    if (!warned) Log::Warning("Blit: no renderer, the render texture keeps its pixels");
+    warned = true;
+}
+
 }  // namespace engine
