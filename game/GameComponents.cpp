@@ -9,6 +9,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/flow/FlowComponents.h"
 #include "game/localization/LocalizationComponents.h"
+#include "game/tools/ToolsComponents.h"
 #include "game/ui/BuilderUiComponents.h"
 #include "game/ui/ShowUiComponents.h"
 #include "game/ui/UiComponents.h"
@@ -27,4 +28,5 @@ void RegisterGameComponents() {
     RegisterBuilderUiComponents();
     RegisterShowUiComponents();
     RegisterLocalizationGameComponents();
+    RegisterToolsGameComponents();
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the game tools' components with the scene loader.
+void RegisterToolsGameComponents();
