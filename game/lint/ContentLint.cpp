@@ -343,6 +343,10 @@ private:
                 if (value.empty()) return;
                 if (key == "sprite" && !Exists(value + ".png")) Fault(file, line, "no sprite '" + value + "'");
                 if (key == "font" && !Exists(value + ".ttf")) Fault(file, line, "no font '" + value + "'");
+                if (key == "instance" && !ExistsAny(value, {".template.json", ".glb", ".gltf"}))
+                    Fault(file, line, "no template or model '" + value + "'");
+                if (key == "controller" && !Exists(value + ".controller.json"))
+                    Fault(file, line, "no animation controller '" + value + "'");
                 if ((value.starts_with("sounds/") || value.starts_with("music/")) &&
                     !ExistsAny(value, {".wav", ".ogg"}))
                     Fault(file, line, "no sound '" + value + "'");
