@@ -9,6 +9,7 @@
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/ItemUnlockGLD.h"
+#include "game/tools/TransformExtensions.h"
 
 LockPanel::LockPanel() {
     // One icon in the middle, two side by side, three as a triangle with one above.
@@ -44,8 +45,7 @@ glm::vec3 LockPanel::IconPosition(int count, int i) const {
 }
 
 void LockPanel::ClearIcons() {
-    if (!ItemIcon) return;
-    for (engine::Node* child : ItemIcon->Children()) engine::Destroy(&child->Owner());
+    TransformExtensions::RemoveAllChildren(ItemIcon.get());
 }
 
 void LockPanel::AddIcon(const std::string& pName, int count, int i) {
