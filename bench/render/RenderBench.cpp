@@ -2,7 +2,8 @@
 //   - a frame as busy as the show (two 64-bone skinned dancers, 40 particles, a stage of a few thousand
 //     triangles, a canvas of 60 images and 10 texts), against clearing and presenting the same surface;
 //   - the draw calls of a canvas of 100 images that share one texture.
-// Each frame ends with glFinish so the GPU's work is inside the time. Prints the ratios at the end.
+// Each frame ends with glFinish so the GPU's work is inside the time. Prints the ratios at the end, and the
+// resident memory the show frame gains per 1,000 frames (0 when nothing grows).
 #include "bench/support/BenchTimes.h"
 #include "engine/core/Engine.h"
 #include "engine/media/Camera.h"
@@ -23,12 +24,15 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <unistd.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,10 +212,12 @@ void BM_ClearAndPresent(benchmark::State& state) {
 
 int g_showCanvasDrawCalls = 0;
 
-void BM_ShowFrame(benchmark::State& state) {
-    World world;
-    if (!world.attached) return state.SkipWithError("no GL context");
-    Engine& engine = world.engine;
+// The show's frame: camera, light, stage, two swaying dancers, 40 particles and the HUD canvas.
+struct Show {
+    std::vector<Dancer> dancers;
+};
+
+Show BuildShow(Engine& engine) {
     SceneObject& cameraObject = engine.CreateObject("Main Camera");
     cameraObject.SetTag("MainCamera");
     cameraObject.GetNode().SetLocalPosition({0.0f, 1.6f, -4.5f});
@@ -222,8 +228,9 @@ void BM_ShowFrame(benchmark::State& state) {
     light.AddComponent<Light>();
 
     AddStage(engine);
-    Dancer dancers[] = {AddDancer(engine, "Dancer", {-0.8f, 0.0f, 0.0f}, {0.9f, 0.5f, 0.6f, 1.0f}),
-                        AddDancer(engine, "Teacher", {0.8f, 0.0f, 0.5f}, {0.5f, 0.6f, 0.9f, 1.0f})};
+    Show show;
+    show.dancers = {AddDancer(engine, "Dancer", {-0.8f, 0.0f, 0.0f}, {0.9f, 0.5f, 0.6f, 1.0f}),
+                    AddDancer(engine, "Teacher", {0.8f, 0.0f, 0.5f}, {0.5f, 0.6f, 0.9f, 1.0f})};
 
     auto& emitter = engine.CreateObject("Money").AddComponent<ParticleEmitter>();
     emitter.GetNode().SetLocalPosition({0.0f, 2.5f, 0.0f});
@@ -256,6 +263,16 @@ void BM_ShowFrame(benchmark::State& state) {
         text.fontSize = 30;
         text.text = "Level " + std::to_string(i + 1) + "  $" + std::to_string(1000 * (i + 1));
     }
+
+    return show;
+}
+
+void BM_ShowFrame(benchmark::State& state) {
+    World world;
+    if (!world.attached) return state.SkipWithError("no GL context");
+    Engine& engine = world.engine;
+    Show show = BuildShow(engine);
+    std::vector<Dancer>& dancers = show.dancers;
 
     float time = 0.0f;
     engine.Step(1.0f / 60.0f);  // first uploads outside the timing
@@ -295,6 +312,40 @@ void BM_Canvas100Images(benchmark::State& state) {
     state.counters["canvas_draw_calls"] = g_canvasDrawCalls;
 }
 
+// The process's resident memory in bytes, 0 where /proc/self/statm cannot be read.
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Resident memory gained over 1,000 show frames presented like the game's loop does (the money fountain on,
+// so the particle count changes every frame), after 1,000 frames to settle; nullopt without GL or /proc.
+std::optional<double> GrowthPer1000Frames() {
+    World world;
+    if (!world.attached || ResidentBytes() == 0) return std::nullopt;
+    Show show = BuildShow(world.engine);
+    if (auto* money = world.engine.FindObjectOfType<ParticleEmitter>()) {
+        money->emissionRate = 40.0f;
+        money->startLifetime = 1.0f;
+        money->Play();
+    }
+    float time = 0.0f;
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            time += 1.0f / 60.0f;
+            for (Dancer& dancer : show.dancers) Sway(dancer, time);
+            world.engine.Step(1.0f / 60.0f);
+            BenchWindow().Present();  // as the game's loop does, without waiting for the GPU
+        }
+    };
+    frames(1000);
+    const long before = ResidentBytes();
+    frames(1000);
+    return static_cast<double>(ResidentBytes() - before);
+}
+
 BENCHMARK(BM_ClearAndPresent)->Apply(bench::FastestOf15);
 BENCHMARK(BM_ShowFrame)->Apply(bench::FastestOf15);
 BENCHMARK(BM_Canvas100Images)->Repetitions(1)->Unit(benchmark::kMicrosecond);
@@ -310,6 +361,10 @@ int main(int argc, char** argv) {
         std::printf("show frame %.0f us, clear and present %.0f us (fastest of 15); show canvas draw calls %d\n",
                     *frame, *clear, g_showCanvasDrawCalls);
     bench::PrintRatio("render frame ratio", frame, clear);
+    if (const auto growth = GrowthPer1000Frames())
+        std::printf("resident memory growth per 1,000 show frames: %.0f KB\n", *growth / 1024.0);
+    else
+        std::printf("resident memory growth per 1,000 show frames: n/a\n");
     if (g_canvasDrawCalls >= 0)
         std::printf("canvas draw calls: %d\n", g_canvasDrawCalls);
     else
