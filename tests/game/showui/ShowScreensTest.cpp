@@ -255,6 +255,18 @@ TEST_F(ShowScreens, SkipLeadsToTheResultATenthLaterResetsTheDancerAndLetsFlyingC
     EXPECT_EQ(Money() - before, 10 * show.CoinsLanded());
 }
 
+TEST_F(ShowScreens, ASecondTapOnTheClosingSkipButtonDoesNotOpenTheResultAgain) {
+    OnShowUIView& show = EnterShow({1, 2, 3, 4});
+    game->Step(3 * kSecond + kSecond / 2);
+    ASSERT_TRUE(show.IsPlaying());
+    Tap(show.SkipButton->GetNode());
+    Tap(show.SkipButton->GetNode());  // the button is still shrinking, and under the finger
+    ASSERT_TRUE(game->StepUntil([&] { return Up(ui->resultUIView.get()); }, 1.0f));
+    // One result: its first score comes a second after it opened, not restarted by a second skip.
+    game->Step(kSecond + 1);
+    EXPECT_FALSE(ui->resultUIView->Score1->text.empty());
+}
+
 // ---- result ----
 
 TEST_F(ShowScreens, ResultScoresPopInAtOneTwoThreeSecondsAndGetAtFour) {
