@@ -147,6 +147,15 @@ TEST_F(ShowScreens, MovesStartOnIdleAtLeastASecondApartInSlotOrderAndTheShowEnds
     EXPECT_EQ(ui->resultUIView->Score1->text.empty(), false) << "the result was started over";
 }
 
+TEST_F(ShowScreens, AShortRoutineEndsAfterItsLastMoveInsteadOfReadingPastIt) {
+    OnShowUIView& show = EnterShow({5});
+    UseFixtureDancer();
+    ASSERT_TRUE(game->StepUntil([&] { return Up(ui->resultUIView.get()); }, 10.0f));
+    EXPECT_EQ(show.CurAddDanceRootCount, 1);
+    EXPECT_EQ(show.DanceRootList[0]->DanceNum, 5);
+    EXPECT_FALSE(show.DanceRootList[1]->danceIcon->Owner().ActiveSelf());
+}
+
 TEST_F(ShowScreens, NoMoveStartsUntilTheDancerIsBackInHerIdleDance) {
     OnShowUIView& show = EnterShow({3, 3, 3, 3});
     engine::AnimationController& dancer = UseFixtureDancer();
