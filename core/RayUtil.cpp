@@ -27,7 +27,10 @@ engine::Ray RayUtil::GetRayByViewPort(const engine::Camera& camera, const glm::v
 
 engine::Ray RayUtil::GetRayByWorldPos(const engine::Camera& camera, const glm::vec3& worldPos) {
     const glm::vec3 origin = camera.Owner().GetNode().Position();
-    return engine::Ray{origin, worldPos - origin};
+    const glm::vec3 toward = worldPos - origin;
+    // Unit length, so GetPoint(d) is d world units along; a point at the camera itself looks straight ahead.
+    const float length = glm::length(toward);
+    return engine::Ray{origin, length > 0.0f ? toward / length : camera.Owner().GetNode().Forward()};
 }
 
 bool RayUtil::Raycast(const engine::Ray& ray, engine::RaycastHit& hit, float maxDistance, int layerMask) {

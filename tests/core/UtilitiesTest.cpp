@@ -13,7 +13,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/media/Camera.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/Platform.h"
 #include "engine/sequence/Sequence.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +334,26 @@ TEST(RayUtil, PointsOnAPlaneAndTheDefaultMask) {
     ExpectNear(core::RayUtil::GetWorldPosByY(ray, 0), {5, 0, 0});
     ExpectNear(core::RayUtil::GetWorldPosByX(ray, 1), {1, 8, 0});
     EXPECT_FALSE(std::isfinite(core::RayUtil::GetWorldPosByZ(ray, 3).x));
+}
+
+TEST_F(SceneUtilities, CastsSkipTheIgnoreRaycastLayerUnlessAsked) {
+    engine::Platform::SetScreenSize(540, 960);
+    engine::SceneObject& eye = engine.CreateObject("camera");
+    const engine::Camera& camera = eye.AddComponent<engine::Camera>();
+    engine::SceneObject& target = engine.CreateObject("target");
+    target.GetNode().SetPosition({0, 0, 10});
+    auto& sphere = target.AddComponent<engine::SphereCollider>();
+
+    engine::RaycastHit hit;
+    EXPECT_TRUE(core::RayUtil::RaycastByWorldPos(camera, {0, 0, 10}, hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    EXPECT_EQ(core::RayUtil::RaycastByViewPort(camera, {0.5f, 0.5f, 0}), &sphere);
+    EXPECT_EQ(core::RayUtil::RaycastByScreenPos(camera, {270, 480, 0}, 5.0f), nullptr);  // out of reach
+
+    target.SetLayer(engine::Physics::kIgnoreRaycastLayer);
+    EXPECT_EQ(core::RayUtil::RaycastByWorldPos(camera, {0, 0, 10}), nullptr);
+    EXPECT_EQ(core::RayUtil::RaycastByWorldPos(camera, {0, 0, 10}, core::RayUtil::kInfinity, ~0), &sphere);
+    engine::Platform::Reset();
 }
 
 }  // namespace
