@@ -93,8 +93,11 @@ private:
         // Built once; when two modules share a class, the first one listed wins.
         if (!dictionary) {
             dictionary = std::make_unique<Dictionary>();
-            for (const auto& module : list)
-                if (module) dictionary->try_emplace(SimpleName(typeid(*module)), module.get());
+            for (const auto& module : list) {
+                if (!module) continue;
+                const ModuleDebugData& held = *module;
+                dictionary->try_emplace(SimpleName(typeid(held)), module.get());
+            }
         }
         const auto found = dictionary->find(SimpleName(typeid(T)));
         return found == dictionary->end() ? nullptr : dynamic_cast<T*>(found->second);
