@@ -10,6 +10,7 @@
 #include "core/SerializableHashSet.h"
 #include "core/TransformUtil.h"
 #include "core/WaitUtil.h"
+#include "engine/anim/AnimationPlayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -354,6 +355,34 @@ TEST_F(SceneUtilities, CastsSkipTheIgnoreRaycastLayerUnlessAsked) {
     EXPECT_EQ(core::RayUtil::RaycastByWorldPos(camera, {0, 0, 10}), nullptr);
     EXPECT_EQ(core::RayUtil::RaycastByWorldPos(camera, {0, 0, 10}, core::RayUtil::kInfinity, ~0), &sphere);
     engine::Platform::Reset();
+}
+
+TEST_F(SceneUtilities, SamplingPosesOnceAndLeavesTheClipStill) {
+    engine::SceneObject& arm = engine.CreateObject("arm", &parent.GetNode());
+    auto clip = std::make_shared<engine::AnimationClip>();
+    clip->name = "slide";
+    clip->channels.push_back({"arm",
+                              engine::ChannelTarget::Translation,
+                              engine::KeyInterpolation::Linear,
+                              {0, 2},
+                              {glm::vec4(0, 0, 0, 0), glm::vec4(10, 0, 0, 0)}});
+    clip->RecalculateLength();
+    auto& player =
+        parent.AddComponent<engine::AnimationPlayer>([](engine::AnimationPlayer& p) { p.playAutomatically = false; });
+    player.AddClip(clip);
+
+    EXPECT_EQ(core::AnimationUtil::GetAnimState(player, "missing"), nullptr);
+    core::AnimationUtil::Sample(player, 0.5f, "missing");
+    ExpectNear(arm.GetNode().LocalPosition(), {0, 0, 0});
+
+    core::AnimationExtensions::Sample(player, 0.25f, "slide", true);  // a quarter of 2 s
+    ExpectNear(arm.GetNode().LocalPosition(), {2.5f, 0, 0});
+    core::AnimationUtil::Sample(player, 1.5f, "slide");
+    ExpectNear(arm.GetNode().LocalPosition(), {7.5f, 0, 0});
+    ASSERT_NE(core::AnimationUtil::GetAnimState(player, "slide"), nullptr);
+    EXPECT_FALSE(core::AnimationUtil::GetAnimState(player, "slide")->enabled);
+    Steps(30);
+    ExpectNear(arm.GetNode().LocalPosition(), {7.5f, 0, 0});
 }
 
 }  // namespace
