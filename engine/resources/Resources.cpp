@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 
+#include <climits>
+
 namespace engine {
 namespace {
 
@@ -13,6 +15,56 @@ struct ResourceState {
 ResourceState& State() {
     static ResourceState state;
     return state;
+}
+
+#ifndef NAME_MAX
+#define NAME_MAX 255
+#endif
+#ifndef PATH_MAX
+#define PATH_MAX 4096
+#endif
+
+// How messages quote a path the player or a file gave us: never more than a line.
+std::string Shorten(std::string_view text) {
+    constexpr size_t kMax = 80;
+    if (text.size() <= kMax) return std::string(text);
+    return std::string(text.substr(0, kMax)) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
+enum class Where { Inside, Outside, Failed };
+
+// Where the real path of `file` (links followed; a missing tail is taken as written) lies against `base`'s.
+// `shown` is how messages name the path.
+Where Locate(const std::filesystem::path& file, const std::filesystem::path& base, std::string_view shown,
+             bool report = true) {
+    const std::string& text = file.native();
+    if (text.size() >= PATH_MAX) {
+        if (report) Log::Error("asset path '{}' is longer than the system allows; refused", Shorten(shown));
+        return Where::Failed;
+    }
+    for (const auto& part : file)
+        if (part.native().size() > NAME_MAX) {
+            if (report) Log::Error("asset path '{}' has a name longer than the system allows; refused", Shorten(shown));
+            return Where::Failed;
+        }
+    std::error_code error;
+    const auto realBase = std::filesystem::weakly_canonical(base, error);
+    if (error) {
+        if (report) Log::Error("assets folder '{}' cannot be used: {}", Shorten(base.native()), error.message());
+        return Where::Failed;
+    }
+    const auto real = std::filesystem::weakly_canonical(file, error);
+    if (error) {
+        if (report) Log::Error("asset path '{}' cannot be followed: {}", Shorten(shown), error.message());
+        return Where::Failed;
+    }
+    auto b = realBase.begin();
+    auto r = real.begin();
+    for (; b != realBase.end(); ++b, ++r) {
+        if (b->empty() && std::next(b) == realBase.end()) break;  // a trailing separator
+        if (r == real.end() || *r != *b) return Where::Outside;
+    }
+    return Where::Inside;
 }
 
 // Lives as a subsystem of the engine that was current when an asset was cached; its end clears the cache.
@@ -47,7 +99,38 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) {
         joined /= std::string(segment);
         start = end + 1;
     }
-    return joined;
+    switch (Locate(joined, State().root, path)) {
+        case Where::Inside:
+            return joined;
+        case Where::Outside:
+            Log::Error("asset path '{}' leads outside the assets folder; refused", Shorten(path));
+            return std::nullopt;
+        case Where::Failed:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool Resources::IsConfinedFile(const std::filesystem::path& file, const std::filesystem::path& base, bool report) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(file, error);
+    if (error && status.type() != std::filesystem::file_type::not_found) {
+        if (report) Log::Error("asset path '{}' cannot be read: {}", Shorten(file.native()), error.message());
+        return false;
+    }
+    if (!std::filesystem::exists(status)) return false;
+    const auto relative = file.lexically_relative(base);
+    const std::string shown = relative.empty() ? file.string() : relative.generic_string();
+    switch (Locate(file, base, shown, report)) {
+        case Where::Inside:
+            break;
+        case Where::Outside:
+            if (report) Log::Error("asset '{}' leads outside the assets folder; refused", Shorten(shown));
+            return false;
+        case Where::Failed:
+            return false;
+    }
+    return std::filesystem::is_regular_file(file, error);
 }
 
 void Resources::ClearCache() {

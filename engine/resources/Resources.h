@@ -44,13 +44,21 @@ public:
         for (std::string_view ext : extensions) {
             auto candidate = *base;
             candidate += std::string(ext);
-            if (std::filesystem::is_regular_file(candidate)) return candidate;
+            if (IsConfinedFile(candidate, Root())) return candidate;
         }
         return std::nullopt;
     }
 
-    // `path` joined to the root when it is a confined relative path ("a/b", no "..", no empty segment).
+    // `path` joined to the root when it is a confined relative path ("a/b", no "..", no empty segment) whose real
+    // path (links followed) stays inside the root's. A name too long for the file system or a link loop gives
+    // nullopt and one error line.
     [[nodiscard]] static std::optional<std::filesystem::path> Resolve(std::string_view path);
+
+    // True when `file` is a regular file whose real path lies inside `base`'s real path. A file that exists but
+    // leads outside, a name too long or a link loop is false with one error line (none when `report` is false, for
+    // callers that say it themselves); a missing file is false quietly.
+    [[nodiscard]] static bool IsConfinedFile(const std::filesystem::path& file, const std::filesystem::path& base,
+                                             bool report = true);
 
     // Drops every cached asset (those still held elsewhere live on). Also done when the Engine that was
     // current while assets were cached is destroyed, so that templates and models, whose prototypes hold
