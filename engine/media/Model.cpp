@@ -5,6 +5,8 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/SkinnedMeshRenderer.h"
+#include "engine/media/Texture.h"
+#include "engine/resources/Resources.h"
 
 #include <tiny_gltf.h>
 
@@ -125,8 +127,10 @@ bool ReadView(const tinygltf::Model& gm, int viewIndex, size_t offset, size_t co
         return false;
     }
     if (count == 0) return true;
-    const size_t needed = offset + stride * (count - 1) + elementSize;
-    if (needed > view.byteLength || view.byteOffset + view.byteLength > data.size()) {
+    // Every sum is checked before it is formed: offsets near the top of size_t must not wrap around.
+    const size_t size = data.size();
+    if (view.byteOffset > size || view.byteLength > size - view.byteOffset || offset > view.byteLength ||
+        elementSize > view.byteLength - offset || count - 1 > (view.byteLength - offset - elementSize) / stride) {
         error = "accessor reads past the end of its buffer";
         return false;
     }
@@ -159,7 +163,16 @@ bool ReadAccessor(const tinygltf::Model& gm, int index, std::vector<double>& out
         !ReadView(gm, a.bufferView, a.byteOffset, a.count, components, a.componentType, a.normalized, out, 0, error))
         return false;
     if (a.sparse.isSparse) {
-        const size_t n = static_cast<size_t>(std::max(a.sparse.count, 0));
+        // A sparse accessor replaces some of its own elements: never more than it has.
+        if (a.sparse.count < 0 || static_cast<size_t>(a.sparse.count) > a.count) {
+            error = "sparse count does not fit the accessor";
+            return false;
+        }
+        if (a.sparse.indices.byteOffset < 0 || a.sparse.values.byteOffset < 0) {
+            error = "sparse data has a negative offset";
+            return false;
+        }
+        const size_t n = static_cast<size_t>(a.sparse.count);
         std::vector<double> indices(n);
         std::vector<double> values(n * components);
         if (!ReadView(gm, a.sparse.indices.bufferView, static_cast<size_t>(a.sparse.indices.byteOffset), n, 1,
@@ -168,14 +181,78 @@ bool ReadAccessor(const tinygltf::Model& gm, int index, std::vector<double>& out
                       a.componentType, a.normalized, values, 0, error))
             return false;
         for (size_t i = 0; i < n; ++i) {
-            const auto target = static_cast<size_t>(indices[i]);
-            if (target >= a.count) {
+            if (!(indices[i] >= 0.0 && indices[i] < static_cast<double>(a.count))) {
                 error = "sparse index out of range";
                 return false;
             }
+            const auto target = static_cast<size_t>(indices[i]);
             for (int c = 0; c < components; ++c) out[target * components + c] = values[i * components + c];
         }
     }
+    return true;
+}
+
+// Buffers and images a glTF names by URI are read only from inside the assets folder (or, for a model outside
+// it, from the model's own folder), with links followed: "../../secret.bin" or a link out is refused.
+struct FileAccess {
+    std::filesystem::path base;
+};
+
+bool AccessFileExists(const std::string& file, void* user) {
+    const auto& access = *static_cast<FileAccess*>(user);
+    const std::filesystem::path path(file);
+    // The loader also tries the working folder ("./name"): never outside the base.
+    return path.is_absolute() && Resources::IsConfinedFile(path, access.base, false);
+}
+
+std::string AccessExpandPath(const std::string& file, void*) {
+    return file;  // no shell expansion of names taken from a file
+}
+
+bool AccessReadFile(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* user) {
+    if (!AccessFileExists(file, user)) {
+        if (err) *err = "not inside the assets folder";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (err) *err = "cannot be read";
+        return false;
+    }
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool AccessWriteFile(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err = "models are never written";
+    return false;
+}
+
+// Images inside models: PNG only, decoded like every other texture (with its size limits).
+bool DecodeModelImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
+                      const unsigned char* bytes, int size, void*) {
+    static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, kPng, 8) != 0) {
+        if (err) *err += "image '" + image->name + "' is not a PNG\n";
+        return false;
+    }
+    Texture texture(1, 1, TextureFormat::RGBA32);
+    if (!texture.LoadImage(std::span<const std::uint8_t>(bytes, static_cast<size_t>(size)))) {
+        if (err) *err += "image '" + image->name + "' cannot be decoded\n";
+        return false;
+    }
+    const int w = texture.Width(), h = texture.Height();
+    const auto& raw = texture.RawData();
+    image->width = w;
+    image->height = h;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->image.resize(static_cast<size_t>(w) * h * 4);
+    // Our rows go bottom-up, glTF's top-down.
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image->image.data() + static_cast<size_t>(y) * w * 4,
+                    raw.data() + static_cast<size_t>(h - 1 - y) * w * 4, static_cast<size_t>(w) * 4);
     return true;
 }
 
@@ -315,24 +392,28 @@ private:
                 if (!isChild[i]) roots.push_back(static_cast<int>(i));
         }
         m_nodes.assign(m_gm.nodes.size(), nullptr);
-        m_paths.assign(m_gm.nodes.size(), std::string());
+        m_parents.assign(m_gm.nodes.size(), -1);
         for (int r : roots)
-            if (!BuildNode(engine, r, m_model->m_root->GetNode(), "")) return false;
+            if (!BuildNode(engine, r, m_model->m_root->GetNode(), -1, 0)) return false;
         // Renderers once every node exists: bones may sit anywhere in the tree.
         for (size_t i = 0; i < m_gm.nodes.size(); ++i)
             if (m_nodes[i] && !AttachMesh(static_cast<int>(i))) return false;
         return true;
     }
 
-    bool BuildNode(Engine& engine, int index, Node& parent, const std::string& parentPath) {
+    // Deeper than any rig: a longer chain is a broken or hostile file, and would only cost memory and stack.
+    static constexpr int kMaxDepth = 256;
+
+    bool BuildNode(Engine& engine, int index, Node& parent, int parentIndex, int depth) {
         if (index < 0 || index >= static_cast<int>(m_gm.nodes.size())) return Fail("node index out of range");
+        if (depth >= kMaxDepth) return Fail("the node hierarchy is deeper than " + std::to_string(kMaxDepth));
         if (m_nodes[index]) return Fail("node " + std::to_string(index) + " appears twice in the hierarchy");
         const tinygltf::Node& gn = m_gm.nodes[index];
         const std::string name = gn.name.empty() ? "node_" + std::to_string(index) : gn.name;
         SceneObject& object = engine.CreateObject(name, &parent);
         Node& node = object.GetNode();
         m_nodes[index] = &node;
-        m_paths[index] = parentPath.empty() ? name : parentPath + "/" + name;
+        m_parents[index] = parentIndex;
 
         if (gn.matrix.size() == 16) {
             glm::mat4 m;
@@ -355,7 +436,7 @@ private:
             if (gn.scale.size() == 3) node.SetLocalScale(glm::vec3(gn.scale[0], gn.scale[1], gn.scale[2]));
         }
         for (int child : gn.children)
-            if (!BuildNode(engine, child, node, m_paths[index])) return false;
+            if (!BuildNode(engine, child, node, index, depth + 1)) return false;
         return true;
     }
 
@@ -463,9 +544,11 @@ private:
                 if (!readInto(
                         "JOINTS_0", 4,
                         [&](const double* v, int) {
-                            mesh->joints.emplace_back(
-                                static_cast<std::uint16_t>(v[0]), static_cast<std::uint16_t>(v[1]),
-                                static_cast<std::uint16_t>(v[2]), static_cast<std::uint16_t>(v[3]));
+                            // A joint that is not a small whole number (NaN, negative, huge) points at bone 0.
+                            auto joint = [](double j) {
+                                return static_cast<std::uint16_t>(j >= 0.0 && j < 65536.0 ? j : 0.0);
+                            };
+                            mesh->joints.emplace_back(joint(v[0]), joint(v[1]), joint(v[2]), joint(v[3]));
                         },
                         [&] { mesh->joints.emplace_back(0, 0, 0, 0); }))
                     return false;
@@ -482,7 +565,8 @@ private:
                 if (!ReadAccessor(m_gm, p.indices, data, components, error) || components != 1)
                     return Fail("mesh '" + mesh->name + "' indices: " + (error.empty() ? "not SCALAR" : error));
                 for (double d : data) {
-                    if (d < 0 || static_cast<size_t>(d) >= count)
+                    // Negated so NaN fails too: it is never converted to an integer.
+                    if (!(d >= 0.0 && d < static_cast<double>(count)))
                         return Fail("mesh '" + mesh->name + "' has an index past its vertices");
                     mesh->indices.push_back(static_cast<std::uint32_t>(base + static_cast<size_t>(d)));
                 }
@@ -553,7 +637,7 @@ private:
                 if (components != want || values.size() / components < times.size() * perKey)
                     return Fail("clip '" + clip->name + "' key values do not match the key times");
                 AnimationChannel channel;
-                channel.nodePath = m_paths[gc.target_node];
+                channel.nodePath = PathOf(gc.target_node);
                 channel.target = target;
                 channel.interpolation = s.interpolation == "STEP" ? KeyInterpolation::Step : KeyInterpolation::Linear;
                 float last = -std::numeric_limits<float>::infinity();
@@ -573,6 +657,22 @@ private:
         return true;
     }
 
+    // "parent/child" names from the model's root, made only for the nodes clips animate.
+    const std::string& PathOf(int index) {
+        auto [it, added] = m_paths.try_emplace(index);
+        if (!added) return it->second;
+        std::vector<int> chain;
+        for (int i = index; i >= 0; i = m_parents[i]) chain.push_back(i);
+        std::string path;
+        for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+            const std::string& name = m_gm.nodes[*c].name;
+            if (!path.empty()) path += '/';
+            path += name.empty() ? "node_" + std::to_string(*c) : name;
+        }
+        it->second = std::move(path);
+        return it->second;
+    }
+
     const tinygltf::Model& m_gm;
     std::shared_ptr<Model> m_model;
     std::string* m_error = nullptr;
@@ -580,7 +680,8 @@ private:
     std::vector<std::shared_ptr<const Material>> m_materials;
     std::shared_ptr<const Material> m_defaultMaterial;
     std::vector<Node*> m_nodes;
-    std::vector<std::string> m_paths;
+    std::vector<int> m_parents;
+    std::unordered_map<int, std::string> m_paths;
     std::map<std::pair<int, int>, std::pair<std::shared_ptr<const Mesh>, std::vector<std::shared_ptr<const Material>>>>
         m_meshCache;
 };
@@ -609,6 +710,19 @@ std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes
     RegisterMediaComponents();
 
     tinygltf::TinyGLTF loader;
+    FileAccess access;
+    std::string folderText;
+    {
+        std::error_code ignored;
+        const auto root = std::filesystem::weakly_canonical(Resources::Root(), ignored);
+        const auto folder = std::filesystem::weakly_canonical(std::filesystem::absolute(baseDir, ignored), ignored);
+        const auto relative = folder.lexically_relative(root);
+        const bool inRoot = !relative.empty() && *relative.begin() != "..";
+        access.base = inRoot ? root : folder;
+        folderText = folder.string();
+    }
+    loader.SetFsCallbacks({AccessFileExists, AccessExpandPath, AccessReadFile, AccessWriteFile, &access});
+    loader.SetImageLoader(DecodeModelImage, nullptr);
     tinygltf::Model gm;
     std::string err, warn;
     bool ok = false;
@@ -616,10 +730,10 @@ std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes
         const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
         if (binary)
             ok = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()),
-                                             baseDir.string());
+                                             folderText);
         else
             ok = loader.LoadASCIIFromString(&gm, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<unsigned>(bytes.size()), baseDir.string());
+                                            static_cast<unsigned>(bytes.size()), folderText);
     } catch (const std::exception& e) {
         err = e.what();
         ok = false;
