@@ -21,9 +21,15 @@
 #include <SDL.h>
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -39,7 +45,7 @@ struct AppOptions {
     bool showFps = false;
     int frames = 0;        // 0: no limit
     float seconds = 0.0f;  // 0: no limit
-    std::optional<std::uint64_t> seed;
+    std::string seed;      // empty: from the clock
     std::string dataDir;
     std::string size;
     std::string safeArea;
@@ -53,21 +59,85 @@ struct AppOptions {
     int autoplayDays = 0;    // 0: no limit
 };
 
+// Command-line numbers: a whole count or a finite number of seconds, from 0 (no limit) to a sane top. The
+// message names the option and the value as given, never a 309-digit bound.
+CLI::Validator Count(const char* what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string {
+            int value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 100'000'000)
+                return std::string("wants a whole number of ") + what + " from 0 (no limit) to 100000000, not '" +
+                       text + "'";
+            return {};
+        },
+        "");
+}
+
+CLI::Validator Seconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0 ||
+                value > 1e6)
+                return "wants a number of seconds from 0 (no limit) to 1000000, not '" + text + "'";
+            return {};
+        },
+        "");
+}
+
+// The seed as a plain decimal number that fits 64 bits ("-1" is not quietly 18446744073709551615).
+std::optional<std::uint64_t> ParseSeed(const std::string& text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// True when `folder` is a folder (made first when missing) we can read, and write when `write`; else one error
+// line naming `option`. A read-only data folder is still usable: its progress is read, and the store says once
+// that it cannot be saved.
+bool FolderIsUsable(const fs::path& folder, const char* option, bool write) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error && !fs::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);
+    if (!error && ::access(folder.c_str(), (write ? W_OK : R_OK) | X_OK) != 0)
+        error = std::error_code(errno, std::generic_category());
+    if (error) {
+        engine::Log::Error("{} '{}' cannot be used: {}", option, folder.string(), error.message());
+        return false;
+    }
+    return true;
+}
+
 // Built tree: build/<preset>/app/encore with build/<preset>/assets; installed: bin/encore with share/encore/assets.
 std::optional<fs::path> FindAssetsRoot(const std::string& option, const char* argv0) {
-    if (!option.empty()) return fs::is_directory(option) ? std::optional<fs::path>(option) : std::nullopt;
     std::error_code error;
+    if (!option.empty()) return fs::is_directory(option, error) ? std::optional<fs::path>(option) : std::nullopt;
     fs::path exe = fs::read_symlink("/proc/self/exe", error);
     if (error) exe = fs::absolute(argv0);
     const fs::path bin = exe.parent_path();
     for (const fs::path& candidate : {bin.parent_path() / "assets", bin.parent_path() / "share/encore/assets"})
-        if (fs::is_directory(candidate)) return candidate;
+        if (fs::is_directory(candidate, error)) return candidate;
     return std::nullopt;
 }
 
 // Applies the options the platform layer answers for; false (after one error line) on a bad value.
 bool ApplyPlatformOptions(const AppOptions& options) {
-    if (!options.dataDir.empty()) engine::Platform::SetDataDirOverride(options.dataDir);
+    if (!options.seed.empty() && !ParseSeed(options.seed)) {
+        engine::Log::Error("--seed wants a whole number from 0 to 18446744073709551615, not '{}'", options.seed);
+        return false;
+    }
+    // Progress that could not be kept must not look kept: an unusable folder stops the game before it starts.
+    if (!options.dataDir.empty()) {
+        if (!FolderIsUsable(options.dataDir, "--data-dir", false)) return false;
+        engine::Platform::SetDataDirOverride(options.dataDir);
+    }
+    if (!options.screenshot.empty()) {
+        const fs::path folder = fs::path(options.screenshot).parent_path();
+        if (!FolderIsUsable(folder.empty() ? fs::path(".") : folder, "--screenshot folder", true)) return false;
+    }
     // --lang is the player's choice, stored like one made in the game, so it also holds for later runs.
     if (!options.language.empty()) {
         const auto language = ParseGameLanguage(options.language);
@@ -102,7 +172,8 @@ bool ApplyPlatformOptions(const AppOptions& options) {
 int RunGame(const AppOptions& options, const fs::path& assets) {
     engine::Log::SetFile((engine::Platform::PersistentDataPath() / "encore.log").string());
     const std::uint64_t seed =
-        options.seed.value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        ParseSeed(options.seed)
+            .value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     engine::Random::Seed(seed);
     engine::Resources::SetRoot(assets);
     engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
@@ -190,8 +261,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Encore: stage a pole-dance show, level by level and day by day."};
     app.add_flag("--headless", options.headless, "Render offscreen, with no window and no display needed");
     app.add_flag("--fps", options.showFps, "Show the frame-rate counter in the top-left corner");
-    app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::PositiveNumber);
-    app.add_option("--seconds", options.seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
+    app.add_option("--frames", options.frames, "Stop after N frames (0: no limit)")->check(Count("frames"));
+    app.add_option("--seconds", options.seconds, "Stop after S seconds of game time (0: no limit)")->check(Seconds());
     app.add_option("--seed", options.seed, "Seed of every random draw, for a reproducible run");
     app.add_option("--data-dir", options.dataDir, "Folder for progress, analytics and the log");
     app.add_option("--size", options.size, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
@@ -201,20 +272,32 @@ int main(int argc, char** argv) {
     app.add_option("--scene", options.scene, "Scene to play (a name under scenes/, or a path)")->capture_default_str();
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the last frame (or a numbered series)");
     app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")
-        ->check(CLI::PositiveNumber);
+        ->check(Seconds());
     app.add_option("--assets", options.assets, "Assets folder (default: found beside the executable)");
     auto* autoplay = app.add_flag("--autoplay", options.autoplay,
                                   "A bot plays through the real buttons (real speed in a window, flat out headless)");
-    app.add_option("--levels", options.autoplayLevels, "With --autoplay: stop after N levels")
-        ->check(CLI::PositiveNumber)
+    app.add_option("--levels", options.autoplayLevels, "With --autoplay: stop after N levels (0: no limit)")
+        ->check(Count("levels"))
         ->needs(autoplay);
-    app.add_option("--days", options.autoplayDays, "With --autoplay: stop after N finished days")
-        ->check(CLI::PositiveNumber)
+    app.add_option("--days", options.autoplayDays, "With --autoplay: stop after N finished days (0: no limit)")
+        ->check(Count("days"))
         ->needs(autoplay);
     auto* lint =
         app.add_subcommand("lint", "Check the assets against the limits the game relies on; exit 1 on any fault");
     lint->fallthrough();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // One line, and the game does not start.
+        std::string what = e.what();
+        std::replace(what.begin(), what.end(), '\n', ' ');
+        engine::Log::Error("{} (encore --help lists the options)", what);
+        return 2;
+    }
 
     if (*lint) {
         const auto root = FindAssetsRoot(options.assets, argv[0]);

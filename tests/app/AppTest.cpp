@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -125,3 +126,55 @@ TEST_F(EncoreRun, LangStoresThePlayersChoiceForLaterRuns) {
 }
 
 }  // namespace
+
+TEST_F(EncoreRun, CommandLineValuesAreCheckedBeforeTheGameStarts) {
+    struct Case {
+        std::string arguments;
+        std::string fragment;
+        size_t errorLines = 1;
+    };
+    const std::string longName(300, 'n');
+    // The cases that start with --headless bring their own data folder or seed.
+    const std::string own = "--headless --seed 7 ";
+    const Case cases[] = {
+        {"--seconds nan", "--seconds"},
+        {"--seconds inf", "--seconds"},
+        {"--seconds -1", "--seconds"},
+        {"--seconds 1e400", "--seconds"},
+        {"--frames -1", "--frames"},
+        {"--frames 1.5", "--frames"},
+        {"--headless --seed -1", "--seed wants a whole number"},
+        {"--headless --seed 18446744073709551616", "--seed wants a whole number"},
+        {"--no-such-option", "no-such-option"},
+        {own + "--data-dir /dev/null --frames 1", "--data-dir '/dev/null' cannot be used"},
+        {own + "--data-dir /proc/forbidden/data --frames 1", "--data-dir '/proc/forbidden/data' cannot be used"},
+        {"--screenshot /proc/shots/x.png --screenshot-every 1 --frames 1", "--screenshot folder"},
+        // The refused lookup, then the scene manager's own "no scene" line; no abort.
+        {"--scene " + longName + " --frames 1", "longer than the system allows", 2},
+        {"--assets /tmp/" + longName, "cannot find the game's assets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.substr(0, 80));
+        const RunResult run =
+            RunEncore(c.arguments.starts_with("--headless") ? c.arguments : Common() + " " + c.arguments);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.output.find(c.fragment), std::string::npos) << run.output;
+        // One error line, short: no bound printed as hundreds of digits, no abort's trace.
+        size_t errors = 0;
+        for (size_t at = run.output.find("[error]"); at != std::string::npos; at = run.output.find("[error]", at + 1))
+            ++errors;
+        EXPECT_EQ(errors, c.errorLines) << run.output;
+        const size_t lineEnd = run.output.find('\n', run.output.find("[error]"));
+        EXPECT_LT(lineEnd - run.output.find("[error]"), 300u) << run.output;
+    }
+}
+
+TEST_F(EncoreRun, ZeroFramesMeansNoLimitAsTheHelpSays) {
+    const RunResult help = RunEncore("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("Stop after N frames (0: no limit)"), std::string::npos) << help.output;
+    const RunResult run = RunEncore(Common() + " --frames 0 --seconds 0.1");
+    if (run.exitCode != 0 && run.output.find("window") != std::string::npos)
+        GTEST_SKIP() << "no GL context on this machine: " << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
