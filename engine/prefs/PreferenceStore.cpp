@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -99,6 +100,15 @@ void PreferenceStore::Open() {
     Close();
     m_values.clear();
     if (result == OpenResult::Unreachable) {
+        // A read-only folder or file: the player's progress is still there to read.
+        std::string readOnlyReason;
+        if (std::filesystem::exists(m_file, error) && TryOpenReadOnly(readOnlyReason)) {
+            Log::Error("prefs: {0} can only be read ({1}); your progress is loaded but cannot be saved",
+                       m_file.string(), reason);
+            return;
+        }
+        Close();
+        m_values.clear();
         Log::Error("prefs: cannot open {0}: {1}; preferences are kept in memory only", m_file.string(), reason);
         return;
     }
@@ -150,6 +160,10 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason) {
     }
     bool empty = false;
     if (const OpenResult schema = CheckSchema(empty, reason); schema != OpenResult::Ok) return schema;
+    // quick_check reads the rows but not the indexes; a key index that lost a row would let a save add a second
+    // row for the key, which every later open ignores.
+    if (!empty)
+        if (const OpenResult index = RepairIndex(reason); index != OpenResult::Ok) return index;
 
     std::string journal;
     rc = ForEachRow(m_db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* row) { journal = ColumnText(row, 0); });
@@ -167,7 +181,76 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason) {
     rc = LoadValues();
     if (rc != SQLITE_OK) return fail(rc);
     if (!Prepare(reason)) return OpenResult::Unreachable;
+    struct stat info {};
+    if (::stat(m_file.c_str(), &info) == 0) {
+        m_device = static_cast<unsigned long long>(info.st_dev);
+        m_inode = static_cast<unsigned long long>(info.st_ino);
+    }
     return OpenResult::Ok;
+}
+
+PreferenceStore::OpenResult PreferenceStore::RepairIndex(std::string& reason) {
+    std::string check;
+    int rc = ForEachRow(m_db, "PRAGMA integrity_check", [&](sqlite3_stmt* row) {
+        if (!check.empty()) check += "; ";
+        check += ColumnText(row, 0);
+    });
+    if (rc != SQLITE_OK) {
+        reason = sqlite3_errmsg(m_db);
+        return IsDamage(rc) ? OpenResult::NotOurs : OpenResult::Unreachable;
+    }
+    if (check == "ok") return OpenResult::Ok;
+    // The rows are sound (quick_check passed): copy them, in the order they were written, into a fresh table.
+    // A key that has two rows keeps its newest.
+    const std::string rebuild = std::string("BEGIN IMMEDIATE; ") + "CREATE TABLE prefs_rebuilt" +
+                                (kCreateTable + std::string_view("CREATE TABLE prefs").size()) +
+                                "; INSERT OR REPLACE INTO prefs_rebuilt(key, kind, value) "
+                                "SELECT key, kind, value FROM prefs NOT INDEXED ORDER BY rowid; "
+                                "DROP TABLE prefs; ALTER TABLE prefs_rebuilt RENAME TO prefs; COMMIT";
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    rc = sqlite3_exec(m_db, rebuild.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        reason = std::string("damaged index that cannot be rebuilt: ") + sqlite3_errmsg(m_db);
+        if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return IsDamage(rc) ? OpenResult::NotOurs : OpenResult::Unreachable;
+    }
+    check.clear();
+    rc = ForEachRow(m_db, "PRAGMA integrity_check", [&](sqlite3_stmt* row) { check += ColumnText(row, 0); });
+    if (rc != SQLITE_OK || check != "ok") {
+        reason = "damaged: " + check;
+        return OpenResult::NotOurs;
+    }
+    Log::Warning("prefs: {0} had a damaged key index; rebuilt it, keeping every value", m_file.string());
+    return OpenResult::Ok;
+}
+
+bool PreferenceStore::TryOpenReadOnly(std::string& reason) {
+    Close();
+    m_values.clear();
+    // Without write access there may be no room for a lock file either: immutable reads need none.
+    const std::string uris[] = {"file:" + m_file.string() + "?mode=ro", "file:" + m_file.string() + "?immutable=1"};
+    for (const std::string& uri : uris) {
+        int rc = sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            bool empty = false;
+            std::string schemaReason;
+            if (CheckSchema(empty, schemaReason) == OpenResult::Ok && !empty && LoadValues() == SQLITE_OK) {
+                Close();  // read; nothing is ever written through it
+                return true;
+            }
+            m_values.clear();
+        }
+        reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        Close();
+    }
+    return false;
+}
+
+bool PreferenceStore::FileIsStillOurs() const {
+    struct stat info {};
+    if (::stat(m_file.c_str(), &info) != 0) return false;
+    return static_cast<unsigned long long>(info.st_dev) == m_device &&
+           static_cast<unsigned long long>(info.st_ino) == m_inode;
 }
 
 PreferenceStore::OpenResult PreferenceStore::CheckSchema(bool& empty, std::string& reason) {
@@ -358,6 +441,24 @@ bool PreferenceStore::Step(sqlite3_stmt* statement) {
 bool PreferenceStore::Save() {
     if (!HasUnsavedChanges()) return true;
     if (!m_db) return false;  // memory only; said so when opening
+
+    // Deleted or replaced under us: a save into the old file would vanish with it. Start a new file and write
+    // the whole record into it.
+    if (!FileIsStillOurs()) {
+        Log::Warning("prefs: {0} was removed while the game ran; writing every value into a new file", m_file.string());
+        auto values = std::move(m_values);
+        Close();
+        std::string reason;
+        if (TryOpen(reason) != OpenResult::Ok) {
+            Close();
+            m_values = std::move(values);
+            Log::Error("prefs: cannot create {0}: {1}; the changes stay pending", m_file.string(), reason);
+            return false;
+        }
+        m_values = std::move(values);
+        m_clearAll = true;
+        for (const auto& entry : m_values) m_dirty.insert(entry.first);
+    }
 
     bool ok = Step(m_begin);
     if (ok && m_clearAll) ok = Step(m_deleteAll);

@@ -15,7 +15,12 @@
 // A file that is not a preference database (garbage, a database of another shape, a damaged one) is
 // renamed to `prefs.sqlite3.corrupt-<time>` beside it, never deleted; one error line names both
 // paths and the store starts empty. A file that cannot be reached at all (no permission, folder
-// missing) is left alone: the store then keeps values in memory only and Save() returns false.
+// missing) is left alone: the store then keeps values in memory only and Save() returns false. A file that
+// can only be read (a read-only data folder) is read, and one error line says progress cannot be saved.
+//
+// A file whose key index is damaged while its rows are sound is rebuilt at open (the newest row of a key wins).
+// A file deleted or replaced while the game runs is noticed by Save(), which writes the whole record again into a
+// new file.
 //
 // Main thread only.
 #include <filesystem>
@@ -71,6 +76,9 @@ private:
 
     void Open();
     OpenResult TryOpen(std::string& reason);
+    bool TryOpenReadOnly(std::string& reason);
+    OpenResult RepairIndex(std::string& reason);
+    [[nodiscard]] bool FileIsStillOurs() const;
     OpenResult CheckSchema(bool& empty, std::string& reason);
     int LoadValues();  // an SQLite result code
     bool Prepare(std::string& reason);
@@ -83,6 +91,9 @@ private:
     bool Step(sqlite3_stmt* statement);
 
     std::filesystem::path m_file;
+    // The file we opened, to notice one deleted or replaced under us.
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_begin = nullptr;
     sqlite3_stmt* m_commit = nullptr;

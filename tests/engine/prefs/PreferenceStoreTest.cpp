@@ -458,3 +458,68 @@ TEST_F(PreferenceStoreTest, TheProcessStoreLivesInTheDataFolderAndSavesOnQuit) {
 }
 
 }  // namespace
+
+// A key index that lost rows (quick_check passes, integrity_check does not): rebuilt at open, so a save
+// replaces the old row instead of adding a second one that every later open would ignore.
+TEST_F(PreferenceStoreTest, ADamagedKeyIndexIsRebuiltAndEverySaveSticks) {
+    fs::copy_file(fs::path(ENCORE_TEST_FIXTURES) / "prefs_stale_index.sqlite3", m_file);
+    fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
+    {
+        PreferenceStore store(m_dir);
+        ASSERT_TRUE(store.IsPersistent());
+        EXPECT_EQ(store.GetInt("Day"), 2);
+        EXPECT_EQ(store.GetInt("Money"), 12345);
+        EXPECT_EQ(store.GetString("nAmK"), "Encore");
+        store.SetInt("Day", 3);
+        ASSERT_TRUE(store.Save());
+    }
+    EXPECT_TRUE(AsideFiles().empty()) << "sound rows are kept in place, not moved aside";
+    {
+        RawDb raw(m_file);
+        EXPECT_EQ(raw.Pragma("integrity_check"), "ok");
+        const auto rows = raw.Rows();
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.starts_with("Day|"); }),
+                  1);
+    }
+    const PreferenceStore reopened(m_dir);
+    EXPECT_EQ(reopened.GetInt("Day"), 3);
+    EXPECT_EQ(reopened.GetInt("Level"), 3);
+}
+
+TEST_F(PreferenceStoreTest, AFileDeletedWhileRunningIsWrittenAgainWhole) {
+    PreferenceStore store(m_dir);
+    store.SetInt("Day", 5);
+    store.SetString("Name", "Encore");
+    ASSERT_TRUE(store.Save());
+    fs::remove(m_file);
+    store.SetInt("Money", 40);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(fs::exists(m_file));
+
+    const PreferenceStore reopened(m_dir);
+    EXPECT_EQ(reopened.GetInt("Day"), 5);
+    EXPECT_EQ(reopened.GetString("Name"), "Encore");
+    EXPECT_EQ(reopened.GetInt("Money"), 40);
+}
+
+TEST_F(PreferenceStoreTest, AReadOnlyFolderIsReadAndSaysOnceItCannotSave) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; run as a normal user to check this";
+    {
+        PreferenceStore store(m_dir);
+        store.SetInt("Day", 5);
+        ASSERT_TRUE(store.Save());
+    }
+    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(m_file, fs::perms::owner_read);
+    {
+        engine::LogCapture capture;
+        PreferenceStore store(m_dir);
+        EXPECT_EQ(store.GetInt("Day", -1), 5);
+        store.SetInt("Day", 6);
+        EXPECT_FALSE(store.Save());
+        EXPECT_FALSE(store.Save());
+        EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), 1u);
+    }
+    fs::permissions(m_dir, fs::perms::owner_all);
+    fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
+}
