@@ -4,11 +4,12 @@
 #include "engine/media/RenderBackend.h"
 #include "engine/media/RenderTexture.h"
 
-#include <stb_image.h>
+#include <png.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -23,6 +24,13 @@ float ToFloat(std::uint8_t b) {
     return static_cast<float>(b) / 255.0f;
 }
 
+// Images are PNG only, read with libpng. No side may pass this, and the pixels may not be more than deflate can
+// make from the file's own size: a few bytes never become gigabytes.
+constexpr std::uint32_t kMaxSide = 8192;
+constexpr std::uint64_t kMaxInflation = 1100;  // deflate's best ratio is about 1032:1
+constexpr std::uint64_t kMinBudget = 1u << 20;
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
 }  // namespace
 
 std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file) {
@@ -35,7 +43,7 @@ std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file
     auto texture = std::make_shared<Texture>();
     std::string reason;
     if (!texture->Decode(bytes, reason)) {
-        Log::Error("texture {} is not a PNG or JPEG image ({})", file.string(), reason);
+        Log::Error("texture {} cannot be used ({})", file.string(), reason);
         return nullptr;
     }
     texture->SetWrapMode(TextureWrapMode::Clamp);
@@ -179,21 +187,41 @@ bool Texture::Decode(std::span<const std::uint8_t> bytes, std::string& reason) {
         reason = "no image bytes";
         return false;
     }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (!data) {
-        reason = stbi_failure_reason() ? stbi_failure_reason() : "unknown format";
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
+        reason = "not a PNG file";
         return false;
     }
-    const TextureFormat format = (channels == 2 || channels == 4) ? TextureFormat::RGBA32 : TextureFormat::RGB24;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        reason = image.message[0] ? image.message : "damaged PNG header";
+        png_image_free(&image);
+        return false;
+    }
+    const std::uint64_t budget = std::max<std::uint64_t>(bytes.size() * kMaxInflation, kMinBudget);
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide ||
+        std::uint64_t{image.width} * image.height * 4 > budget) {
+        reason = "a PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                 " pixels is larger than " + std::to_string(kMaxSide) + " a side or than its " +
+                 std::to_string(bytes.size()) + " bytes can hold";
+        png_image_free(&image);
+        return false;
+    }
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_RGBA;
+    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    std::vector<std::uint8_t> data(static_cast<size_t>(w) * h * 4);
+    // A negative stride hands the rows over bottom-up, as our textures keep them.
+    if (!png_image_finish_read(&image, nullptr, data.data(), -w * 4, nullptr)) {
+        reason = image.message[0] ? image.message : "damaged PNG data";
+        png_image_free(&image);
+        return false;
+    }
+    png_image_free(&image);
     m_width = w;
     m_height = h;
-    m_format = format;
-    m_pixels.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        std::copy_n(data + static_cast<size_t>(h - 1 - y) * w * 4, static_cast<size_t>(w) * 4,
-                    m_pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * w * 4));
-    stbi_image_free(data);
+    m_format = alpha ? TextureFormat::RGBA32 : TextureFormat::RGB24;
+    m_pixels = std::move(data);
     BumpRevision();
     return true;
 }

@@ -27,8 +27,8 @@ enum class FilterMode { Point, Bilinear };
 
 class Texture : public GpuResource {
 public:
-    static constexpr std::array<std::string_view, 3> kExtensions{".png", ".jpg", ".jpeg"};
-    // A PNG or JPEG file as an RGBA32 texture (RGB24 when the file has no alpha), clamped and bilinear.
+    static constexpr std::array<std::string_view, 1> kExtensions{".png"};
+    // A PNG file as an RGBA32 texture (RGB24 when the file has no alpha), clamped and bilinear.
     static std::shared_ptr<Texture> LoadFromFile(const std::filesystem::path& file);
 
     Texture() = default;
@@ -70,7 +70,7 @@ public:
 
     // PNG file bytes (RGB for RGB24, else RGBA); empty on failure.
     [[nodiscard]] std::vector<std::uint8_t> EncodeToPNG() const;
-    // Decodes PNG/JPEG bytes into this texture (size and format follow the image; applied at once).
+    // Decodes PNG bytes into this texture (size and format follow the image; applied at once).
     // False with one error line when the bytes are not an image; the texture is then left as it was.
     bool LoadImage(std::span<const std::uint8_t> bytes);
 

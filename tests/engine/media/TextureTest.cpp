@@ -10,6 +10,7 @@
 #include <stb_image_write.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace engine;
@@ -293,4 +294,50 @@ TEST(FontAsset, BytesThatAreNoFontGiveNoneWithOneError) {
     LogCapture log;
     EXPECT_FALSE(Font::FromBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, "junk"));
     EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+}
+
+// Only PNG is an image, and its header may not promise more pixels than a sane side or its own bytes allow: 63 bytes
+// of a headerless format once became a 2.9 GB texture.
+TEST(TexturePng, OtherFormatsAndOversizedHeadersAreRefused) {
+    std::ifstream in(std::filesystem::path(ENCORE_TEST_FIXTURES) / "repro" / "image_63_bytes_3GB.tga",
+                     std::ios::binary);
+    const std::vector<std::uint8_t> tga{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(tga.empty());
+
+    // A real 4x4 PNG whose header then claims 30000x30000, and one that claims 9000x1: both beyond their limits.
+    Texture small(4, 4, TextureFormat::RGBA32);
+    const auto png = small.EncodeToPNG();
+    auto withSize = [&](std::uint32_t w, std::uint32_t h) {
+        auto bytes = png;
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+            bytes[20 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+        }
+        // The header's checksum made right again, so it is the size that is refused.
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (int i = 12; i < 29; ++i) {
+            crc ^= bytes[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xFFFFFFFFu;
+        for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        return bytes;
+    };
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        {"tga", tga},
+        {"huge header", withSize(30000, 30000)},
+        {"wide header", withSize(9000, 1)},
+        {"cut short", std::vector<std::uint8_t>(png.begin(), png.begin() + 40)},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        Texture texture(2, 2, TextureFormat::RGBA32);
+        LogCapture log;
+        EXPECT_FALSE(texture.LoadImage(bytes));
+        EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+        EXPECT_EQ(texture.Width(), 2);
+    }
+    Texture texture(2, 2, TextureFormat::RGBA32);
+    EXPECT_TRUE(texture.LoadImage(png));
+    EXPECT_EQ(texture.Width(), 4);
 }
