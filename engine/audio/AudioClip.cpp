@@ -3,8 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <bit>
@@ -115,34 +114,70 @@ std::optional<Pcm> ReadWav(std::span<const uint8_t> bytes, std::string& error) {
     return pcm;
 }
 
+// Ogg Vorbis through libvorbisfile, read from memory as a stream (no seeking, so no scan for links).
+struct OggReader {
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+};
+
+size_t OggRead(void* out, size_t size, size_t count, void* source) {
+    auto& reader = *static_cast<OggReader*>(source);
+    if (size == 0) return 0;
+    const size_t n = std::min(count, (reader.bytes.size() - reader.at) / size);
+    std::memcpy(out, reader.bytes.data() + reader.at, n * size);
+    reader.at += n * size;
+    return n;
+}
+
+// A Vorbis packet gives at most 4096 frames; a stream claiming more per byte of file is not real sound.
+constexpr int64_t kMaxFramesPerByte = 4096;
+constexpr int kMaxChannels = 8;
+
 std::optional<Pcm> ReadOgg(std::span<const uint8_t> bytes, std::string& error) {
-    int code = 0;
-    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
-    if (!vorbis) {
+    OggReader reader{bytes};
+    OggVorbis_File file;
+    const ov_callbacks callbacks{OggRead, nullptr, nullptr, nullptr};
+    if (const int code = ov_open_callbacks(&reader, &file, nullptr, 0, callbacks); code != 0) {
         error = fmt::format("not an Ogg Vorbis stream (decoder error {0})", code);
         return std::nullopt;
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
-    Pcm pcm{static_cast<int>(info.sample_rate), info.channels, {}};
-    if (pcm.channels < 1 || pcm.rate < 1000) {
-        stb_vorbis_close(vorbis);
+    const vorbis_info* info = ov_info(&file, -1);
+    Pcm pcm{info ? static_cast<int>(info->rate) : 0, info ? info->channels : 0, {}};
+    if (pcm.channels < 1 || pcm.channels > kMaxChannels || pcm.rate < 1000 || pcm.rate > 192000) {
+        ov_clear(&file);
         error = "unsupported stream layout";
         return std::nullopt;
     }
-    const int64_t limit = kMaxSeconds * pcm.rate;
-    std::vector<float> chunk(4096 * static_cast<size_t>(pcm.channels));
+    const int64_t limit =
+        std::min<int64_t>(kMaxSeconds * pcm.rate, static_cast<int64_t>(bytes.size()) * kMaxFramesPerByte);
+    int64_t frames = 0;
     for (;;) {
-        const int frames = stb_vorbis_get_samples_float_interleaved(vorbis, pcm.channels, chunk.data(),
-                                                                    static_cast<int>(chunk.size()));
-        if (frames <= 0) break;
-        pcm.samples.insert(pcm.samples.end(), chunk.begin(), chunk.begin() + frames * pcm.channels);
-        if (static_cast<int64_t>(pcm.samples.size()) / pcm.channels > limit) {
-            stb_vorbis_close(vorbis);
-            error = "longer than 20 minutes";
+        float** channels = nullptr;
+        int section = 0;
+        const long got = ov_read_float(&file, &channels, 4096, &section);
+        if (got == 0) break;
+        if (got == OV_HOLE) continue;  // a gap in the stream: skip it, as players do
+        if (got < 0) {
+            ov_clear(&file);
+            error = fmt::format("damaged Ogg Vorbis data (decoder error {0})", got);
             return std::nullopt;
         }
+        const vorbis_info* now = ov_info(&file, section);
+        if (!now || now->channels != pcm.channels || now->rate != pcm.rate) {
+            ov_clear(&file);
+            error = "the stream changes its layout midway";
+            return std::nullopt;
+        }
+        frames += got;
+        if (frames > limit) {
+            ov_clear(&file);
+            error = frames > kMaxSeconds * pcm.rate ? "longer than 20 minutes" : "more sound than its bytes can hold";
+            return std::nullopt;
+        }
+        for (long f = 0; f < got; ++f)
+            for (int c = 0; c < pcm.channels; ++c) pcm.samples.push_back(channels[c][f]);
     }
-    stb_vorbis_close(vorbis);
+    ov_clear(&file);
     for (float& s : pcm.samples) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
     return pcm;
 }

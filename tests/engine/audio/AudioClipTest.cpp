@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,28 @@ TEST(AudioClipOgg, DecodesTheFixtureAndRefusesGarbage) {
     const std::vector<uint8_t> garbage(300, 0x4f);
     EXPECT_EQ(AudioClip::Decode(garbage, "ogg", "sounds/bad.ogg"), nullptr);
     EXPECT_EQ(log.CountContaining("AudioClip: cannot read 'sounds/bad.ogg': not an Ogg Vorbis stream"), 1);
+}
+
+// Files found by fuzzing the old decoder (a crash at open, a double free, 135 bytes asking for gigabytes), and the
+// good fixture cut short: each is no clip and one error line, never a crash or an allocation far past its size.
+TEST(AudioClipOgg, DamagedStreamsAreOneErrorLine) {
+    std::ifstream in(std::filesystem::path(ENCORE_TEST_FIXTURES) / "tone.ogg", std::ios::binary);
+    const std::vector<uint8_t> tone{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> cases;
+    for (const char* name : {"ogg_segv", "ogg_double_free", "ogg_135_bytes_2GB"}) {
+        std::ifstream file(std::filesystem::path(ENCORE_TEST_FIXTURES) / "repro" / (std::string(name) + ".ogg"),
+                           std::ios::binary);
+        cases.emplace_back(
+            name, std::vector<uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+        ASSERT_FALSE(cases.back().second.empty()) << name;
+    }
+    cases.emplace_back("headers only", std::vector<uint8_t>(tone.begin(), tone.begin() + 60));
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        EXPECT_EQ(AudioClip::Decode(bytes, "ogg", "sounds/" + name + ".ogg"), nullptr);
+        EXPECT_EQ(log.CountContaining("AudioClip: cannot read 'sounds/" + name + ".ogg'"), 1);
+    }
 }
 
 TEST(AudioClipResources, LoadsByPathWithoutExtension) {
