@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 
-#include <stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +20,21 @@ constexpr int kAtlasMaxHeight = 4096;
 constexpr int kPadding = 1;
 }  // namespace
 
+// FreeType checks every table it reads, so a damaged or hostile font file is an error, not a crash.
 struct Font::Face {
-    stbtt_fontinfo info{};
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Face() = default;
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+    ~Face() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+    // Glyph index for a code point; 0 when the font has none.
+    [[nodiscard]] unsigned Index(char32_t codepoint) const {
+        return FT_Get_Char_Index(face, static_cast<FT_ULong>(codepoint));
+    }
 };
 
 struct Font::SizeCache {
@@ -47,8 +62,17 @@ std::shared_ptr<Font> Font::FromBytes(std::vector<std::uint8_t> bytes, std::stri
     font->m_name = std::move(name);
     font->m_bytes = std::move(bytes);
     font->m_face = std::make_unique<Face>();
-    const int offset = font->m_bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(font->m_bytes.data(), 0) : -1;
-    if (offset < 0 || !stbtt_InitFont(&font->m_face->info, font->m_bytes.data(), offset)) {
+    Face& face = *font->m_face;
+    if (FT_Init_FreeType(&face.library) != 0) {
+        face.library = nullptr;
+        Log::Error("font '{}': the font library cannot start", font->m_name);
+        return nullptr;
+    }
+    if (font->m_bytes.size() < 12 ||
+        FT_New_Memory_Face(face.library, font->m_bytes.data(), static_cast<FT_Long>(font->m_bytes.size()), 0,
+                           &face.face) != 0 ||
+        !FT_IS_SCALABLE(face.face) || face.face->units_per_EM == 0) {
+        face.face = nullptr;
         Log::Error("font '{}' is not a TrueType font", font->m_name);
         return nullptr;
     }
@@ -63,9 +87,10 @@ Font::SizeCache& Font::CacheFor(int pixelSize) const {
     if (slot) return *slot;
     slot = std::make_unique<SizeCache>();
     SizeCache& cache = *slot;
-    cache.scale = stbtt_ScaleForMappingEmToPixels(&m_face->info, static_cast<float>(pixelSize));
-    int ascent = 0, descent = 0, lineGap = 0;
-    stbtt_GetFontVMetrics(&m_face->info, &ascent, &descent, &lineGap);
+    const FT_Face face = m_face->face;
+    cache.scale = static_cast<float>(pixelSize) / static_cast<float>(face->units_per_EM);
+    const int ascent = face->ascender, descent = face->descender;
+    const int lineGap = std::max(0, face->height - (ascent - descent));
     cache.metrics.ascent = static_cast<float>(ascent) * cache.scale;
     cache.metrics.descent = static_cast<float>(descent) * cache.scale;
     cache.metrics.lineGap = static_cast<float>(lineGap) * cache.scale;
@@ -84,25 +109,33 @@ FontMetrics Font::Metrics(int pixelSize) const {
 }
 
 bool Font::HasGlyph(char32_t codepoint) const {
-    return stbtt_FindGlyphIndex(&m_face->info, static_cast<int>(codepoint)) != 0;
+    return m_face->Index(codepoint) != 0;
 }
 
 const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) const {
     SizeCache& cache = CacheFor(pixelSize);
     if (auto it = cache.glyphs.find(codepoint); it != cache.glyphs.end()) return it->second;
 
-    const int index = stbtt_FindGlyphIndex(&m_face->info, static_cast<int>(codepoint));
+    const FT_Face face = m_face->face;
+    const unsigned index = m_face->Index(codepoint);
     Glyph glyph;
     glyph.codepoint = codepoint;
     glyph.missing = index == 0;
-    int advance = 0, leftBearing = 0;
-    stbtt_GetGlyphHMetrics(&m_face->info, index, &advance, &leftBearing);
-    glyph.advance = static_cast<float>(advance) * cache.scale;
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0)
+        glyph.advance = static_cast<float>(advance) * cache.scale;
 
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&m_face->info, index, cache.scale, cache.scale, &x0, &y0, &x1, &y1);
-    const int w = x1 - x0;
-    const int h = y1 - y0;
+    // Rendered unhinted at the size's scale; a glyph FreeType refuses is blank (its advance still counts).
+    int w = 0, h = 0, left = 0, top = 0;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::clamp(pixelSize, 1, 256))) == 0 &&
+        FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
+        face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        w = static_cast<int>(face->glyph->bitmap.width);
+        h = static_cast<int>(face->glyph->bitmap.rows);
+        left = face->glyph->bitmap_left;
+        top = face->glyph->bitmap_top;
+    }
     if (w > 0 && h > 0 && w + 2 * kPadding <= kAtlasWidth) {
         if (cache.penX + w + kPadding > kAtlasWidth) {
             cache.penX = kPadding;
@@ -121,19 +154,20 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) const {
                 for (size_t i = 0; i < raw.size(); i += 4) raw[i] = raw[i + 1] = raw[i + 2] = 255;
                 std::copy(old.begin(), old.end(), raw.begin());
             }
-            std::vector<unsigned char> bitmap(static_cast<size_t>(w) * h);
-            stbtt_MakeGlyphBitmap(&m_face->info, bitmap.data(), w, h, w, cache.scale, cache.scale, index);
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
             auto& raw = atlas.RawData();
             for (int row = 0; row < h; ++row) {
-                // stb rows go top-down.
+                // FreeType rows go top-down (a negative pitch walks them from the bottom).
                 const int atlasRow = cache.penY + (h - 1 - row);
+                const unsigned char* src = bitmap.pitch >= 0
+                                               ? bitmap.buffer + static_cast<size_t>(row) * bitmap.pitch
+                                               : bitmap.buffer + static_cast<size_t>(h - 1 - row) * -bitmap.pitch;
                 for (int col = 0; col < w; ++col)
-                    raw[(static_cast<size_t>(atlasRow) * kAtlasWidth + cache.penX + col) * 4 + 3] =
-                        bitmap[static_cast<size_t>(row) * w + col];
+                    raw[(static_cast<size_t>(atlasRow) * kAtlasWidth + cache.penX + col) * 4 + 3] = src[col];
             }
             glyph.atlasRect = Rect{static_cast<float>(cache.penX), static_cast<float>(cache.penY),
                                    static_cast<float>(w), static_cast<float>(h)};
-            glyph.bearing = {static_cast<float>(x0), static_cast<float>(-y1)};
+            glyph.bearing = {static_cast<float>(left), static_cast<float>(top - h)};
             glyph.size = {static_cast<float>(w), static_cast<float>(h)};
             cache.penX += w + kPadding;
             cache.rowHeight = std::max(cache.rowHeight, h);
@@ -147,9 +181,11 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) const {
 
 float Font::Kerning(char32_t left, char32_t right, int pixelSize) const {
     const SizeCache& cache = CacheFor(pixelSize);
-    return static_cast<float>(
-               stbtt_GetCodepointKernAdvance(&m_face->info, static_cast<int>(left), static_cast<int>(right))) *
-           cache.scale;
+    const FT_Face face = m_face->face;
+    if (!FT_HAS_KERNING(face)) return 0.0f;
+    FT_Vector kern{};
+    if (FT_Get_Kerning(face, m_face->Index(left), m_face->Index(right), FT_KERNING_UNSCALED, &kern) != 0) return 0.0f;
+    return static_cast<float>(kern.x) * cache.scale;
 }
 
 std::shared_ptr<const Texture> Font::Atlas(int pixelSize) const {

@@ -9,6 +9,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -294,6 +295,36 @@ TEST(FontAsset, BytesThatAreNoFontGiveNoneWithOneError) {
     LogCapture log;
     EXPECT_FALSE(Font::FromBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, "junk"));
     EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+}
+
+// A real font cut short or with its table offsets pointing past its end: no font and one error line, or a font
+// whose damaged glyphs come out blank; never a read outside the bytes (the sanitizer build watches this one).
+TEST(FontAsset, DamagedFontsNeverReadOutsideTheirBytes) {
+    const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(system)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::ifstream in(system, std::ios::binary);
+    const std::vector<std::uint8_t> good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto badOffsets = good;
+    const int tables = good[4] << 8 | good[5];
+    for (int t = 0; t < tables; ++t)  // each table record: tag, checksum, offset, length
+        for (int i = 0; i < 4; ++i) badOffsets[12 + 16 * t + 8 + i] = i == 0 ? 0x7F : 0xF0;
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 300)},
+        {"cut in half", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"offsets past the end", badOffsets},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        LogCapture log;
+        const auto font = Font::FromBytes(bytes, "damaged");
+        if (!font) {
+            EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+            continue;
+        }
+        const glm::vec2 size = font->MeasureText("Hello, World! \u00e9\u4e2d", 32);
+        EXPECT_TRUE(std::isfinite(size.x) && std::isfinite(size.y));
+        EXPECT_TRUE(font->Atlas(32));
+    }
 }
 
 // Only PNG is an image, and its header may not promise more pixels than a sane side or its own bytes allow: 63 bytes
