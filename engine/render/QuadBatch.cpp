@@ -24,36 +24,64 @@ bool QuadBatch::Init() {
         for (int corner : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(base + corner));
     }
     glGenVertexArrays(1, &m_vertexArray);
-    glGenBuffers(1, &m_vertexBuffer);
     glGenBuffers(1, &m_indexBuffer);
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
                  indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuads * 4 * sizeof(QuadVertex)), nullptr, GL_STREAM_DRAW);
-    constexpr GLsizei stride = sizeof(QuadVertex);
-    glEnableVertexAttribArray(kAttrPosition);
-    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, position)));
-    glEnableVertexAttribArray(kAttrUv);
-    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
-    glEnableVertexAttribArray(kAttrColor);
-    glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
     glBindVertexArray(0);
     m_vertices.reserve(kMaxQuads * 4);
     return true;
 }
 
+void QuadBatch::BeginFrame() {
+    Flush();
+    ++m_frame;
+    m_store = -1;
+}
+
+// A store for the next run: one that no frame of the last few has drawn from (the driver is done with it), else a
+// new one. Only past a generous count is a store still in use written again (correct, but the driver may copy).
+int QuadBatch::FreshStore() {
+    constexpr std::uint64_t kFramesInFlight = 3;
+    constexpr size_t kMostStores = 16;
+    int oldest = -1;
+    for (size_t i = 0; i < m_stores.size(); ++i) {
+        if (static_cast<int>(i) == m_store) continue;
+        if (m_stores[i].lastFrame + kFramesInFlight <= m_frame) return static_cast<int>(i);
+        if (oldest < 0 || m_stores[i].lastFrame < m_stores[static_cast<size_t>(oldest)].lastFrame)
+            oldest = static_cast<int>(i);
+    }
+    if (m_stores.size() >= kMostStores && oldest >= 0) return oldest;
+    Store store;
+    glGenBuffers(1, &store.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, store.buffer);
+    glBufferData(GL_ARRAY_BUFFER, kStoreBytes, nullptr, GL_STREAM_DRAW);
+    m_stores.push_back(store);
+    return static_cast<int>(m_stores.size()) - 1;
+}
+
+// The vertex attributes read the run that starts `offset` bytes into the bound store.
+void QuadBatch::PointAttributesAt(size_t offset) {
+    constexpr GLsizei stride = sizeof(QuadVertex);
+    const auto at = [offset](size_t member) { return reinterpret_cast<const void*>(offset + member); };
+    glEnableVertexAttribArray(kAttrPosition);
+    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(QuadVertex, position)));
+    glEnableVertexAttribArray(kAttrUv);
+    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(QuadVertex, uv)));
+    glEnableVertexAttribArray(kAttrColor);
+    glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(QuadVertex, color)));
+}
+
 void QuadBatch::Release() {
     if (m_vertexArray != 0) {
         glDeleteVertexArrays(1, &m_vertexArray);
-        glDeleteBuffers(1, &m_vertexBuffer);
         glDeleteBuffers(1, &m_indexBuffer);
+        for (const Store& store : m_stores) glDeleteBuffers(1, &store.buffer);
     }
-    m_vertexArray = m_vertexBuffer = m_indexBuffer = 0;
+    m_vertexArray = m_indexBuffer = 0;
+    m_stores.clear();
+    m_store = -1;
     m_program.Release();
     m_vertices.clear();
 }
@@ -90,12 +118,22 @@ void QuadBatch::Flush() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_texture);
     glBindVertexArray(m_vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    // A fresh store of just this run's size, filled in the same call: the driver need not wait for the previous
-    // draw to finish reading the old one, and (unlike orphaning the whole 4096-quad store) it neither allocates
-    // nor clears hundreds of kilobytes per run, which a software rasteriser pays for on the calling thread.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(QuadVertex)), m_vertices.data(),
-                 GL_STREAM_DRAW);
+    // Runs stream through stores of a fixed size, each run written after the one before, and a store is written
+    // again only frames after the driver last read it. Nothing is allocated or reallocated once the pool has
+    // grown to what a frame needs: a store of a new size per run (glBufferData) made the driver keep every old
+    // one while a frame was pending, and writing over a store a pending frame still reads made llvmpipe copy it.
+    const size_t bytes = m_vertices.size() * sizeof(QuadVertex);
+    if (m_store < 0 || m_offset + bytes > static_cast<size_t>(kStoreBytes)) {
+        m_store = FreshStore();
+        m_offset = 0;
+    }
+    Store& store = m_stores[static_cast<size_t>(m_store)];
+    store.lastFrame = m_frame;
+    glBindBuffer(GL_ARRAY_BUFFER, store.buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_offset), static_cast<GLsizeiptr>(bytes),
+                    m_vertices.data());
+    PointAttributesAt(m_offset);
+    m_offset += bytes;
     const auto quads = static_cast<GLsizei>(m_vertices.size() / 4);
     glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);

@@ -8,6 +8,8 @@
 #include <glm/gtc/type_precision.hpp>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -30,6 +32,8 @@ public:
     bool Init();
     void Release();
 
+    // A new frame: runs go into vertex stores the driver has finished reading. The renderer calls it once a frame.
+    void BeginFrame();
     // Starts a run of quads seen through `viewProj` (the caller sets blending and depth state).
     void Begin(const glm::mat4& viewProj);
     // Corners in order bottom-left, bottom-right, top-right, top-left.
@@ -46,13 +50,24 @@ public:
     [[nodiscard]] static glm::u8vec4 PackColor(const glm::vec4& color);
 
 private:
+    static constexpr long kStoreBytes = static_cast<long>(kMaxQuads) * 4 * static_cast<long>(sizeof(QuadVertex));
+    struct Store {
+        unsigned buffer = 0;
+        std::uint64_t lastFrame = 0;  // the frame that last drew from it
+    };
+    [[nodiscard]] int FreshStore();
+    void PointAttributesAt(size_t offset);
+
     ShaderProgram m_program;
     unsigned m_vertexArray = 0;
-    unsigned m_vertexBuffer = 0;
     unsigned m_indexBuffer = 0;
     unsigned m_texture = 0;
     glm::mat4 m_viewProj{1.0f};
     std::vector<QuadVertex> m_vertices;
+    std::vector<Store> m_stores;
+    int m_store = -1;     // the store runs go into now
+    size_t m_offset = 0;  // where the next run goes in it
+    std::uint64_t m_frame = 0;
     int m_drawCalls = 0;
 };
 

@@ -81,8 +81,13 @@ void Renderer::RenderFrame() {
     if (m_window == nullptr) return;
     m_timer.Tick();
     m_window->MakeCurrent();
+    if (m_quads) m_quads->BeginFrame();
     FrameStats stats;
     DrawFrame(0, stats);
+    // Hand the frame to the driver now. A headless surface's swap does nothing, and a software rasteriser then
+    // keeps binning every draw (and holding the vertex stores it reads) into one scene that only grows: tens of
+    // kilobytes more each frame. Before a real swap the flush is free.
+    glFlush();
     m_stats = stats;
 }
 
