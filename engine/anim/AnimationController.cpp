@@ -361,7 +361,7 @@ void AnimationController::Update(float dt) {
     else
         SamplePose();
     if (ikPass) RunIkPass();
-    for (SkinnedMeshRenderer* renderer : GetComponentsInChildren<SkinnedMeshRenderer>()) renderer->UpdateSkinMatrices();
+    for (SkinnedMeshRenderer* renderer : GetComponentsInChildren<SkinnedMeshRenderer>()) renderer->MarkSkinDirty();
 }
 
 const std::vector<Ref<Node>>& AnimationController::Targets(int stateIndex) {

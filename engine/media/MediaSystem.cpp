@@ -20,7 +20,7 @@ void MediaSystem::MoveToEndOfPhases() {
 void MediaSystem::Tick(FramePhase phase) {
     if (phase == FramePhase::Animation) {
         for (size_t i = 0; i < skinned.size(); ++i)
-            if (SkinnedMeshRenderer* r = skinned[i].get(); r && r->IsActiveAndEnabled()) r->UpdateSkinMatrices();
+            if (SkinnedMeshRenderer* r = skinned[i].get(); r && r->IsActiveAndEnabled()) r->MarkSkinDirty();
         std::erase_if(skinned, [](const Ref<SkinnedMeshRenderer>& r) { return !r.alive(); });
     } else if (phase == FramePhase::Particles) {
         const float dt = Time::deltaTime;

@@ -7,7 +7,16 @@
 
 namespace engine {
 
+const std::vector<glm::mat4>& SkinnedMeshRenderer::SkinMatrices() const {
+    if (m_skinDirty) ComputeSkinMatrices();
+    return m_skinMatrices;
+}
+
 void SkinnedMeshRenderer::UpdateSkinMatrices() {
+    ComputeSkinMatrices();
+}
+
+void SkinnedMeshRenderer::ComputeSkinMatrices() const {
     const size_t count = std::min(bones.size(), kMaxBones);
     m_skinMatrices.assign(count, glm::mat4(1.0f));
     const glm::mat4 worldToRenderer = GetNode().WorldToLocal();
@@ -20,19 +29,21 @@ void SkinnedMeshRenderer::UpdateSkinMatrices() {
         m_skinMatrices[b] = worldToRenderer * bone->LocalToWorld() * inverseBind;
     }
     ++m_skinRevision;
+    m_skinDirty = false;
 }
 
 glm::vec3 SkinnedMeshRenderer::SkinnedPosition(size_t vertex) const {
     if (!sharedMesh || vertex >= sharedMesh->positions.size()) return glm::vec3(0.0f);
     const glm::vec4 bind(sharedMesh->positions[vertex], 1.0f);
     if (vertex >= sharedMesh->joints.size() || vertex >= sharedMesh->weights.size()) return glm::vec3(bind);
+    const std::vector<glm::mat4>& matrices = SkinMatrices();
     const glm::u16vec4 joint = sharedMesh->joints[vertex];
     const glm::vec4 weight = sharedMesh->weights[vertex];
     glm::vec4 sum(0.0f);
     float total = 0.0f;
     for (int i = 0; i < 4; ++i) {
         if (weight[i] <= 0.0f) continue;
-        const glm::mat4 m = joint[i] < m_skinMatrices.size() ? m_skinMatrices[joint[i]] : glm::mat4(1.0f);
+        const glm::mat4 m = joint[i] < matrices.size() ? matrices[joint[i]] : glm::mat4(1.0f);
         sum += weight[i] * (m * bind);
         total += weight[i];
     }
@@ -45,7 +56,7 @@ glm::vec3 SkinnedMeshRenderer::SkinnedWorldPosition(size_t vertex) const {
 
 void SkinnedMeshRenderer::OnEnable() {
     MediaSystem::Add(Engine::Current().GetSubsystem<MediaSystem>().skinned, this);
-    UpdateSkinMatrices();
+    MarkSkinDirty();
 }
 
 void SkinnedMeshRenderer::OnDisable() {

@@ -2,7 +2,9 @@
 // A mesh deformed by a skeleton. Each vertex is moved by up to four bones:
 //     renderer-local position = sum over i of weight[i] * SkinMatrices()[joint[i]] * bind position
 // with SkinMatrices()[b] = inverse(renderer node world) * bones[b] world * mesh.inverseBindMatrices[b],
-// refreshed every frame in the animation phase (after the animation controllers) and by UpdateSkinMatrices().
+// marked stale every frame in the animation phase (after the animation controllers) and recomputed when
+// someone asks for them (the renderer, SkinnedPosition), so a game without a renderer never pays for them.
+// UpdateSkinMatrices() recomputes them at once.
 // The renderer then draws with the renderer node's world matrix. At most kMaxBones bones are used.
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
@@ -28,9 +30,12 @@ public:
     [[nodiscard]] std::shared_ptr<const Mesh> DrawnMesh() const override { return sharedMesh; }
 
     // One matrix per bone (at most kMaxBones), identity for bones that are gone.
-    [[nodiscard]] const std::vector<glm::mat4>& SkinMatrices() const { return m_skinMatrices; }
+    // Recomputed here first when the bones may have moved since the last time.
+    [[nodiscard]] const std::vector<glm::mat4>& SkinMatrices() const;
     void UpdateSkinMatrices();
-    // Bumped by every UpdateSkinMatrices().
+    // The bones may have moved: the next SkinMatrices() recomputes.
+    void MarkSkinDirty() { m_skinDirty = true; }
+    // Bumped every time the skin matrices are recomputed.
     [[nodiscard]] unsigned SkinRevision() const { return m_skinRevision; }
     // One vertex after skinning, in the renderer node's space, with the current skin matrices.
     [[nodiscard]] glm::vec3 SkinnedPosition(size_t vertex) const;
@@ -41,8 +46,11 @@ public:
     void OnDisable() override;
 
 private:
-    std::vector<glm::mat4> m_skinMatrices;
-    unsigned m_skinRevision = 0;
+    void ComputeSkinMatrices() const;
+
+    mutable std::vector<glm::mat4> m_skinMatrices;
+    mutable unsigned m_skinRevision = 0;
+    mutable bool m_skinDirty = true;
 };
 
 }  // namespace engine

@@ -136,6 +136,30 @@ TEST_F(ModelTest, ASkinnedVertexFollowsItsBone) {
     ExpectNear(glm::vec3(renderer->SkinMatrices()[1] * v), glm::vec3(expected * v));
 }
 
+TEST_F(ModelTest, SkinMatricesAreComputedOnlyWhenReadAndFollowTheLatestPose) {
+    SceneObject& dancer = engine.Instantiate(model->Root());
+    auto* renderer = dancer.GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_TRUE(renderer);
+    Node* bone1 = dancer.GetNode().Find("Bip001/Bone1");
+    engine.Step(1.0f / 60.0f);
+    (void)renderer->SkinMatrices();
+    const unsigned before = renderer->SkinRevision();
+    // Frames nobody draws or reads cost no skinning...
+    for (int frame = 0; frame < 5; ++frame) {
+        bone1->SetLocalRotation(
+            glm::angleAxis(glm::radians(18.0f * static_cast<float>(frame + 1)), glm::vec3(0, 0, 1)));
+        engine.Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(renderer->SkinRevision(), before);
+    // ...and the first read after them sees the last pose, computed once.
+    ExpectNear(renderer->SkinnedWorldPosition(1), {-0.5f, 1.5f, 0.0f});
+    ExpectNear(renderer->SkinnedWorldPosition(2), {-1.0f, 1.0f, 0.0f});
+    EXPECT_EQ(renderer->SkinRevision(), before + 1);
+    // An explicit update recomputes at once, even with nothing stale.
+    renderer->UpdateSkinMatrices();
+    EXPECT_EQ(renderer->SkinRevision(), before + 2);
+}
+
 TEST_F(ModelTest, AnOutfitBoundToThisSkeletonByBoneNameFollowsIt) {
     auto suit = Resources::Load<Model>("suit_000_01");
     ASSERT_TRUE(suit);
