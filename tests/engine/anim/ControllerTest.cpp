@@ -9,7 +9,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "tests/engine/media/GltfFixture.h"
-#include "tests/engine/media/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/resources/SceneManager.h"
 #include "engine/resources/Template.h"
 #include "tests/engine/media/GltfFixture.h"
-#include "tests/engine/media/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

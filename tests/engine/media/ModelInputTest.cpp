@@ -4,7 +4,7 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/media/Model.h"
 #include "engine/resources/Resources.h"
-#include "tests/engine/media/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

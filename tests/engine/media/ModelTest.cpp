@@ -4,7 +4,7 @@
 #include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/resources/Resources.h"
 #include "tests/engine/media/GltfFixture.h"
-#include "tests/engine/media/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "tests/support/GlmExpect.h"
 

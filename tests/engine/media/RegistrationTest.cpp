@@ -5,7 +5,7 @@
 #include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
-#include "tests/engine/media/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/SortingLayers.h"
 #include "engine/resources/Resources.h"
-#include "tests/engine/media/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/media/Sprite.h"
 #include "engine/media/Texture.h"
 #include "engine/resources/Resources.h"
-#include "tests/engine/media/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
