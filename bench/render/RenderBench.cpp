@@ -2,6 +2,9 @@
 //   - a frame as busy as the show (two 64-bone skinned dancers, 40 particles, a stage of a few thousand
 //     triangles, a canvas of 60 images and 10 texts), against clearing and presenting the same surface;
 //   - the draw calls of a canvas of 100 images that share one texture.
+//   - the show frame against a minimal reference that draws the same thing straight through GL: the renderer's
+//     own programs, vertex arrays and textures, already uploaded, with the state, uniforms and draw calls of one
+//     show frame played back (one draw per mesh, one per canvas batch) and none of the renderer's own work.
 // Each frame ends with glFinish so the GPU's work is inside the time. Prints the ratios at the end, and the
 // resident memory the show frame gains per 1,000 frames (0 when nothing grows).
 #include "bench/support/BenchTimes.h"
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -292,6 +296,253 @@ void BM_ShowFrame(benchmark::State& state) {
     if (std::getenv("ENCORE_BENCH_SHOT")) (void)world.renderer->SaveScreenshot(std::getenv("ENCORE_BENCH_SHOT"));
 }
 
+// The minimal reference: one show frame's GL calls are recorded on their way to the driver (the state, the
+// uniforms with their values, the draws), and played back with nothing else. Uploads (buffer and texture data)
+// are not recorded: the playback draws from what the recorded frame left on the GPU.
+namespace record {
+
+std::vector<std::function<void()>> g_calls;
+bool g_uploaded = false;
+int g_draws = 0;
+
+#define ENCORE_SAVED(name) decltype(epoxy_##name) g_##name = nullptr
+ENCORE_SAVED(glUseProgram);
+ENCORE_SAVED(glBindVertexArray);
+ENCORE_SAVED(glBindBuffer);
+ENCORE_SAVED(glVertexAttribPointer);
+ENCORE_SAVED(glEnableVertexAttribArray);
+ENCORE_SAVED(glDisableVertexAttribArray);
+ENCORE_SAVED(glVertexAttrib4f);
+ENCORE_SAVED(glActiveTexture);
+ENCORE_SAVED(glBindTexture);
+ENCORE_SAVED(glTexParameteri);
+ENCORE_SAVED(glUniform1i);
+ENCORE_SAVED(glUniform1f);
+ENCORE_SAVED(glUniform3fv);
+ENCORE_SAVED(glUniform4fv);
+ENCORE_SAVED(glUniformMatrix3fv);
+ENCORE_SAVED(glUniformMatrix4fv);
+ENCORE_SAVED(glUniformMatrix4x3fv);
+ENCORE_SAVED(glEnable);
+ENCORE_SAVED(glDisable);
+ENCORE_SAVED(glDepthMask);
+ENCORE_SAVED(glDepthFunc);
+ENCORE_SAVED(glCullFace);
+ENCORE_SAVED(glFrontFace);
+ENCORE_SAVED(glBlendFuncSeparate);
+ENCORE_SAVED(glColorMask);
+ENCORE_SAVED(glStencilMask);
+ENCORE_SAVED(glScissor);
+ENCORE_SAVED(glViewport);
+ENCORE_SAVED(glBindFramebuffer);
+ENCORE_SAVED(glClearColor);
+ENCORE_SAVED(glClear);
+ENCORE_SAVED(glDrawElements);
+ENCORE_SAVED(glBlitFramebuffer);
+ENCORE_SAVED(glBufferData);
+ENCORE_SAVED(glBufferSubData);
+ENCORE_SAVED(glTexImage2D);
+ENCORE_SAVED(glTexSubImage2D);
+#undef ENCORE_SAVED
+
+// Records the call with its arguments (copied now) and passes it on.
+#define ENCORE_PASS(name, params, args)     \
+    epoxy_##name = [] params {              \
+        auto call = [=] { g_##name args; }; \
+        g_calls.emplace_back(call);         \
+        call();                             \
+    }
+#define ENCORE_PASS_VALUES(name, count, type, tail)                                 \
+    epoxy_##name = [](GLint location, GLsizei n, tail##_PARAM const type* values) { \
+        std::vector<type> copy(values, values + static_cast<size_t>(n) * (count));  \
+        auto call = [=] { g_##name(location, n, tail##_ARG copy.data()); };         \
+        g_calls.emplace_back(call);                                                 \
+        call();                                                                     \
+    }
+#define VEC_PARAM
+#define VEC_ARG
+#define MAT_PARAM GLboolean transpose,
+#define MAT_ARG transpose,
+
+void Install() {
+#define ENCORE_SAVE(name) g_##name = epoxy_##name
+    ENCORE_SAVE(glUseProgram);
+    ENCORE_SAVE(glBindVertexArray);
+    ENCORE_SAVE(glBindBuffer);
+    ENCORE_SAVE(glVertexAttribPointer);
+    ENCORE_SAVE(glEnableVertexAttribArray);
+    ENCORE_SAVE(glDisableVertexAttribArray);
+    ENCORE_SAVE(glVertexAttrib4f);
+    ENCORE_SAVE(glActiveTexture);
+    ENCORE_SAVE(glBindTexture);
+    ENCORE_SAVE(glTexParameteri);
+    ENCORE_SAVE(glUniform1i);
+    ENCORE_SAVE(glUniform1f);
+    ENCORE_SAVE(glUniform3fv);
+    ENCORE_SAVE(glUniform4fv);
+    ENCORE_SAVE(glUniformMatrix3fv);
+    ENCORE_SAVE(glUniformMatrix4fv);
+    ENCORE_SAVE(glUniformMatrix4x3fv);
+    ENCORE_SAVE(glEnable);
+    ENCORE_SAVE(glDisable);
+    ENCORE_SAVE(glDepthMask);
+    ENCORE_SAVE(glDepthFunc);
+    ENCORE_SAVE(glCullFace);
+    ENCORE_SAVE(glFrontFace);
+    ENCORE_SAVE(glBlendFuncSeparate);
+    ENCORE_SAVE(glColorMask);
+    ENCORE_SAVE(glStencilMask);
+    ENCORE_SAVE(glScissor);
+    ENCORE_SAVE(glViewport);
+    ENCORE_SAVE(glBindFramebuffer);
+    ENCORE_SAVE(glClearColor);
+    ENCORE_SAVE(glClear);
+    ENCORE_SAVE(glDrawElements);
+    ENCORE_SAVE(glBlitFramebuffer);
+    ENCORE_SAVE(glBufferData);
+    ENCORE_SAVE(glBufferSubData);
+    ENCORE_SAVE(glTexImage2D);
+    ENCORE_SAVE(glTexSubImage2D);
+#undef ENCORE_SAVE
+    g_calls.clear();
+    g_uploaded = false;
+    g_draws = 0;
+    ENCORE_PASS(glUseProgram, (GLuint program), (program));
+    ENCORE_PASS(glBindVertexArray, (GLuint array), (array));
+    ENCORE_PASS(glBindBuffer, (GLenum target, GLuint buffer), (target, buffer));
+    ENCORE_PASS(glVertexAttribPointer,
+                (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),
+                (index, size, type, normalized, stride, pointer));
+    ENCORE_PASS(glEnableVertexAttribArray, (GLuint index), (index));
+    ENCORE_PASS(glDisableVertexAttribArray, (GLuint index), (index));
+    ENCORE_PASS(glVertexAttrib4f, (GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w), (index, x, y, z, w));
+    ENCORE_PASS(glActiveTexture, (GLenum unit), (unit));
+    ENCORE_PASS(glBindTexture, (GLenum target, GLuint texture), (target, texture));
+    ENCORE_PASS(glTexParameteri, (GLenum target, GLenum name, GLint value), (target, name, value));
+    ENCORE_PASS(glUniform1i, (GLint location, GLint value), (location, value));
+    ENCORE_PASS(glUniform1f, (GLint location, GLfloat value), (location, value));
+    ENCORE_PASS_VALUES(glUniform3fv, 3, GLfloat, VEC);
+    ENCORE_PASS_VALUES(glUniform4fv, 4, GLfloat, VEC);
+    ENCORE_PASS_VALUES(glUniformMatrix3fv, 9, GLfloat, MAT);
+    ENCORE_PASS_VALUES(glUniformMatrix4fv, 16, GLfloat, MAT);
+    ENCORE_PASS_VALUES(glUniformMatrix4x3fv, 12, GLfloat, MAT);
+    ENCORE_PASS(glEnable, (GLenum cap), (cap));
+    ENCORE_PASS(glDisable, (GLenum cap), (cap));
+    ENCORE_PASS(glDepthMask, (GLboolean on), (on));
+    ENCORE_PASS(glDepthFunc, (GLenum func), (func));
+    ENCORE_PASS(glCullFace, (GLenum face), (face));
+    ENCORE_PASS(glFrontFace, (GLenum mode), (mode));
+    ENCORE_PASS(glBlendFuncSeparate, (GLenum a, GLenum b, GLenum c, GLenum d), (a, b, c, d));
+    ENCORE_PASS(glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a));
+    ENCORE_PASS(glStencilMask, (GLuint mask), (mask));
+    ENCORE_PASS(glScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h));
+    ENCORE_PASS(glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h));
+    ENCORE_PASS(glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer));
+    ENCORE_PASS(glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a));
+    ENCORE_PASS(glClear, (GLbitfield mask), (mask));
+    epoxy_glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+        auto call = [=] { g_glDrawElements(mode, count, type, indices); };
+        g_calls.emplace_back(call);
+        ++g_draws;
+        call();
+    };
+    ENCORE_PASS(
+        glBlitFramebuffer,
+        (GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield mask, GLenum filter),
+        (a, b, c, d, e, f, g, h, mask, filter));
+    // Uploads go through unrecorded; a frame that re-specifies a store is not a fair one to play back.
+    epoxy_glBufferData = [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        g_uploaded = true;
+        g_glBufferData(target, size, data, usage);
+    };
+    epoxy_glTexImage2D = [](GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                            GLenum format, GLenum type, const void* pixels) {
+        g_uploaded = true;
+        g_glTexImage2D(target, level, internal, w, h, border, format, type, pixels);
+    };
+}
+
+void Remove() {
+#define ENCORE_RESTORE(name) epoxy_##name = g_##name
+    ENCORE_RESTORE(glUseProgram);
+    ENCORE_RESTORE(glBindVertexArray);
+    ENCORE_RESTORE(glBindBuffer);
+    ENCORE_RESTORE(glVertexAttribPointer);
+    ENCORE_RESTORE(glEnableVertexAttribArray);
+    ENCORE_RESTORE(glDisableVertexAttribArray);
+    ENCORE_RESTORE(glVertexAttrib4f);
+    ENCORE_RESTORE(glActiveTexture);
+    ENCORE_RESTORE(glBindTexture);
+    ENCORE_RESTORE(glTexParameteri);
+    ENCORE_RESTORE(glUniform1i);
+    ENCORE_RESTORE(glUniform1f);
+    ENCORE_RESTORE(glUniform3fv);
+    ENCORE_RESTORE(glUniform4fv);
+    ENCORE_RESTORE(glUniformMatrix3fv);
+    ENCORE_RESTORE(glUniformMatrix4fv);
+    ENCORE_RESTORE(glUniformMatrix4x3fv);
+    ENCORE_RESTORE(glEnable);
+    ENCORE_RESTORE(glDisable);
+    ENCORE_RESTORE(glDepthMask);
+    ENCORE_RESTORE(glDepthFunc);
+    ENCORE_RESTORE(glCullFace);
+    ENCORE_RESTORE(glFrontFace);
+    ENCORE_RESTORE(glBlendFuncSeparate);
+    ENCORE_RESTORE(glColorMask);
+    ENCORE_RESTORE(glStencilMask);
+    ENCORE_RESTORE(glScissor);
+    ENCORE_RESTORE(glViewport);
+    ENCORE_RESTORE(glBindFramebuffer);
+    ENCORE_RESTORE(glClearColor);
+    ENCORE_RESTORE(glClear);
+    ENCORE_RESTORE(glDrawElements);
+    ENCORE_RESTORE(glBlitFramebuffer);
+    ENCORE_RESTORE(glBufferData);
+    ENCORE_RESTORE(glBufferSubData);
+    ENCORE_RESTORE(glTexImage2D);
+    ENCORE_RESTORE(glTexSubImage2D);
+#undef ENCORE_RESTORE
+}
+
+#undef ENCORE_PASS
+#undef ENCORE_PASS_VALUES
+#undef VEC_PARAM
+#undef VEC_ARG
+#undef MAT_PARAM
+#undef MAT_ARG
+
+}  // namespace record
+
+int g_referenceDraws = 0;
+
+void BM_ShowReference(benchmark::State& state) {
+    World world;
+    if (!world.attached) return state.SkipWithError("no GL context");
+    Engine& engine = world.engine;
+    Show show = BuildShow(engine);
+    float time = 0.0f;
+    // Settle the uploads and the canvas's stream buffer, then record a frame that uploads no new store.
+    bool recorded = false;
+    for (int attempt = 0; attempt < 8 && !recorded; ++attempt) {
+        time += 1.0f / 60.0f;
+        for (Dancer& dancer : show.dancers) Sway(dancer, time);
+        record::Install();
+        engine.Step(1.0f / 60.0f);
+        record::Remove();
+        FinishFrame();
+        recorded = !record::g_uploaded && record::g_draws > 0;
+    }
+    if (!recorded) return state.SkipWithError("no frame without a store upload to play back");
+    g_referenceDraws = record::g_draws;
+    BenchWindow().MakeCurrent();
+    for (auto _ : state) {
+        for (const auto& call : record::g_calls) call();
+        FinishFrame();
+    }
+    state.counters["draw_calls"] = record::g_draws;
+    record::g_calls.clear();
+}
+
 int g_canvasDrawCalls = -1;
 
 void BM_Canvas100Images(benchmark::State& state) {
@@ -348,6 +599,7 @@ std::optional<double> GrowthPer1000Frames() {
 
 BENCHMARK(BM_ClearAndPresent)->Apply(bench::FastestOf15);
 BENCHMARK(BM_ShowFrame)->Apply(bench::FastestOf15);
+BENCHMARK(BM_ShowReference)->Apply(bench::FastestOf15);
 BENCHMARK(BM_Canvas100Images)->Repetitions(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -361,6 +613,11 @@ int main(int argc, char** argv) {
         std::printf("show frame %.0f us, clear and present %.0f us (fastest of 15); show canvas draw calls %d\n",
                     *frame, *clear, g_showCanvasDrawCalls);
     bench::PrintRatio("render frame ratio", frame, clear);
+    const auto reference = times.Fastest("BM_ShowReference");
+    if (frame && reference)
+        std::printf("show reference %.0f us (same draws straight through GL, %d draw calls)\n", *reference,
+                    g_referenceDraws);
+    bench::PrintRatio("render renderer ratio", frame, reference);
     if (const auto growth = GrowthPer1000Frames())
         std::printf("resident memory growth per 1,000 show frames: %.0f KB\n", *growth / 1024.0);
     else
