@@ -2,10 +2,10 @@
 // mixer routes them, and synthesis is repeatable to the byte.
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "tests/support/SameFiles.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 using engine::AudioClip;
 
 const fs::path kAssets = ENCORE_ASSETS_DIR;
-
-std::vector<char> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 float Peak(const std::vector<float>& samples) {
     float peak = 0.0f;
@@ -93,25 +88,15 @@ TEST(SoundAssets, TheMixerRoutesMusicAndEffectsWithTheirVolumes) {
 }
 
 TEST(SoundAssets, SynthesisingTwiceGivesTheSameBytesAsTheBuild) {
-    const fs::path base = fs::temp_directory_path() / ("encore-sound-" + std::to_string(::getpid()));
-    fs::remove_all(base);
+    const fixture::TempDir dir("encore-sound");
+    const fs::path& base = dir.Path();
     for (const char* run : {"a", "b"}) {
         const std::string command = std::string("\"") + ASSETGEN_SOUND + "\" --recipe \"" + SOUND_RECIPE +
                                     "\" --out \"" + (base / run).string() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(base / "a")) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path relative = fs::relative(entry.path(), base / "a");
-        SCOPED_TRACE(relative.string());
-        const auto bytes = ReadBytes(entry.path());
-        EXPECT_EQ(bytes, ReadBytes(base / "b" / relative));
-        EXPECT_EQ(bytes, ReadBytes(kAssets / relative));
-        ++files;
-    }
+    const size_t files = fixture::ExpectSameFiles(base / "a", base / "b", kAssets);
     EXPECT_EQ(files, 7u);
-    fs::remove_all(base);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The built 2D art: every sprite the game and its screens name is there, nine-sliced sprites stretch cleanly,
 // and painting is repeatable to the byte.
 #include "engine/media/Sprite.h"
+#include "tests/support/SameFiles.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +49,6 @@ std::vector<std::string> IconNames() {
         }
     }
     return names;
-}
-
-std::vector<char> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(SpriteAssets, EveryNamedSpriteIsBuiltAsAShapeOnTransparency) {
@@ -123,26 +120,16 @@ TEST(SpriteAssets, EveryMoveIconShowsItsOwnPose) {
 }
 
 TEST(SpriteAssets, PaintingTwiceGivesTheSameBytesAsTheBuild) {
-    const fs::path base = fs::temp_directory_path() / ("encore-sprites-" + std::to_string(::getpid()));
-    fs::remove_all(base);
+    const fixture::TempDir dir("encore-sprites");
+    const fs::path& base = dir.Path();
     for (const char* run : {"a", "b"}) {
         const std::string command = std::string("\"") + ASSETGEN_SPRITES + "\" --recipe \"" + SPRITE_RECIPE +
                                     "\" --icons \"" + ICON_RECIPE + "\" --models \"" + kAssets.string() +
                                     "\" --out \"" + (base / run).string() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(base / "a")) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path relative = fs::relative(entry.path(), base / "a");
-        SCOPED_TRACE(relative.string());
-        const auto bytes = ReadBytes(entry.path());
-        EXPECT_EQ(bytes, ReadBytes(base / "b" / relative));
-        EXPECT_EQ(bytes, ReadBytes(kAssets / relative));
-        ++files;
-    }
+    const size_t files = fixture::ExpectSameFiles(base / "a", base / "b", kAssets);
     EXPECT_GE(files, kSpriteNames.size());
-    fs::remove_all(base);
 }
 
 }  // namespace
