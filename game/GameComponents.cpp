@@ -5,10 +5,12 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/ads/AdsComponents.h"
 #include "game/audio/AudioComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/flow/FlowComponents.h"
 #include "game/localization/LocalizationComponents.h"
+#include "game/safearea/SafeAreaComponents.h"
 #include "game/tools/ToolsComponents.h"
 #include "game/ui/BuilderUiComponents.h"
 #include "game/ui/ShowUiComponents.h"
@@ -29,4 +31,6 @@ void RegisterGameComponents() {
     RegisterShowUiComponents();
     RegisterLocalizationGameComponents();
     RegisterToolsGameComponents();
+    RegisterSafeAreaGameComponents();
+    RegisterAdsGameComponents();
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the ads glue's components with the scene loader.
+void RegisterAdsGameComponents();
