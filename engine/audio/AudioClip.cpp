@@ -9,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 namespace engine {
@@ -90,27 +89,33 @@ std::optional<Pcm> ReadWav(std::span<const uint8_t> bytes, std::string& error) {
     }
     Pcm pcm{rate, channels, {}};
     pcm.samples.resize(frames * static_cast<size_t>(channels));
-    for (size_t i = 0; i < pcm.samples.size(); ++i) {
-        const uint8_t* p = data.data() + i * width;
-        float v = 0.0f;
-        if (floating) {
-            v = std::bit_cast<float>(ReadU32(p));
-            if (!std::isfinite(v)) v = 0.0f;
-        } else if (bits == 8) {
-            v = (static_cast<float>(p[0]) - 128.0f) / 128.0f;
-        } else if (bits == 16) {
-            v = static_cast<float>(static_cast<int16_t>(ReadU16(p))) / 32768.0f;
-        } else if (bits == 24) {
+    // One loop per sample format: these run over millions of samples for a piece of music.
+    auto convert = [&](auto sample) {
+        const uint8_t* p = data.data();
+        for (float& out : pcm.samples) {
+            out = std::clamp(sample(p), -1.0f, 1.0f);
+            p += width;
+        }
+    };
+    if (floating)
+        convert([](const uint8_t* p) {
+            const float v = std::bit_cast<float>(ReadU32(p));
+            return std::isfinite(v) ? v : 0.0f;
+        });
+    else if (bits == 8)
+        convert([](const uint8_t* p) { return (static_cast<float>(p[0]) - 128.0f) / 128.0f; });
+    else if (bits == 16)
+        convert([](const uint8_t* p) { return static_cast<float>(static_cast<int16_t>(ReadU16(p))) / 32768.0f; });
+    else if (bits == 24)
+        convert([](const uint8_t* p) {
             const int32_t s =
                 static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
                                      static_cast<uint32_t>(p[2]) << 24) >>
                 8;
-            v = static_cast<float>(s) / 8388608.0f;
-        } else {
-            v = static_cast<float>(static_cast<int32_t>(ReadU32(p))) / 2147483648.0f;
-        }
-        pcm.samples[i] = std::clamp(v, -1.0f, 1.0f);
-    }
+            return static_cast<float>(s) / 8388608.0f;
+        });
+    else
+        convert([](const uint8_t* p) { return static_cast<float>(static_cast<int32_t>(ReadU32(p))) / 2147483648.0f; });
     return pcm;
 }
 
@@ -183,13 +188,20 @@ std::optional<Pcm> ReadOgg(std::span<const uint8_t> bytes, std::string& error) {
 }
 
 // To two channels at the mixer rate, resampling linearly.
-std::vector<float> ToMixerFormat(const Pcm& pcm) {
+std::vector<float> ToMixerFormat(Pcm&& pcm) {
     const size_t frames = pcm.samples.size() / static_cast<size_t>(pcm.channels);
-    std::vector<float> stereo(frames * 2);
-    for (size_t f = 0; f < frames; ++f) {
-        const float* in = &pcm.samples[f * static_cast<size_t>(pcm.channels)];
-        stereo[f * 2] = in[0];
-        stereo[f * 2 + 1] = pcm.channels > 1 ? in[1] : in[0];
+    std::vector<float> stereo;
+    if (pcm.channels == 2) {
+        // Already two channels: the samples are taken over as they are.
+        stereo = std::move(pcm.samples);
+        stereo.resize(frames * 2);
+    } else {
+        stereo.resize(frames * 2);
+        for (size_t f = 0; f < frames; ++f) {
+            const float* in = &pcm.samples[f * static_cast<size_t>(pcm.channels)];
+            stereo[f * 2] = in[0];
+            stereo[f * 2 + 1] = pcm.channels > 1 ? in[1] : in[0];
+        }
     }
     if (pcm.rate == AudioClip::kSampleRate || frames == 0) return stereo;
     const double step = static_cast<double>(pcm.rate) / AudioClip::kSampleRate;
@@ -227,20 +239,19 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std
         return nullptr;
     }
     std::string name = std::filesystem::path(label).stem().string();
-    return std::make_shared<AudioClip>(std::move(name), ToMixerFormat(*pcm));
+    return std::make_shared<AudioClip>(std::move(name), ToMixerFormat(std::move(*pcm)));
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto bytes = Resources::ReadFileBytes(file);
+    if (!bytes) {
         Log::Error("AudioClip: cannot read '{0}': cannot open the file", Resources::DisplayName(file));
         return nullptr;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string ext = file.extension().string();
     std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!ext.empty()) ext.erase(0, 1);
-    return Decode(bytes, ext, Resources::DisplayName(file));
+    return Decode(*bytes, ext, Resources::DisplayName(file));
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/media/RenderBackend.h"
 #include "engine/media/RenderTexture.h"
+#include "engine/resources/Resources.h"
 
 #include <png.h>
 #include <stb_image_write.h>
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -34,15 +33,14 @@ constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1
 }  // namespace
 
 std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto bytes = Resources::ReadFileBytes(file);
+    if (!bytes) {
         Log::Error("cannot read texture {}", file.string());
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto texture = std::make_shared<Texture>();
     std::string reason;
-    if (!texture->Decode(bytes, reason)) {
+    if (!texture->Decode(*bytes, reason)) {
         Log::Error("texture {} cannot be used ({})", file.string(), reason);
         return nullptr;
     }

@@ -2,7 +2,9 @@
 
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 
 namespace engine {
 namespace {
@@ -149,6 +151,26 @@ std::shared_ptr<const void> Resources::FindCached(const CacheKey& key) {
 void Resources::Store(const CacheKey& key, std::shared_ptr<const void> asset) {
     if (Engine::HasCurrent()) Engine::Current().GetSubsystem<CacheGuard>();
     State().cache[key] = std::move(asset);
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::ReadFileBytes(const std::filesystem::path& file) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) return std::nullopt;
+    // The size is only a first guess: a file that changes meanwhile is still read to its end.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    size_t chunk = error ? size_t{1} << 16 : static_cast<size_t>(size) + 1;
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+        const size_t at = bytes.size();
+        bytes.resize(at + chunk);
+        const size_t got = std::fread(bytes.data() + at, 1, chunk, in.get());
+        bytes.resize(at + got);
+        if (got < chunk) break;
+        chunk = std::max(chunk, size_t{1} << 16);
+    }
+    if (std::ferror(in.get())) return std::nullopt;
+    return bytes;
 }
 
 std::string Resources::DisplayName(const std::filesystem::path& file) {

@@ -7,6 +7,7 @@
 // and Resources::Load<T>("icons/coin") finds "icons/coin.png" under the root, loads it once and shares it.
 #include "engine/core/Log.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 namespace engine {
 
@@ -67,6 +69,9 @@ public:
 
     // How messages name a file: its path under the root ("scenes/Game.scene.json"), or the full path.
     [[nodiscard]] static std::string DisplayName(const std::filesystem::path& file);
+
+    // The whole file in one read, or nullopt when it cannot be opened or read (callers say so themselves).
+    [[nodiscard]] static std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& file);
 
 private:
     using CacheKey = std::pair<std::type_index, std::string>;
