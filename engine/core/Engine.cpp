@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 namespace {
@@ -138,6 +139,7 @@ void Engine::Track(Component& component) {
     component.m_lateUpdateSlot = m_lateUpdates.slots.size();
     m_lateUpdates.slots.push_back(&component);
     m_pendingStart.emplace_back(&component);
+    m_startDue = true;
 }
 
 void Engine::Vacate(UpdateList& list, size_t slot, const Component& component) {
@@ -181,6 +183,7 @@ void Engine::DeliverActivation(SceneObject& object, bool nowActive) {
 void Engine::DeliverEnable(Component& component) {
     if (component.m_enableDelivered) return;
     component.m_enableDelivered = true;
+    if (!component.m_started) m_startDue = true;
     component.OnEnable();
 }
 
@@ -203,23 +206,27 @@ void Engine::EndBatch() {
 }
 
 void Engine::RunStartPass() {
-    if (m_pendingStart.empty()) return;
+    if (!m_startDue) return;
+    m_startDue = false;
     auto pending = std::move(m_pendingStart);
     m_pendingStart.clear();
-    std::vector<Ref<Component>> waiting;
-    for (auto& ref : pending) {
-        Component* c = ref.get();
+    // Those not ready yet keep their places at the front, moved down over the started ones.
+    size_t waiting = 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Component* c = pending[i].get();
         if (!c || c->m_started) continue;
         if (!c->m_created || !c->IsActiveAndEnabled()) {
-            waiting.push_back(ref);
+            if (waiting != i) pending[waiting] = std::move(pending[i]);
+            ++waiting;
             continue;
         }
         c->m_started = true;
         c->OnStart();
     }
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(waiting), pending.end());
     // Components made during the pass wait for the next frame, behind those still waiting.
-    waiting.insert(waiting.end(), m_pendingStart.begin(), m_pendingStart.end());
-    m_pendingStart = std::move(waiting);
+    std::move(m_pendingStart.begin(), m_pendingStart.end(), std::back_inserter(pending));
+    m_pendingStart = std::move(pending);
 }
 
 void Engine::RunUpdatePass(bool late) {
@@ -348,6 +355,7 @@ void Engine::DestroyComponentNow(Component& component) {
     Vacate(m_lateUpdates, component.m_lateUpdateSlot, component);
     component.Life()->alive = false;
     auto& list = component.m_owner->m_components;
+    ++component.m_owner->m_componentsRevision;
     std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
 }
 

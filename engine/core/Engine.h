@@ -181,6 +181,9 @@ private:
     UpdateList m_updates;
     UpdateList m_lateUpdates;
     std::vector<Ref<Component>> m_pendingStart;
+    // Something may have become ready to start since the last start pass (a component was added or enabled):
+    // without it the pass has nothing to do and skips its walk over the components still waiting.
+    bool m_startDue = false;
     std::vector<Ref<Object>> m_destroyQueue;
     int m_batchDepth = 0;
     std::vector<Ref<SceneObject>> m_batchObjects;

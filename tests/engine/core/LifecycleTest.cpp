@@ -99,6 +99,40 @@ TEST_F(LifecycleTest, DisabledComponentIsNotUpdatedAndStartsWhenEnabled) {
     EXPECT_EQ(g_journal.back(), "a:Update");
 }
 
+// Shows an object from its third update, in the middle of a frame.
+class Shower : public Component {
+public:
+    void OnUpdate() override {
+        if (++updates == 3 && target) target->SetActive(true);
+    }
+    SceneObject* target = nullptr;
+    int updates = 0;
+};
+
+TEST_F(LifecycleTest, WaitingComponentsStartInCreationOrderWhenShownAfterIdleFrames) {
+    SceneObject& first = engine.CreateObject("first");
+    first.SetActive(false);
+    first.AddComponent<Recorder>();
+    SceneObject& second = engine.CreateObject("second");
+    second.SetActive(false);
+    second.AddComponent<Recorder>();
+    SceneObject& late = engine.CreateObject("late");
+    late.SetActive(false);
+    late.AddComponent<Recorder>();
+    engine.CreateObject("shower").AddComponent<Shower>().target = &late;
+    for (int i = 0; i < 4; ++i) engine.Step(1.0f / 60);
+    // "late" was shown during the third frame's updates: it starts on the fourth.
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"late:Create", "late:Enable", "late:Start", "late:Update"}));
+
+    // Shown in the other order between frames, the two start in the order they were made.
+    g_journal.clear();
+    second.SetActive(true);
+    first.SetActive(true);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"second:Create", "second:Enable", "first:Create", "first:Enable",
+                                                   "first:Start", "second:Start", "first:Update", "second:Update"}));
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameWithDisableBeforeDestroy) {
     SceneObject& parent = engine.CreateObject("parent");
     SceneObject& child = engine.CreateObject("child", &parent.GetNode());
