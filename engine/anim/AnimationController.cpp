@@ -57,6 +57,13 @@ void AnimationController::BindAsset() {
     const size_t count = controller ? controller->states.size() : 0;
     m_targets.assign(count, {});
     m_targetsResolved.assign(count, false);
+    m_transitionFrom.clear();
+    m_transitionTo.clear();
+    if (controller)
+        for (const ControllerTransition& t : controller->transitions) {
+            m_transitionFrom.push_back(t.from.empty() ? -1 : controller->StateIndex(t.from));
+            m_transitionTo.push_back(controller->StateIndex(t.to));
+        }
     m_bonesResolved.fill(false);
     m_headAxisKnown = false;
 }
@@ -291,11 +298,11 @@ bool AnimationController::ConditionsHold(const ControllerTransition& transition)
 
 // One transition per step: from any state first, then from the current one.
 bool AnimationController::TakeTransition() {
-    const std::string& current = controller->states[static_cast<size_t>(m_state)].name;
     for (const bool fromAny : {true, false}) {
-        for (const ControllerTransition& t : controller->transitions) {
-            if (fromAny ? !t.from.empty() : t.from != current) continue;
-            const int target = controller->StateIndex(t.to);
+        for (size_t i = 0; i < controller->transitions.size(); ++i) {
+            const ControllerTransition& t = controller->transitions[i];
+            if (fromAny ? !t.from.empty() : m_transitionFrom[i] != m_state) continue;
+            const int target = m_transitionTo[i];
             // A condition that keeps holding must not restart the state it led to, frame after frame.
             if (fromAny && t.trigger.empty() && target == m_state) continue;
             if (!ConditionsHold(t)) continue;
@@ -341,6 +348,12 @@ void AnimationController::AdvanceClocks(float dt) {
 }
 
 void AnimationController::Update(float dt) {
+    Step(dt);
+    if (!controller || controller->states.empty()) return;
+    for (SkinnedMeshRenderer* renderer : GetComponentsInChildren<SkinnedMeshRenderer>()) renderer->MarkSkinDirty();
+}
+
+void AnimationController::Step(float dt) {
     BindAsset();
     if (!controller || controller->states.empty()) return;
     if (m_state < 0) Enter(std::max(controller->StateIndex(controller->defaultState), 0), 0.0f);
@@ -361,7 +374,6 @@ void AnimationController::Update(float dt) {
     else
         SamplePose();
     if (ikPass) RunIkPass();
-    for (SkinnedMeshRenderer* renderer : GetComponentsInChildren<SkinnedMeshRenderer>()) renderer->MarkSkinDirty();
 }
 
 const std::vector<Ref<Node>>& AnimationController::Targets(int stateIndex) {
@@ -384,9 +396,9 @@ float AnimationController::SampleTime(int stateIndex, float time) const {
 void AnimationController::SamplePose() {
     const ControllerState& state = controller->states[static_cast<size_t>(m_state)];
     if (!state.clip) return;
-    std::vector<Node*> targets;
-    for (const Ref<Node>& ref : Targets(m_state)) targets.push_back(ref.get());
-    state.clip->Apply(targets, SampleTime(m_state, m_time));
+    m_poseTargets.clear();
+    for (const Ref<Node>& ref : Targets(m_state)) m_poseTargets.push_back(ref.get());
+    state.clip->Apply(m_poseTargets, SampleTime(m_state, m_time));
 }
 
 void AnimationController::SampleFade() {

@@ -146,6 +146,9 @@ private:
         glm::vec3 scale;
     };
 
+    friend class AnimationSystem;
+    // Update without marking the skins: in the animation phase the media system marks every skin after us.
+    void Step(float dt);
     void BindAsset();
     void Enter(int stateIndex, float time);
     void StartFade(int stateIndex, float time, float duration);
@@ -175,6 +178,10 @@ private:
     std::vector<FadeNode> m_fadeNodes;
     std::vector<int> m_fadeFromSlots, m_fadeToSlots;  // per channel of each clip, its index in m_fadeNodes
     std::vector<NodePose> m_fadePoseFrom, m_fadePoseTo;
+    // Per transition of the bound asset, the indices of its source state (-1: any state) and its target.
+    std::vector<int> m_transitionFrom, m_transitionTo;
+    // Reused by SamplePose, so a frame allocates nothing.
+    std::vector<Node*> m_poseTargets;
     // Per state, the nodes its clip's channels drive.
     std::vector<std::vector<Ref<Node>>> m_targets;
     std::vector<bool> m_targetsResolved;

@@ -16,7 +16,7 @@ AnimationSystem::AnimationSystem(Engine& engine) {
 void AnimationSystem::Tick(FramePhase) {
     const float dt = Time::deltaTime;
     for (size_t i = 0; i < controllers.size(); ++i)
-        if (AnimationController* c = controllers[i].get(); c && c->IsActiveAndEnabled()) c->Update(dt);
+        if (AnimationController* c = controllers[i].get(); c && c->IsActiveAndEnabled()) c->Step(dt);
     for (size_t i = 0; i < players.size(); ++i)
         if (AnimationPlayer* p = players[i].get(); p && p->IsActiveAndEnabled()) p->Advance(dt);
     std::erase_if(controllers, [](const Ref<AnimationController>& r) { return !r.alive(); });
