@@ -35,6 +35,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, const ComponentOp
     c.m_owner = this;
     c.m_ops = &ops;
     m_components.push_back(std::move(component));
+    ++m_componentsRevision;
     if (m_prototype) return;
     Engine& engine = Engine::Current();
     engine.Track(c);

@@ -17,6 +17,13 @@
 
 namespace engine {
 
+// Data another engine layer keeps with each object and that goes when the object goes (the UI keeps its
+// components sorted by kind and its layout notes there, instead of in a table keyed by address).
+class ObjectAttachment {
+public:
+    virtual ~ObjectAttachment() = default;
+};
+
 class SceneObject : public Object {
 public:
     ~SceneObject() override;
@@ -87,6 +94,12 @@ public:
         return nullptr;
     }
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+    // Bumped whenever a component is added to the object or taken off it.
+    [[nodiscard]] unsigned ComponentsRevision() const { return m_componentsRevision; }
+
+    // The UI layer's attachment (engine/ui/UiParts.h), nullptr until it makes one.
+    [[nodiscard]] ObjectAttachment* UiAttachment() const { return m_uiAttachment.get(); }
+    void SetUiAttachment(std::unique_ptr<ObjectAttachment> attachment) const { m_uiAttachment = std::move(attachment); }
 
 private:
     friend class Engine;
@@ -120,6 +133,8 @@ private:
     bool m_survivesSceneChange = false;
     Node m_node;
     std::vector<std::unique_ptr<Component>> m_components;
+    unsigned m_componentsRevision = 0;
+    mutable std::unique_ptr<ObjectAttachment> m_uiAttachment;
 };
 
 // How Instantiate copies a T: with its copy constructor, or else field by registered field into a new T (one

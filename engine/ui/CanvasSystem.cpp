@@ -119,28 +119,26 @@ std::vector<Canvas*> CanvasSystem::CanvasesInDrawOrder() const {
 
 // --- layout -----------------------------------------------------------------------------------------------
 
-CanvasSystem::Placement* CanvasSystem::Find(const Node& node) {
-    auto it = m_placements.find(&node);
-    if (it == m_placements.end()) return nullptr;
-    // A node that died and whose address came back is a stranger.
-    if (it->second.node.get() != &node) {
-        m_placements.erase(it);
-        return nullptr;
-    }
-    return &it->second;
-}
-
 void CanvasSystem::NoteWritten(const Node& node, glm::vec2 written, glm::vec2 reference) {
-    Placement& placement = m_placements[&node];
-    if (placement.node.get() != &node) placement.node = Ref<Node>(const_cast<Node*>(&node));
+    UiAttachment& placement = UiAttachment::Of(node.Owner());
+    placement.placed = true;
     placement.written = written;
     placement.reference = reference;
-    placement.pass = m_passes;
 }
+
+namespace {
+
+// Where the layout last placed the node, or nullptr when it never has.
+const UiAttachment* Placement(const Node& node) {
+    const UiAttachment* attachment = UiAttachment::Find(node.Owner());
+    return attachment && attachment->placed ? attachment : nullptr;
+}
+
+}  // namespace
 
 bool CanvasSystem::MovedSinceLayout(const Node& node) {
     const glm::vec2 local(node.LocalPosition());
-    if (const Placement* placement = Find(node)) return local != placement->written;
+    if (const UiAttachment* placement = Placement(node)) return local != placement->written;
     return local != glm::vec2(0.0f);
 }
 
@@ -149,7 +147,7 @@ void CanvasSystem::Adopt(Node& child, const Rect& parentRect) {
     if (!rect) return;
     const glm::vec2 local(child.LocalPosition());
     glm::vec2 anchored = rect->anchoredPosition;
-    if (const Placement* placement = Find(child)) {
+    if (const UiAttachment* placement = Placement(child)) {
         if (local == placement->written) return;
         anchored = local - placement->reference;
     } else {
@@ -211,17 +209,9 @@ void CanvasSystem::LayoutCanvas(Canvas& canvas) {
     VisitChildren(node, UiParts::Of(node.Owner()), RectLayout::LocalRect(*node.RectOrNull(), Rect{}), true);
 }
 
-void CanvasSystem::Prune() {
-    std::erase_if(m_placements, [](const auto& entry) { return !entry.second.node.alive(); });
-}
-
 void CanvasSystem::UpdateLayout() {
     ++m_passes;
     for (Canvas* canvas : CanvasesInDrawOrder()) LayoutCanvas(*canvas);
-    if (m_passes % 32 == 0) {
-        Prune();
-        UiParts::Prune();
-    }
 }
 
 // --- drawing ----------------------------------------------------------------------------------------------

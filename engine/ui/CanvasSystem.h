@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -69,13 +68,6 @@ public:
     [[nodiscard]] bool MovedSinceLayout(const Node& node);
 
 private:
-    struct Placement {
-        Ref<Node> node;
-        glm::vec2 written{0.0f};
-        glm::vec2 reference{0.0f};
-        int pass = 0;
-    };
-
     void LayoutCanvas(Canvas& canvas);
     // groupsAllow: the canvas groups above let selectables be used.
     void Visit(Node& node, const Rect& parentRect, bool groupsAllow);
@@ -83,12 +75,9 @@ private:
     // Folds a move of the child made outside the layout back into its anchoredPosition.
     void Adopt(Node& child, const Rect& parentRect);
     void Place(Node& node, const Rect& parentRect);
-    Placement* Find(const Node& node);
-    void Prune();
 
     Engine& m_engine;
     std::vector<Ref<Canvas>> m_canvases;
-    std::unordered_map<const Node*, Placement> m_placements;
     int m_passes = 0;
 };
 

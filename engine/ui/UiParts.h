@@ -1,15 +1,15 @@
 #pragma once
-// The UI components of one scene object, sorted by kind, cached between frames.
+// The UI components of one scene object, sorted by kind, kept with the object between frames.
 //
 // The canvas walks every UI node several times a frame; finding the components by dynamic_cast each time cost
-// more than the layout itself. The cache is checked against the object's component list (addresses and exact
-// types) on every look-up, so adding or removing a component is picked up at once. Whether a component is
-// enabled is not cached: callers check Enabled() themselves.
-#include "engine/core/Ref.h"
+// more than the layout itself, and so did finding them in a table keyed by address. The parts live in the
+// object's UI attachment and are sorted again whenever the object's components change (its components
+// revision moved), so adding or removing a component is picked up at once. Whether a component is enabled is
+// not cached: callers check Enabled() themselves.
 #include "engine/core/SceneObject.h"
 
-#include <typeinfo>
-#include <utility>
+#include <glm/glm.hpp>
+
 #include <vector>
 
 namespace engine {
@@ -35,13 +35,30 @@ struct UiParts {
 
     // The parts of an object (valid until the object's components change).
     [[nodiscard]] static const UiParts& Of(const SceneObject& object);
-    // Drops the entries of objects that are gone.
-    static void Prune();
+};
+
+// What the UI keeps with each object it has looked at: the parts, and where the canvas layout last put the
+// object's node (so that a move made by anyone else can be told apart and kept).
+class UiAttachment final : public ObjectAttachment {
+public:
+    // The object's attachment, made on first use.
+    [[nodiscard]] static UiAttachment& Of(const SceneObject& object);
+    // The object's attachment if it has one.
+    [[nodiscard]] static UiAttachment* Find(const SceneObject& object) {
+        return static_cast<UiAttachment*>(object.UiAttachment());
+    }
+
+    [[nodiscard]] const UiParts& Parts(const SceneObject& object);
+
+    // The layout placed the node at `written` (its local x, y) with the anchor reference `reference`.
+    bool placed = false;
+    glm::vec2 written{0.0f};
+    glm::vec2 reference{0.0f};
 
 private:
-    friend class UiPartsCache;
-    Ref<SceneObject> m_object;
-    std::vector<std::pair<const Component*, const std::type_info*>> m_signature;
+    UiParts m_parts;
+    bool m_sorted = false;
+    unsigned m_componentsRevision = 0;  // the object's revision the parts were sorted at
 };
 
 }  // namespace engine

@@ -135,6 +135,23 @@ TEST_F(CanvasLayout, MovesMadeByCodeAreKeptAsAnchoredPositions) {
     EXPECT_NEAR(ScreenCentre(icon.GetNode()).x, 375 + 300 - 55, 1e-3f);
 }
 
+TEST_F(CanvasLayout, ObjectsMadeAfterOthersWereDestroyedStartWithNoLayoutRecord) {
+    // Made and destroyed in turn, so that new objects may well take the old ones' addresses.
+    for (int i = 0; i < 8; ++i) {
+        SceneObject& old = Box("Old", {100, 100}, {50, 50});
+        Frame();
+        engine.DestroyImmediate(&old);
+        SceneObject& fresh = engine.CreateObject("Fresh", &canvasObject.GetNode());
+        fresh.GetNode().Rect().sizeDelta = {50, 50};
+        // Put there by code before any layout pass: the move is kept, from the centre anchors.
+        fresh.GetNode().SetLocalPosition({-200, 0, 0});
+        Frame();
+        EXPECT_EQ(fresh.GetNode().RectOrNull()->anchoredPosition, glm::vec2(-200, 0)) << "round " << i;
+        EXPECT_NEAR(ScreenCentre(fresh.GetNode()).x, 375 - 200, 1e-3f);
+        engine.DestroyImmediate(&fresh);
+    }
+}
+
 TEST_F(CanvasLayout, CameraCanvasLinesUpWithItsCamera) {
     SetScreen(1080, 1920);
     SceneObject& eye = engine.CreateObject("UICamera");

@@ -59,6 +59,24 @@ TEST_F(Layout, VerticalGroupStacksEntriesAndClosesTheGapOfADestroyedOne) {
     EXPECT_NEAR(ScreenCentre(added.GetNode()).y, 967 - 90, 1e-3f);
 }
 
+TEST_F(Layout, GroupAddedOrTakenOffAfterTheListWasLaidOutCountsFromTheNextPass) {
+    SceneObject& first = Entry("First", {200, 50});
+    SceneObject& second = Entry("Second", {200, 50});
+    Frame(2);
+    EXPECT_THAT(Centres(1), Pointwise(Near(), std::vector<float>{667, 667}));
+
+    auto& group = list.AddComponent<VerticalLayoutGroup>();
+    Frame();
+    EXPECT_THAT(Centres(1), Pointwise(Near(), std::vector<float>{967 - 25, 967 - 75}));
+
+    // Without the group, a move made by code stands.
+    engine.DestroyImmediate(&group);
+    second.GetNode().SetLocalPosition({0, -200, 0});
+    Frame(2);
+    EXPECT_NEAR(ScreenCentre(second.GetNode()).y, 667 - 200, 1e-3f);
+    EXPECT_NEAR(ScreenCentre(first.GetNode()).y, 967 - 25, 1e-3f);
+}
+
 TEST_F(Layout, HorizontalGroupAlignsAndSpreadsEntries) {
     auto& group = list.AddComponent<HorizontalLayoutGroup>();
     group.spacing = 20;
