@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -74,6 +75,17 @@ bool ValidRectValue(float value) {
     return std::isfinite(value);
 }
 
+// The part of `area` on `screen`; none when nothing of it is left (a negative or zero size, or wholly off it).
+// UI anchors are shares of the screen, so an area reaching past it would put the HUD off-screen.
+std::optional<ScreenRect> ClipToScreen(const ScreenRect& area, ScreenSize screen) {
+    const float left = std::max(area.x, 0.0f);
+    const float bottom = std::max(area.y, 0.0f);
+    const float right = std::min(area.xMax(), static_cast<float>(screen.width));
+    const float top = std::min(area.yMax(), static_cast<float>(screen.height));
+    if (!(right > left && top > bottom)) return std::nullopt;
+    return ScreenRect{left, bottom, right - left, top - bottom};
+}
+
 template <typename T>
 std::optional<T> ParseNumber(std::string_view text) {
     T value{};
@@ -132,23 +144,54 @@ void Platform::SetScreenSize(int width, int height) {
         Log::Error("platform: refused the screen size {0}x{1}", width, height);
         return;
     }
-    State().screen = {width, height};
+    PlatformState& state = State();
+    const ScreenSize previous = state.screen;
+    state.screen = {width, height};
+    // Said once when a set safe area stops fitting (a rotation, a smaller window), not on every resize after.
+    if (!state.safeArea || ClipToScreen(*state.safeArea, previous) != state.safeArea) return;
+    const std::optional<ScreenRect> clipped = ClipToScreen(*state.safeArea, state.screen);
+    if (clipped == state.safeArea) return;
+    const ScreenRect& area = *state.safeArea;
+    if (clipped)
+        Log::Warning(
+            "platform: the safe area {0},{1},{2},{3} reaches beyond the {4}x{5} screen; clipped to {6},{7},{8},{9}",
+            area.x, area.y, area.width, area.height, width, height, clipped->x, clipped->y, clipped->width,
+            clipped->height);
+    else
+        Log::Error(
+            "platform: the safe area {0},{1},{2},{3} leaves nothing of the {4}x{5} screen; the whole screen is used",
+            area.x, area.y, area.width, area.height, width, height);
 }
 
 ScreenRect Platform::SafeArea() {
     const PlatformState& state = State();
-    if (state.safeArea) return *state.safeArea;
+    if (state.safeArea)
+        if (const std::optional<ScreenRect> clipped = ClipToScreen(*state.safeArea, state.screen)) return *clipped;
     return {0.0f, 0.0f, static_cast<float>(state.screen.width), static_cast<float>(state.screen.height)};
 }
 
 void Platform::SetSafeArea(const ScreenRect& area) {
     const bool finite =
         ValidRectValue(area.x) && ValidRectValue(area.y) && ValidRectValue(area.width) && ValidRectValue(area.height);
-    if (!finite || area.x < 0.0f || area.y < 0.0f || area.width < 0.0f || area.height < 0.0f) {
+    if (!finite) {
         Log::Error("platform: refused the safe area {0},{1},{2},{3}", area.x, area.y, area.width, area.height);
         return;
     }
-    State().safeArea = area;
+    PlatformState& state = State();
+    const std::optional<ScreenRect> clipped = ClipToScreen(area, state.screen);
+    if (!clipped) {
+        Log::Error(
+            "platform: the safe area {0},{1},{2},{3} leaves nothing of the {4}x{5} screen; the whole screen is used",
+            area.x, area.y, area.width, area.height, state.screen.width, state.screen.height);
+        state.safeArea.reset();
+        return;
+    }
+    if (*clipped != area)
+        Log::Warning(
+            "platform: the safe area {0},{1},{2},{3} reaches beyond the {4}x{5} screen; clipped to {6},{7},{8},{9}",
+            area.x, area.y, area.width, area.height, state.screen.width, state.screen.height, clipped->x, clipped->y,
+            clipped->width, clipped->height);
+    state.safeArea = *clipped;
 }
 
 void Platform::ClearSafeArea() {

@@ -52,9 +52,12 @@ public:
     // Sizes of zero or less are refused with an error line.
     static void SetScreenSize(int width, int height);
     // The part of the screen where UI is fully visible; the whole screen unless a safe area was set
-    // (then it stays as set, also across screen size changes).
+    // (then it is kept across screen size changes, and read clipped to the current screen: the whole
+    // screen while nothing of it is on the screen).
     [[nodiscard]] static ScreenRect SafeArea();
-    // A negative or non-finite size or position is refused with an error line.
+    // An area reaching beyond the screen is clipped to it with a warning line; one that leaves nothing
+    // (a zero or negative size, or wholly off the screen) is an error line and the whole screen is
+    // used. A non-finite value is refused with an error line and changes nothing.
     static void SetSafeArea(const ScreenRect& area);
     // Back to "the whole screen".
     static void ClearSafeArea();

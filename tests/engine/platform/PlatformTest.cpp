@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -169,10 +170,64 @@ TEST_F(PlatformTest, SafeAreaIsTheWholeScreenUntilSet) {
     EXPECT_EQ(Platform::SafeArea(), notch);
     EXPECT_FLOAT_EQ(Platform::SafeArea().yMax(), 2304.0f);
     Platform::SetScreenSize(2436, 1125);
-    EXPECT_EQ(Platform::SafeArea(), notch) << "a set safe area stays as set";
+    EXPECT_EQ(Platform::SafeArea(), (engine::ScreenRect{0, 102, 1125, 1023})) << "read clipped to the turned screen";
+    Platform::SetScreenSize(1125, 2436);
+    EXPECT_EQ(Platform::SafeArea(), notch) << "a set safe area is kept across screen size changes";
 
     Platform::ClearSafeArea();
+    Platform::SetScreenSize(2436, 1125);
     EXPECT_EQ(Platform::SafeArea(), (engine::ScreenRect{0, 0, 2436, 1125}));
+}
+
+// The HUD's anchors are the safe area's shares of the screen: an area reaching past the screen would push it off.
+TEST_F(PlatformTest, SafeAreaIsClippedToTheScreen) {
+    struct Case {
+        engine::ScreenRect area;
+        engine::ScreenRect expected;
+        int warnings;
+        int errors;
+    };
+    const engine::ScreenRect whole{0, 0, 540, 960};
+    const Case cases[] = {
+        {{0, 40, 540, 880}, {0, 40, 540, 880}, 0, 0},      // fits
+        {{0, 0, 540, 960}, whole, 0, 0},                   // the whole screen, edge to edge
+        {{0, 102, 1125, 2202}, {0, 102, 540, 858}, 1, 0},  // a bigger phone's numbers on this screen
+        {{500, 900, 100, 100}, {500, 900, 40, 60}, 1, 0},  // over the top right corner
+        {{-20, -10, 100, 100}, {0, 0, 80, 90}, 1, 0},      // over the bottom left corner
+        {{0, 0, 0, 960}, whole, 0, 1},                     // zero width
+        {{10, 10, 300, -5}, whole, 0, 1},                  // negative height
+        {{600, 0, 100, 100}, whole, 0, 1},                 // wholly beside the screen
+        {{0, 960, 540, 10}, whole, 0, 1},                  // just above it
+    };
+    for (const Case& c : cases) {
+        Platform::SetSafeArea({0, 40, 540, 880});  // an earlier area that an empty one must not leave behind
+        engine::LogCapture capture;
+        Platform::SetSafeArea(c.area);
+        const engine::ScreenRect safe = Platform::SafeArea();
+        const std::string label = fmt::format("{},{},{},{}", c.area.x, c.area.y, c.area.width, c.area.height);
+        EXPECT_EQ(safe, c.expected) << label;
+        EXPECT_GE(safe.x, 0.0f) << label;
+        EXPECT_GE(safe.y, 0.0f) << label;
+        EXPECT_LE(safe.xMax(), 540.0f) << label;
+        EXPECT_LE(safe.yMax(), 960.0f) << label;
+        EXPECT_EQ(capture.Texts(engine::LogLevel::Warning).size(), static_cast<size_t>(c.warnings)) << label;
+        EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), static_cast<size_t>(c.errors)) << label;
+    }
+}
+
+TEST_F(PlatformTest, ASafeAreaThatStopsFittingIsToldOnce) {
+    Platform::SetScreenSize(1125, 2436);
+    Platform::SetSafeArea({0, 102, 1125, 2202});
+    engine::LogCapture capture;
+    Platform::SetScreenSize(1000, 2000);  // a smaller window
+    Platform::SetScreenSize(990, 1990);   // dragged a little further
+    EXPECT_EQ(capture.Texts(engine::LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(Platform::SafeArea(), (engine::ScreenRect{0, 102, 990, 1888}));
+
+    Platform::SetScreenSize(1125, 2436);
+    Platform::SetScreenSize(1125, 100);  // nothing of it left on the screen
+    EXPECT_EQ(Platform::SafeArea(), (engine::ScreenRect{0, 0, 1125, 100}));
+    EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), 1u);
 }
 
 TEST_F(PlatformTest, BadScreenValuesAreRefused) {
