@@ -125,6 +125,9 @@ bool Image::WritePng(const std::filesystem::path& file, std::string& error) cons
     }
     const std::vector<uint8_t> rgba = ToRgba8();
     std::vector<uint8_t> png;
+    // Every row filtered against the row above ("up"): for this art the files come out a little smaller than
+    // with stb's choice per row, and the game decodes them several times faster than rows left to Paeth.
+    stbi_write_force_png_filter = 2;
     if (!stbi_write_png_to_func(WriteToVector, &png, m_width, m_height, 4, rgba.data(), m_width * 4)) {
         error = "cannot encode '" + file.string() + "'";
         return false;
