@@ -1,5 +1,9 @@
-// What one Save() of the preference store costs next to the bare SQLite work it stands on: an
+// What one save of the preference store costs next to the bare SQLite work it stands on: an
 // INSERT OR REPLACE and a COMMIT on the same kind of file (WAL journal, synchronous NORMAL).
+// Save() only hands the change to the store's writer thread, which commits it. So the store is measured three
+// ways: the writer's commit of one changed key, timed inside the writer (the figure held against the bare
+// commit); the whole round trip of Save() and Flush(), which adds two thread wake-ups; and Save() alone, all
+// the frame pays while the writer commits in the background (mostly waking the writer).
 #include "bench/support/BenchTimes.h"
 #include "engine/prefs/PreferenceStore.h"
 
@@ -7,6 +11,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -17,6 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRepetitions = 15;
+// The store's runs wait for the writer every save, so their wall time is several times what they report: a
+// fixed count keeps the program to a few seconds.
+constexpr int kStoreIterations = 3000;
 
 fs::path MakeTempFolder() {
     char pattern[] = "/tmp/encore-bench-prefs-XXXXXX";
@@ -34,19 +42,49 @@ void FillLikeTheGame(engine::PreferenceStore& store) {
     store.SetString("MelloLanguageSetting_SAVEKEY", "English");
 }
 
-void BM_PrefsSave(benchmark::State& state) {
+enum class Measure { WriterCommit, RoundTrip, HandOff };
+
+void RunPrefsSaves(benchmark::State& state, Measure measure) {
     const fs::path folder = MakeTempFolder();
     {
         engine::PreferenceStore store(folder);
         FillLikeTheGame(store);
-        store.Save();
+        store.Flush();
         int money = 0;
         for (auto _ : state) {
             store.SetInt("Money", ++money);
-            if (!store.Save()) state.SkipWithError("Save failed");
+            if (measure == Measure::HandOff) {
+                // The game's usual case: the writer is asleep when the save comes, so the hand-off wakes it.
+                // Only Save() is timed; the wait for the commit is not.
+                const auto start = std::chrono::steady_clock::now();
+                const bool handedOver = store.Save();
+                const auto end = std::chrono::steady_clock::now();
+                if (!handedOver || !store.Flush()) state.SkipWithError("Save failed");
+                state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+                continue;
+            }
+            const auto before = store.Stats();
+            if (!store.Flush()) state.SkipWithError("Save failed");
+            if (measure == Measure::WriterCommit) {
+                const auto after = store.Stats();
+                if (after.commits != before.commits + 1) state.SkipWithError("not one commit per save");
+                state.SetIterationTime(std::chrono::duration<double>(after.busy - before.busy).count());
+            }
         }
     }
     fs::remove_all(folder);
+}
+
+void BM_PrefsWriterCommit(benchmark::State& state) {
+    RunPrefsSaves(state, Measure::WriterCommit);
+}
+
+void BM_PrefsSaveRoundTrip(benchmark::State& state) {
+    RunPrefsSaves(state, Measure::RoundTrip);
+}
+
+void BM_PrefsSaveHandOff(benchmark::State& state) {
+    RunPrefsSaves(state, Measure::HandOff);
 }
 
 void BM_SqliteInsertCommit(benchmark::State& state) {
@@ -86,7 +124,23 @@ void BM_SqliteInsertCommit(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
-BENCHMARK(BM_PrefsSave)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsWriterCommit)
+    ->Iterations(kStoreIterations)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsSaveRoundTrip)
+    ->Iterations(kStoreIterations)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsSaveHandOff)
+    ->Iterations(kStoreIterations)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteInsertCommit)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -94,7 +148,19 @@ BENCHMARK(BM_SqliteInsertCommit)->Repetitions(kRepetitions)->ReportAggregatesOnl
 int main(int argc, char** argv) {
     bench::TimesReporter times;
     if (!bench::RunAll(argc, argv, times)) return 1;
-    std::printf("Save() after one changed key against a bare INSERT OR REPLACE + COMMIT (medians)\n");
-    bench::PrintRatio("prefs save ratio", times.Median("BM_PrefsSave"), times.Median("BM_SqliteInsertCommit"));
+    std::printf(
+        "the writer thread's commit of one changed key, timed inside the writer, against a bare INSERT OR REPLACE + "
+        "COMMIT (medians)\n");
+    bench::PrintRatio("prefs save ratio", times.Median("BM_PrefsWriterCommit"), times.Median("BM_SqliteInsertCommit"));
+    std::printf("Save() + Flush(), the commit with the wake-ups of both threads, against the same bare commit\n");
+    bench::PrintRatio("prefs round trip ratio", times.Median("BM_PrefsSaveRoundTrip"),
+                      times.Median("BM_SqliteInsertCommit"));
+    const auto handOff = times.Median("BM_PrefsSaveHandOff");
+    const auto bare = times.Median("BM_SqliteInsertCommit");
+    if (handOff && bare)
+        std::printf(
+            "Save() alone, what the main thread pays (it wakes the writer): %.2f us against the bare commit's %.1f "
+            "us\n",
+            *handOff, *bare);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,8 @@
 #include <functional>
 #include <limits>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -75,14 +78,49 @@ std::string Timestamp() {
     return text;
 }
 
+std::filesystem::path Canonical(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(file, error);
+    if (error) canonical = std::filesystem::absolute(file, error).lexically_normal();
+    return canonical;
+}
+
+// The stores open in this process. Never destroyed: a store may still close while the process exits.
+struct OpenStores {
+    std::mutex mutex;
+    std::vector<PreferenceStore*> stores;
+};
+
+OpenStores& Opened() {
+    static auto* opened = new OpenStores;
+    return *opened;
+}
+
 }  // namespace
 
-PreferenceStore::PreferenceStore(const std::filesystem::path& folder) : m_file(folder / kFileName) {
+PreferenceStore::PreferenceStore(const std::filesystem::path& folder)
+    : m_file(folder / kFileName), m_canonicalFile(Canonical(m_file)) {
+    WaitForOtherStoresOnThisFile();
     Open();
+    m_persistent = m_db != nullptr;
+    if (m_persistent) StartWriter();
 }
 
 PreferenceStore::~PreferenceStore() {
+    StopWriter();
     Close();
+    OpenStores& opened = Opened();
+    const std::lock_guard lock(opened.mutex);
+    std::erase(opened.stores, this);
+}
+
+void PreferenceStore::WaitForOtherStoresOnThisFile() {
+    OpenStores& opened = Opened();
+    const std::lock_guard lock(opened.mutex);
+    // What they saved may still be on its way to the file: let it arrive before this store reads it.
+    for (PreferenceStore* other : opened.stores)
+        if (other->m_canonicalFile == m_canonicalFile) other->WaitForWriter();
+    opened.stores.push_back(this);
 }
 
 void PreferenceStore::Open() {
@@ -95,7 +133,7 @@ void PreferenceStore::Open() {
     }
 
     std::string reason;
-    OpenResult result = TryOpen(reason);
+    OpenResult result = TryOpen(reason, m_values);
     if (result == OpenResult::Ok) return;
     Close();
     m_values.clear();
@@ -125,7 +163,7 @@ void PreferenceStore::Open() {
     Log::Error("prefs: {0} is not a preference database ({1}); moved it to {2} and started a fresh store",
                m_file.string(), reason, aside.string());
 
-    result = TryOpen(reason);
+    result = TryOpen(reason, m_values);
     if (result != OpenResult::Ok) {
         Close();
         m_values.clear();
@@ -133,13 +171,16 @@ void PreferenceStore::Open() {
     }
 }
 
-PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason) {
+PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason, ValueMap& values) {
     const auto fail = [&](int rc) {
         reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         return IsDamage(rc) ? OpenResult::NotOurs : OpenResult::Unreachable;
     };
 
-    int rc = sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Serialized: the connection passes from the opening thread to the writer and back at close; SQLite's own
+    // mutex makes sure no slip in that hand-over can ever use it from two threads at once.
+    int rc = sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
@@ -178,7 +219,7 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason) {
     }
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
-    rc = LoadValues();
+    rc = LoadValues(values);
     if (rc != SQLITE_OK) return fail(rc);
     if (!Prepare(reason)) return OpenResult::Unreachable;
     struct stat info {};
@@ -234,7 +275,7 @@ bool PreferenceStore::TryOpenReadOnly(std::string& reason) {
         if (rc == SQLITE_OK) {
             bool empty = false;
             std::string schemaReason;
-            if (CheckSchema(empty, schemaReason) == OpenResult::Ok && !empty && LoadValues() == SQLITE_OK) {
+            if (CheckSchema(empty, schemaReason) == OpenResult::Ok && !empty && LoadValues(m_values) == SQLITE_OK) {
                 Close();  // read; nothing is ever written through it
                 return true;
             }
@@ -292,7 +333,7 @@ PreferenceStore::OpenResult PreferenceStore::CheckSchema(bool& empty, std::strin
     return OpenResult::Ok;
 }
 
-int PreferenceStore::LoadValues() {
+int PreferenceStore::LoadValues(ValueMap& values) {
     return ForEachRow(m_db, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* row) {
         const std::string key(ColumnText(row, 0));
         const std::string_view kind = ColumnText(row, 1);
@@ -300,18 +341,18 @@ int PreferenceStore::LoadValues() {
         if (kind == "int" && type == SQLITE_INTEGER) {
             const sqlite3_int64 value = sqlite3_column_int64(row, 2);
             if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
-                m_values.emplace(key, static_cast<int>(value));
+                values.emplace(key, static_cast<int>(value));
                 return;
             }
         } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
             // Written from a float, so the narrowing gives back the very same float.
-            m_values.emplace(key, static_cast<float>(sqlite3_column_double(row, 2)));
+            values.emplace(key, static_cast<float>(sqlite3_column_double(row, 2)));
             return;
         } else if (kind == "float" && type == SQLITE_TEXT && ColumnText(row, 2) == kNaNText) {
-            m_values.emplace(key, std::numeric_limits<float>::quiet_NaN());
+            values.emplace(key, std::numeric_limits<float>::quiet_NaN());
             return;
         } else if (kind == "string" && type == SQLITE_TEXT) {
-            m_values.emplace(key, std::string(ColumnText(row, 2)));
+            values.emplace(key, std::string(ColumnText(row, 2)));
             return;
         }
         // Someone edited the file by hand: skip the row, the game reads its default.
@@ -431,6 +472,154 @@ void PreferenceStore::DeleteAll() {
     m_clearAll = true;
 }
 
+void PreferenceStore::Batch::Merge(Batch&& later) {
+    if (later.clearAll) {
+        clearAll = true;
+        changes.clear();
+    }
+    for (auto& [key, value] : later.changes) changes.insert_or_assign(key, std::move(value));
+}
+
+bool PreferenceStore::Save() {
+    const bool changed = m_clearAll || !m_dirty.empty();
+    if (!m_persistent) return !changed;  // memory only; said so when opening
+
+    // Copied out before taking the lock, which the writer only ever holds for a moment.
+    Batch batch;
+    batch.clearAll = m_clearAll;
+    for (const std::string& key : m_dirty) {
+        const auto it = m_values.find(key);
+        batch.changes.emplace_hint(batch.changes.end(), key,
+                                   it == m_values.end() ? std::nullopt : std::optional<Value>(it->second));
+    }
+    bool failing = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        failing = m_failing;
+        if (!changed && !failing) return true;
+        m_queued.Merge(std::move(batch));
+        ++m_requested;
+    }
+    m_dirty.clear();
+    m_clearAll = false;
+
+    if (!m_writer.joinable()) {
+        // No writer thread: commit here, as it would have.
+        std::unique_lock lock(m_mutex);
+        WriteQueued(lock);
+        return !m_failing;
+    }
+    m_wake.notify_one();
+    return !failing;
+}
+
+bool PreferenceStore::Flush() {
+    const bool handedOver = Save();
+    if (!m_persistent) return handedOver;
+    return WaitForWriter();
+}
+
+bool PreferenceStore::WaitForWriter() {
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_completed == m_requested; });
+    return !m_failing;
+}
+
+bool PreferenceStore::HasUnsavedChanges() const {
+    if (m_clearAll || !m_dirty.empty()) return true;
+    const std::lock_guard lock(m_mutex);
+    return m_completed != m_requested || m_failing;
+}
+
+PreferenceStore::WriterStats PreferenceStore::Stats() const {
+    const std::lock_guard lock(m_mutex);
+    return m_stats;
+}
+
+void PreferenceStore::StartWriter() {
+    m_record = m_values;
+    try {
+        m_writer = std::thread([this] { Run(); });
+    } catch (const std::system_error& error) {
+        Log::Error("prefs: cannot start the writer thread ({0}); {1} is written in the frame instead", error.what(),
+                   m_file.string());
+    }
+}
+
+void PreferenceStore::StopWriter() {
+    if (!m_writer.joinable()) return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_writer.join();  // it leaves once everything queued is tried
+}
+
+void PreferenceStore::Run() {
+    pthread_setname_np(pthread_self(), "prefs-writer");  // how profilers and debuggers list it
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_completed != m_requested; });
+        if (m_completed == m_requested) return;
+        WriteQueued(lock);
+    }
+}
+
+void PreferenceStore::WriteQueued(std::unique_lock<std::mutex>& lock) {
+    // Everything queued since the last look goes into one transaction: the state of the latest save.
+    const unsigned long long request = m_requested;
+    Batch taken = std::exchange(m_queued, Batch{});
+    lock.unlock();
+
+    if (taken.clearAll) m_record.clear();
+    for (const auto& [key, value] : taken.changes) {
+        if (value) {
+            m_record.insert_or_assign(key, *value);
+        } else if (const auto it = m_record.find(key); it != m_record.end()) {
+            m_record.erase(it);
+        }
+    }
+    m_pending.Merge(std::move(taken));
+    const auto start = std::chrono::steady_clock::now();
+    const bool written = !m_pending.Empty();
+    const bool ok = !written || Commit();
+    const auto busy = std::chrono::steady_clock::now() - start;
+
+    lock.lock();
+    m_completed = request;
+    m_failing = !ok;
+    m_stats.busy += std::chrono::duration_cast<std::chrono::nanoseconds>(busy);
+    if (written && ok) ++m_stats.commits;
+    m_done.notify_all();
+}
+
+void PreferenceStore::ReportFailure(const std::string& message) {
+    // Once for a run of failures: with a save per landed coin, a line per save would flood the log.
+    if (m_reported) return;
+    m_reported = true;
+    Log::Write(LogLevel::Error, message);
+}
+
+bool PreferenceStore::ReopenForWholeRecord() {
+    // Deleted or replaced under us: a commit into the old file would vanish with it. Start a new file and write
+    // the whole record into it.
+    if (m_db)
+        Log::Warning("prefs: {0} was removed while the game ran; writing every value into a new file", m_file.string());
+    Close();
+    ValueMap found;  // what a file put in its place holds gives way to the record
+    std::string reason;
+    if (TryOpen(reason, found) != OpenResult::Ok) {
+        Close();
+        ReportFailure(fmt::format("prefs: cannot create {0}: {1}; the changes stay pending", m_file.string(), reason));
+        return false;
+    }
+    m_pending.clearAll = true;
+    m_pending.changes.clear();
+    for (const auto& [key, value] : m_record) m_pending.changes.emplace(key, value);
+    return true;
+}
+
 bool PreferenceStore::Step(sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
@@ -438,48 +627,30 @@ bool PreferenceStore::Step(sqlite3_stmt* statement) {
     return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
 
-bool PreferenceStore::Save() {
-    if (!HasUnsavedChanges()) return true;
-    if (!m_db) return false;  // memory only; said so when opening
-
-    // Deleted or replaced under us: a save into the old file would vanish with it. Start a new file and write
-    // the whole record into it.
-    if (!FileIsStillOurs()) {
-        Log::Warning("prefs: {0} was removed while the game ran; writing every value into a new file", m_file.string());
-        auto values = std::move(m_values);
-        Close();
-        std::string reason;
-        if (TryOpen(reason) != OpenResult::Ok) {
-            Close();
-            m_values = std::move(values);
-            Log::Error("prefs: cannot create {0}: {1}; the changes stay pending", m_file.string(), reason);
-            return false;
-        }
-        m_values = std::move(values);
-        m_clearAll = true;
-        for (const auto& entry : m_values) m_dirty.insert(entry.first);
-    }
+bool PreferenceStore::Commit() {
+    if ((!m_db || !FileIsStillOurs()) && !ReopenForWholeRecord()) return false;
 
     bool ok = Step(m_begin);
-    if (ok && m_clearAll) ok = Step(m_deleteAll);
-    for (auto key = m_dirty.begin(); ok && key != m_dirty.end(); ++key) {
-        const auto it = m_values.find(*key);
-        if (it == m_values.end()) {
-            sqlite3_bind_text(m_delete, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+    if (ok && m_pending.clearAll) ok = Step(m_deleteAll);
+    for (auto change = m_pending.changes.begin(); ok && change != m_pending.changes.end(); ++change) {
+        const std::string& key = change->first;
+        if (!change->second) {
+            sqlite3_bind_text(m_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             ok = Step(m_delete);
             continue;
         }
-        sqlite3_bind_text(m_upsert, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
-        sqlite3_bind_text(m_upsert, 2, KindName(it->second), -1, SQLITE_STATIC);
-        if (const int* number = std::get_if<int>(&it->second)) {
+        const Value& value = *change->second;
+        sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_upsert, 2, KindName(value), -1, SQLITE_STATIC);
+        if (const int* number = std::get_if<int>(&value)) {
             sqlite3_bind_int(m_upsert, 3, *number);
-        } else if (const float* real = std::get_if<float>(&it->second)) {
+        } else if (const float* real = std::get_if<float>(&value)) {
             if (std::isnan(*real))
                 sqlite3_bind_text(m_upsert, 3, kNaNText.data(), static_cast<int>(kNaNText.size()), SQLITE_STATIC);
             else
                 sqlite3_bind_double(m_upsert, 3, static_cast<double>(*real));
         } else {
-            const std::string& text = std::get<std::string>(it->second);
+            const std::string& text = std::get<std::string>(value);
             sqlite3_bind_text(m_upsert, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         }
         ok = Step(m_upsert);
@@ -489,11 +660,14 @@ bool PreferenceStore::Save() {
     if (!ok) {
         const std::string error = sqlite3_errmsg(m_db);
         if (!sqlite3_get_autocommit(m_db)) Step(m_rollback);
-        Log::Error("prefs: cannot save {0}: {1}; the changes stay pending", m_file.string(), error);
+        ReportFailure(fmt::format("prefs: cannot save {0}: {1}; the changes stay pending", m_file.string(), error));
         return false;
     }
-    m_dirty.clear();
-    m_clearAll = false;
+    m_pending = Batch{};
+    if (m_reported) {
+        m_reported = false;
+        Log::Info("prefs: {0} is saved again, with every change kept while it failed", m_file.string());
+    }
     return true;
 }
 

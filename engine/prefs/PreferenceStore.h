@@ -1,9 +1,9 @@
 #pragma once
 // The key-value preference store: typed values by key, kept in memory and committed to
-// `prefs.sqlite3` (SQLite, WAL journal, synchronous NORMAL) by Save().
+// `prefs.sqlite3` (SQLite, WAL journal, synchronous NORMAL) by the store's writer thread.
 //
 //   engine::Prefs().SetInt("Day", 2);
-//   engine::Prefs().Save();               // one transaction for everything changed since the last save
+//   engine::Prefs().Save();               // hands everything changed since the last save to the writer
 //   int day = engine::Prefs().GetInt("Day", 1);
 //
 // Kinds: a key holds one int, float or string at a time; a Set of another kind replaces the value
@@ -19,16 +19,32 @@
 // can only be read (a read-only data folder) is read, and one error line says progress cannot be saved.
 //
 // A file whose key index is damaged while its rows are sound is rebuilt at open (the newest row of a key wins).
-// A file deleted or replaced while the game runs is noticed by Save(), which writes the whole record again into a
-// new file.
+// A file deleted or replaced while the game runs is noticed by the writer, which writes the whole record again
+// into a new file.
 //
-// Main thread only.
+// Threads. Every member function is for the main thread. Save() copies the changed keys (their values, or
+// their deletion, and a pending DeleteAll) into the writer's queue and returns at once: a commit costs tens of
+// microseconds of file writes and locks, and now and then a checkpoint that syncs the disk, which on a phone's
+// flash can take milliseconds, so it never runs in the frame. The writer thread commits the hand-offs in the
+// order they were made; whatever queued up while it was busy goes into one transaction, whose result is the
+// state of the latest save. So the file only moves forward, and a kill at any moment leaves it at the state of
+// some earlier save, complete (SQLite commits are atomic). The SQLite connection belongs to the writer while it
+// runs: it is opened before the thread starts, used by the writer alone, and closed after the thread is joined.
+// The writer sees only what was handed to it, never the values the getters read. Closing the store (the
+// destructor, OpenPrefs, ClosePrefs) finishes the queued commits first. A failed commit is logged once, not
+// once per save, and its changes stay queued; the next Save() tries them again together with its own. Flush()
+// waits for the writer when a caller must know the changes are on disk.
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 
 struct sqlite3;
@@ -40,10 +56,12 @@ class PreferenceStore {
 public:
     static constexpr std::string_view kFileName = "prefs.sqlite3";
 
-    // Opens (or creates) `folder`/prefs.sqlite3 and reads every value into memory. The folder is
-    // created when missing.
+    // Opens (or creates) `folder`/prefs.sqlite3, reads every value into memory and starts the writer. The
+    // folder is created when missing. Another store of this process that has the same file open finishes its
+    // queued commits first, so this one reads everything that store saved.
     explicit PreferenceStore(const std::filesystem::path& folder);
-    // Closes the file. Unsaved changes are dropped: Save() is the only write.
+    // Finishes the commits already handed to the writer, stops it and closes the file. Changes made since the
+    // last Save() are dropped: Save() is the only way to the disk.
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -60,27 +78,52 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Commits every change since the last successful save (sets and deletions) in one transaction.
-    // True when everything is on disk (also when there was nothing to write). On failure the error
-    // is logged, nothing is written and the changes stay pending for the next Save().
+    // Hands every change since the last save (sets and deletions) to the writer, which commits it in one
+    // transaction, and returns without waiting for the disk. Also asks the writer to try again changes whose
+    // commit failed. False when they cannot reach the disk as far as the store knows now: it keeps values in
+    // memory only, or the writer's last commit failed (logged then; this save retries it). True otherwise,
+    // also when there was nothing to write; Flush() says when it is on disk.
     bool Save();
+    // Save(), then waits until the writer has tried everything handed to it. True when all of it is on disk.
+    bool Flush();
 
-    [[nodiscard]] bool HasUnsavedChanges() const { return m_clearAll || !m_dirty.empty(); }
+    // What the writer has done so far: the transactions it committed (each holds whatever had queued up) and
+    // the time it spent in commits, failed ones included.
+    struct WriterStats {
+        unsigned long long commits = 0;
+        std::chrono::nanoseconds busy{0};
+    };
+    [[nodiscard]] WriterStats Stats() const;
+
+    // Changes that are not on disk yet: not saved, queued for the writer, or kept after a failed commit.
+    [[nodiscard]] bool HasUnsavedChanges() const;
     // False when the file could not be opened or created: values then live in memory only.
-    [[nodiscard]] bool IsPersistent() const { return m_db != nullptr; }
+    [[nodiscard]] bool IsPersistent() const { return m_persistent; }
     [[nodiscard]] const std::filesystem::path& FilePath() const { return m_file; }
 
 private:
     using Value = std::variant<int, float, std::string>;
+    using ValueMap = std::map<std::string, Value, std::less<>>;
     enum class OpenResult { Ok, NotOurs, Unreachable };
 
+    // Changes on their way to the file: a value to write, or none for a key to delete; `clearAll` first empties
+    // the table. A later batch merged into an earlier one wins key by key, and its clearAll drops everything
+    // the earlier one held.
+    struct Batch {
+        bool clearAll = false;
+        std::map<std::string, std::optional<Value>, std::less<>> changes;
+        [[nodiscard]] bool Empty() const { return !clearAll && changes.empty(); }
+        void Merge(Batch&& later);
+    };
+
+    void WaitForOtherStoresOnThisFile();
     void Open();
-    OpenResult TryOpen(std::string& reason);
+    OpenResult TryOpen(std::string& reason, ValueMap& values);
     bool TryOpenReadOnly(std::string& reason);
     OpenResult RepairIndex(std::string& reason);
     [[nodiscard]] bool FileIsStillOurs() const;
     OpenResult CheckSchema(bool& empty, std::string& reason);
-    int LoadValues();  // an SQLite result code
+    int LoadValues(ValueMap& values);  // an SQLite result code
     bool Prepare(std::string& reason);
     void Close();
     std::filesystem::path MoveAside(std::string& error) const;
@@ -88,9 +131,44 @@ private:
     void Set(std::string_view key, Value value);
     template <typename T>
     [[nodiscard]] const T* Find(std::string_view key, const char* wantedKind) const;
+
+    // The writer's side. Run() is the thread; WriteQueued() takes what was handed over and commits it (on the
+    // main thread too, when no thread could be started).
+    void StartWriter();
+    void StopWriter();
+    void Run();
+    void WriteQueued(std::unique_lock<std::mutex>& lock);
+    bool Commit();
+    bool ReopenForWholeRecord();
+    void ReportFailure(const std::string& message);
     bool Step(sqlite3_stmt* statement);
+    bool WaitForWriter();
 
     std::filesystem::path m_file;
+    std::filesystem::path m_canonicalFile;  // to find the other stores of this process on the same file
+    bool m_persistent = false;
+
+    // Main thread: what the getters read and what changed since the last save.
+    ValueMap m_values;
+    std::set<std::string, std::less<>> m_dirty;  // keys to write (present) or delete (absent) on Save
+    bool m_clearAll = false;                     // DeleteAll() since the last save
+
+    // Shared with the writer, under m_mutex.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;      // the writer waits for work here
+    std::condition_variable m_done;      // Flush waits here for the writer to catch up
+    Batch m_queued;                      // handed over and not yet taken by the writer
+    unsigned long long m_requested = 0;  // saves that handed something over (or asked for a retry)
+    unsigned long long m_completed = 0;  // of those, how many the writer has tried
+    bool m_failing = false;              // the writer's last commit failed; its changes are kept
+    WriterStats m_stats;
+    bool m_stop = false;
+    std::thread m_writer;
+
+    // The writer's own; the main thread touches them only before the thread starts and after it is joined.
+    Batch m_pending;          // taken from the queue and not yet committed
+    ValueMap m_record;        // every value as of the latest save taken, to write a replaced file again whole
+    bool m_reported = false;  // the current run of failures has been logged
     // The file we opened, to notice one deleted or replaced under us.
     unsigned long long m_device = 0;
     unsigned long long m_inode = 0;
@@ -101,19 +179,15 @@ private:
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_delete = nullptr;
     sqlite3_stmt* m_deleteAll = nullptr;
-
-    std::map<std::string, Value, std::less<>> m_values;
-    std::set<std::string, std::less<>> m_dirty;  // keys to write (present) or delete (absent) on Save
-    bool m_clearAll = false;                     // DeleteAll() since the last save
 };
 
 // The process's store, in the app's persistent data folder (Platform::PersistentDataPath()), opened
-// on first use. The app's quit notification saves it (Platform::NotifyQuit()).
+// on first use. The app's quit notification saves it and waits for the disk (Platform::NotifyQuit()).
 PreferenceStore& Prefs();
 // Replaces the process's store with one in `folder` (tests point it at a temp folder). The previous
-// store is closed without saving. Returns the new store.
+// store is closed: what it saved is committed first, changes it never saved are dropped. Returns the new store.
 PreferenceStore& OpenPrefs(const std::filesystem::path& folder);
-// Closes the process's store without saving; the next Prefs() opens it again.
+// Closes the process's store the same way; the next Prefs() opens it again.
 void ClosePrefs();
 
 }  // namespace engine

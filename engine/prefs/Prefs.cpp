@@ -20,9 +20,10 @@ PreferenceStore& Install(std::unique_ptr<PreferenceStore> store) {
     ProcessPrefs& prefs = Process();
     if (prefs.quitToken) Platform::RemoveQuitHandler(prefs.quitToken);
     prefs.store = std::move(store);
-    // Like any engine's player prefs: what the game set and did not save yet is saved on quit.
+    // Like any engine's player prefs: what the game set and did not save yet is saved on quit, and the app
+    // does not leave before the writer has put it on disk.
     prefs.quitToken = Platform::AddQuitHandler([] {
-        if (Process().store) Process().store->Save();
+        if (Process().store) Process().store->Flush();
     });
     return *prefs.store;
 }

@@ -16,7 +16,8 @@ constexpr const char* kMoneyKey = "Money";
 constexpr const char* kCurUnlockValueKey = "CurUnlockValue";
 constexpr const char* kMissionIdKey = "MissionID";
 
-// Every change goes to disk at once: a restart resumes exactly here.
+// Every change is saved at once (the store's writer puts it on disk without holding up the frame): a restart
+// resumes exactly here.
 void StoreInt(const char* key, int value) {
     engine::Prefs().SetInt(key, value);
     engine::Prefs().Save();

@@ -10,14 +10,19 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -73,8 +78,41 @@ public:
         return value;
     }
 
+    // Every value of one column of a query, in order.
+    std::vector<std::string> Column(const std::string& sql) {
+        std::vector<std::string> values;
+        sqlite3_exec(
+            m_db, sql.c_str(),
+            [](void* out, int, char** row, char**) {
+                static_cast<std::vector<std::string>*>(out)->push_back(row[0] ? row[0] : "");
+                return 0;
+            },
+            &values, nullptr);
+        return values;
+    }
+
 private:
     sqlite3* m_db = nullptr;
+};
+
+// Holds the file's write lock, as another program would, so the store's writer waits in its commit; lets go
+// from another thread after `ms`, while the main thread is stuck in a call that waits for the writer.
+class WriteLock {
+public:
+    explicit WriteLock(const fs::path& file) : m_db(file) { EXPECT_EQ(m_db.Exec("BEGIN IMMEDIATE"), SQLITE_OK); }
+    ~WriteLock() {
+        if (m_releaser.joinable()) m_releaser.join();
+    }
+    void ReleaseAfter(int ms) {
+        m_releaser = std::thread([this, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            m_db.Exec("ROLLBACK");
+        });
+    }
+
+private:
+    RawDb m_db;
+    std::thread m_releaser;
 };
 
 class PreferenceStoreTest : public ::testing::Test {
@@ -115,7 +153,7 @@ TEST_F(PreferenceStoreTest, SavedValuesSurviveAReopen) {
         store.DeleteKey("Gone");
         store.SetString("Changes", "now a string");
         EXPECT_TRUE(store.HasUnsavedChanges());
-        ASSERT_TRUE(store.Save());
+        ASSERT_TRUE(store.Flush());
         EXPECT_FALSE(store.HasUnsavedChanges());
     }
     PreferenceStore store(m_dir);
@@ -147,7 +185,7 @@ TEST_F(PreferenceStoreTest, UnsavedChangesAreNotOnDisk) {
     {
         PreferenceStore store(m_dir);
         store.SetInt("Level", 2);
-        ASSERT_TRUE(store.Save());
+        ASSERT_TRUE(store.Flush());
         store.SetInt("Level", 3);
         store.SetInt("Money", 100);
         store.DeleteAll();
@@ -187,7 +225,7 @@ TEST_F(PreferenceStoreTest, ASavedStoreSurvivesKillNine) {
         if (!store.Save()) _exit(3);
         store.SetInt("Day", 8);  // never saved
         store.SetInt("Level", 4);
-        if (!store.Save()) _exit(3);
+        if (!store.Flush()) _exit(3);
         store.SetInt("Money", 999);  // set after the last save: lost with the process
         raise(SIGKILL);
         _exit(4);
@@ -404,29 +442,39 @@ TEST_F(PreferenceStoreTest, HandEditedRowsOfTheWrongTypeAreSkipped) {
 
     store.SetInt("Level", 2);
     store.DeleteKey("Name");
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.Flush());
     EXPECT_EQ(RawDb(m_file).Rows(),
               (std::vector<std::string>{"Day|int|3|integer", "Level|int|2|integer", "Money|int|9999999999|integer"}));
 }
 
-TEST_F(PreferenceStoreTest, AFailedSaveKeepsTheChangesForTheNextSave) {
+TEST_F(PreferenceStoreTest, AFailedCommitIsLoggedOnceAndItsChangesGoWithTheNextSave) {
     PreferenceStore store(m_dir);
     store.SetInt("Money", 10);
-    ASSERT_TRUE(store.Save());
+    store.SetInt("Gone", 1);
+    ASSERT_TRUE(store.Flush());
     store.SetInt("Money", 20);
-    store.DeleteKey("Nothing");
+    store.DeleteKey("Gone");
+    engine::LogCapture capture;
     {
         RawDb other(m_file);
         ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);  // another program holds the write lock
-        engine::LogCapture capture;
-        EXPECT_FALSE(store.Save());
+        EXPECT_FALSE(store.Flush());
         EXPECT_TRUE(store.HasUnsavedChanges());
         EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), 1u);
-        EXPECT_EQ(capture.CountContaining(m_file.string()), 1);
+        EXPECT_EQ(capture.CountContaining("prefs: cannot save " + m_file.string()), 1);
+        // Coins keep landing while it fails: each save says so, none adds a line.
+        for (int money = 30; money <= 50; money += 10) {
+            store.SetInt("Money", money);
+            EXPECT_FALSE(store.Save());
+        }
+        EXPECT_TRUE(store.HasUnsavedChanges());
         other.Exec("ROLLBACK");
     }
-    EXPECT_TRUE(store.Save());
-    EXPECT_EQ(PreferenceStore(m_dir).GetInt("Money"), 20);
+    EXPECT_TRUE(store.Flush()) << "the retry carries the failed changes and the later ones";
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_EQ(capture.CountContaining("is saved again"), 1);
+    EXPECT_EQ(RawDb(m_file).Rows(), (std::vector<std::string>{"Money|int|50|integer"}));
 }
 
 TEST_F(PreferenceStoreTest, AnUnreachableFolderKeepsValuesInMemory) {
@@ -447,8 +495,13 @@ TEST_F(PreferenceStoreTest, TheProcessStoreLivesInTheDataFolderAndSavesOnQuit) {
     engine::ClosePrefs();
     engine::Prefs().SetInt("Day", 5);
     EXPECT_EQ(engine::Prefs().FilePath(), m_dir / "data" / "prefs.sqlite3");
-    engine::Platform::NotifyQuit();
-    EXPECT_EQ(PreferenceStore(m_dir / "data").GetInt("Day"), 5);
+    {
+        // The app leaves right after the quit notification: it must not return before the value is on disk.
+        WriteLock lock(m_dir / "data" / "prefs.sqlite3");
+        lock.ReleaseAfter(50);
+        engine::Platform::NotifyQuit();
+    }
+    EXPECT_EQ(RawDb(m_dir / "data" / "prefs.sqlite3").Rows(), (std::vector<std::string>{"Day|int|5|integer"}));
 
     PreferenceStore& temp = engine::OpenPrefs(m_dir / "temp");
     EXPECT_EQ(&engine::Prefs(), &temp);
@@ -493,7 +546,7 @@ TEST_F(PreferenceStoreTest, AFileDeletedWhileRunningIsWrittenAgainWhole) {
     ASSERT_TRUE(store.Save());
     fs::remove(m_file);
     store.SetInt("Money", 40);
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.Flush());
     EXPECT_TRUE(fs::exists(m_file));
 
     const PreferenceStore reopened(m_dir);
@@ -522,4 +575,176 @@ TEST_F(PreferenceStoreTest, AReadOnlyFolderIsReadAndSaysOnceItCannotSave) {
     }
     fs::permissions(m_dir, fs::perms::owner_all);
     fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A burst of saves, as the coins of four fountains make: the writer merges whatever queued up while it was busy,
+// yet the file only ever takes states that some save had, in the order they were made.
+TEST_F(PreferenceStoreTest, ABurstOfSavesIsCommittedInOrderAndMerged) {
+    PreferenceStore store(m_dir);
+    store.SetInt("Counter", 0);
+    store.SetInt("Stale", 1);
+    ASSERT_TRUE(store.Flush());
+    RawDb raw(m_file);
+    // Every value of "Counter" a commit writes, in commit order.
+    ASSERT_EQ(raw.Exec("CREATE TABLE seen(value); CREATE TRIGGER counted AFTER INSERT ON prefs "
+                       "WHEN new.key = 'Counter' BEGIN INSERT INTO seen VALUES(new.value); END"),
+              SQLITE_OK);
+    constexpr int kSaves = 1000;
+    {
+        // The writer sits in its first commit while the rest of the burst queues up behind it.
+        WriteLock lock(m_file);
+        for (int i = 1; i <= kSaves; ++i) {
+            if (i == 300) store.SetInt("Temp", i);
+            if (i == 500) store.DeleteAll();
+            if (i == 700) store.DeleteKey("Temp");
+            if (i == 800) store.SetString("Late", "kept");
+            store.SetInt("Counter", i);
+            store.Save();
+            EXPECT_EQ(store.GetInt("Counter"), i) << "read back from memory at once";
+        }
+        lock.ReleaseAfter(0);
+    }
+    ASSERT_TRUE(store.Flush());
+
+    const std::vector<std::string> seen = raw.Column("SELECT value FROM seen ORDER BY rowid");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::to_string(kSaves));
+    EXPECT_LE(seen.size(), 3u) << "the queued saves went into one transaction";
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(std::stoi(seen[i - 1]), std::stoi(seen[i])) << i;
+    EXPECT_EQ(raw.Rows(), (std::vector<std::string>{"Counter|int|1000|integer", "Late|string|kept|text"}));
+}
+
+// Every way of closing a store waits for what it already handed to the writer.
+TEST_F(PreferenceStoreTest, ClosingFinishesTheQueuedCommits) {
+    struct Closer {
+        const char* name;
+        void (*close)(std::unique_ptr<PreferenceStore>& own, const fs::path& other);
+        bool processStore;
+    };
+    const Closer closers[] = {
+        {"destructor", [](std::unique_ptr<PreferenceStore>& own, const fs::path&) { own.reset(); }, false},
+        {"ClosePrefs", [](std::unique_ptr<PreferenceStore>&, const fs::path&) { engine::ClosePrefs(); }, true},
+        {"OpenPrefs elsewhere",
+         [](std::unique_ptr<PreferenceStore>&, const fs::path& other) { engine::OpenPrefs(other); }, true},
+    };
+    for (const Closer& c : closers) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir / "data");
+        std::unique_ptr<PreferenceStore> own;
+        PreferenceStore* store = nullptr;
+        if (c.processStore) {
+            store = &engine::OpenPrefs(m_dir / "data");
+        } else {
+            own = std::make_unique<PreferenceStore>(m_dir / "data");
+            store = own.get();
+        }
+        store->SetInt("Money", 0);
+        ASSERT_TRUE(store->Flush());
+        {
+            WriteLock lock(m_dir / "data" / "prefs.sqlite3");
+            for (int money = 10; money <= 100; money += 10) {
+                store->SetInt("Money", money);
+                store->Save();
+            }
+            store->SetInt("Money", 999);  // never saved: dropped
+            lock.ReleaseAfter(50);
+            c.close(own, m_dir / "other");
+        }
+        EXPECT_EQ(RawDb(m_dir / "data" / "prefs.sqlite3").Rows(), (std::vector<std::string>{"Money|int|100|integer"}));
+    }
+    engine::ClosePrefs();
+}
+
+// Within one process a store opened on a file another store writes reads what that one saved, even while its
+// writer is still on the way.
+TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameFileReadsWhatTheFirstSaved) {
+    PreferenceStore first(m_dir);
+    first.SetInt("Day", 1);
+    ASSERT_TRUE(first.Flush());
+    WriteLock lock(m_file);
+    first.SetInt("Day", 2);
+    first.Save();
+    lock.ReleaseAfter(50);
+    const PreferenceStore second(m_dir);
+    EXPECT_EQ(second.GetInt("Day"), 2);
+}
+
+// Deleted, then a folder in its place: the writer cannot create the file, says so once, keeps every change, and
+// writes the whole record once the path is free again.
+TEST_F(PreferenceStoreTest, AFileThatCannotBeCreatedAgainIsRetriedWithTheWholeRecord) {
+    PreferenceStore store(m_dir);
+    store.SetInt("Day", 5);
+    store.SetString("Name", "Encore");
+    ASSERT_TRUE(store.Flush());
+    fs::remove(m_file);
+    fs::create_directory(m_file);
+    engine::LogCapture capture;
+    for (int money = 10; money <= 40; money += 10) {
+        store.SetInt("Money", money);
+        store.Save();
+    }
+    EXPECT_FALSE(store.Flush());
+    store.SetInt("Money", 50);
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_EQ(capture.CountContaining("prefs: cannot create " + m_file.string()), 1);
+    EXPECT_TRUE(store.HasUnsavedChanges());
+
+    fs::remove(m_file);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(RawDb(m_file).Rows(),
+              (std::vector<std::string>{"Day|int|5|integer", "Money|int|50|integer", "Name|string|Encore|text"}));
+    EXPECT_EQ(capture.Texts(engine::LogLevel::Error).size(), 1u);
+}
+
+// A child saves as fast as it can, three keys a save, and is killed at a random moment. The file it leaves is
+// readable, holds one save's state whole (the three keys agree), and never less than what the child had seen
+// flushed before, nor less than the round before.
+TEST_F(PreferenceStoreTest, AKillNineMidBurstLeavesAWholeEarlierStateAndNeverGoesBack) {
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> moment(20, 150);  // milliseconds before the kill
+    int last = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            PreferenceStore store(m_dir);
+            for (int n = store.GetInt("Counter") + 1;; ++n) {
+                store.SetInt("Counter", n);
+                store.SetString("Pad", std::string(200, 'x') + std::to_string(n));
+                store.SetInt("Mirror", -n);
+                store.Save();
+                // Now and then tell the parent what is known to be on disk.
+                if (n % 50 == 0 && store.Flush() && ::write(pipeEnds[1], &n, sizeof n) != sizeof n) _exit(3);
+            }
+        }
+        ::close(pipeEnds[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        int flushed = 0;
+        for (int n = 0; ::read(pipeEnds[0], &n, sizeof n) == sizeof n;) flushed = n;
+        ::close(pipeEnds[0]);
+
+        RawDb raw(m_file);
+        EXPECT_EQ(raw.Pragma("integrity_check"), "ok");
+        engine::LogCapture capture;
+        const PreferenceStore store(m_dir);
+        EXPECT_TRUE(capture.Texts(engine::LogLevel::Error).empty());
+        const int counter = store.GetInt("Counter");
+        EXPECT_EQ(store.GetInt("Mirror"), -counter);
+        EXPECT_EQ(store.GetString("Pad"), std::string(200, 'x') + std::to_string(counter));
+        EXPECT_GE(counter, flushed);
+        EXPECT_GE(counter, last);
+        EXPECT_TRUE(AsideFiles().empty());
+        last = counter;
+    }
+    EXPECT_GT(last, 0) << "the children saved nothing";
 }

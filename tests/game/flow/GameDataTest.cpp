@@ -138,7 +138,9 @@ TEST_F(GameDataTest, MissionNumberingCarriesOverToTheNextProcess) {
             engine::OpenPrefs(folder);
             GameData& fresh = GameData::GetInstance();
             fresh.InitData();
-            ::_exit(body(fresh));
+            const int result = body(fresh);
+            engine::ClosePrefs();  // as the game's quit does: the saves reach the disk before the process ends
+            ::_exit(result);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
