@@ -73,6 +73,8 @@ public:
     // Decodes PNG bytes into this texture (size and format follow the image; applied at once).
     // False with one error line when the bytes are not an image; the texture is then left as it was.
     bool LoadImage(std::span<const std::uint8_t> bytes);
+    // LoadImage without the log line: false and the reason, for callers that report a bad file their own way.
+    bool Decode(std::span<const std::uint8_t> bytes, std::string& reason);
 
     // Copies `source` (pixels of the active render texture, or of the screen when none is active) into this
     // texture at (destX, destY), through the render backend. Apply() afterwards to upload. Without a backend
@@ -83,9 +85,6 @@ public:
 
 private:
     [[nodiscard]] int WrapCoord(int value, int size) const;
-    // LoadImage without the log line: false and the reason.
-    bool Decode(std::span<const std::uint8_t> bytes, std::string& reason);
-
     int m_width = 0;
     int m_height = 0;
     TextureFormat m_format = TextureFormat::RGBA32;

@@ -154,6 +154,14 @@ TEST(TexturePng, BytesThatAreNoImageLeaveTheTextureAsItWas) {
     EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
     EXPECT_EQ(t.Width(), 2);
     EXPECT_EQ(t.RawData(), before);
+
+    // Decode is the same without the line: the caller gets the reason instead.
+    log.Clear();
+    std::string reason;
+    EXPECT_FALSE(t.Decode(junk, reason));
+    EXPECT_EQ(reason, "not a PNG file");
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(t.RawData(), before);
 }
 
 TEST(SpriteAsset, PngLoadsAsAFullTextureSpriteAndBadFilesGiveNone) {
