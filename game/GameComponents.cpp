@@ -10,6 +10,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/flow/FlowComponents.h"
 #include "game/localization/LocalizationComponents.h"
+#include "game/props/PropsComponents.h"
 #include "game/safearea/SafeAreaComponents.h"
 #include "game/tools/ToolsComponents.h"
 #include "game/ui/BuilderUiComponents.h"
@@ -33,4 +34,5 @@ void RegisterGameComponents() {
     RegisterToolsGameComponents();
     RegisterSafeAreaGameComponents();
     RegisterAdsGameComponents();
+    RegisterPropsGameComponents();
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the touch-posing props with the scene loader.
+void RegisterPropsGameComponents();
