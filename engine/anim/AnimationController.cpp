@@ -442,7 +442,7 @@ void AnimationController::SampleFade() {
         if (fade.drivesPosition) node->SetLocalPosition(glm::mix(a.position, b.position, w));
         if (fade.drivesRotation) {
             const glm::quat to = glm::dot(a.rotation, b.rotation) < 0.0f ? -b.rotation : b.rotation;
-            node->SetLocalRotation(glm::normalize(glm::slerp(a.rotation, to, w)));
+            node->SetLocalRotation(glm::slerp(a.rotation, to, w));  // normalised by the node
         }
         if (fade.drivesScale) node->SetLocalScale(glm::mix(a.scale, b.scale, w));
     }

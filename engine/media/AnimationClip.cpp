@@ -55,7 +55,8 @@ void AnimationClip::Apply(const std::vector<Node*>& targets, float time) const {
                 node->SetLocalPosition(glm::vec3(v));
                 break;
             case ChannelTarget::Rotation:
-                node->SetLocalRotation(glm::normalize(glm::quat(v.w, v.x, v.y, v.z)));
+                // SetLocalRotation normalises.
+                node->SetLocalRotation(glm::quat(v.w, v.x, v.y, v.z));
                 break;
             case ChannelTarget::Scale:
                 node->SetLocalScale(glm::vec3(v));
