@@ -255,7 +255,11 @@ void Renderer::DrawFpsOverlay() {
     const float top = static_cast<float>(screen.height) - margin;
     const Rect backdrop{margin, top - metrics.lineHeight - margin, width + margin * 2.0f, metrics.lineHeight + margin};
 
+    // Everything the overlay relies on is set here: the passes before it leave what they last drew with (a
+    // camera's viewport, back faces culled when no canvas drew after the scene).
+    glViewport(0, 0, screen.width, screen.height);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -104,6 +104,9 @@ TEST_F(FrameOutput, FpsOverlayDrawsInTheTopLeftCornerWhenOn) {
     m_previousRoot = Resources::Root();
     Resources::SetRoot(root);
     MakeCamera(kBlue);
+    // Drawn with back faces culled but out of sight (behind the camera), and no canvas after it: the overlay
+    // must not draw with the state the scene left.
+    AddQuad(QuadMesh(-1.0f, 1.0f, -1.0f, 1.0f, -5.0f), FlatMaterial(kRed));
     const Rect corner{0, kHeight * 0.8f, kWidth * 0.5f, kHeight * 0.2f};
     const auto changed = [&] {
         m_engine->Step(1.0f / 60.0f);
