@@ -8,7 +8,8 @@
 namespace engine {
 
 const std::vector<glm::mat4>& SkinnedMeshRenderer::SkinMatrices() const {
-    if (m_skinDirty) ComputeSkinMatrices();
+    // Stale as well when the bone list was given or changed since the last computation.
+    if (m_skinDirty || m_skinMatrices.size() != std::min(bones.size(), kMaxBones)) ComputeSkinMatrices();
     return m_skinMatrices;
 }
 

@@ -30,7 +30,7 @@ public:
     [[nodiscard]] std::shared_ptr<const Mesh> DrawnMesh() const override { return sharedMesh; }
 
     // One matrix per bone (at most kMaxBones), identity for bones that are gone.
-    // Recomputed here first when the bones may have moved since the last time.
+    // Recomputed here first when the bones may have moved, or the list changed, since the last time.
     [[nodiscard]] const std::vector<glm::mat4>& SkinMatrices() const;
     void UpdateSkinMatrices();
     // The bones may have moved: the next SkinMatrices() recomputes.

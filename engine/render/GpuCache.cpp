@@ -61,9 +61,13 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
 
     TextureEntry& entry = m_textures[texture.Id()];
     const bool fresh = entry.id == 0;
+    const bool upload = fresh || entry.revision != texture.Revision();
+    const bool sampling = fresh || entry.wrap != texture.WrapMode() || entry.filter != texture.Filter();
+    // Bound only to be changed: whoever draws with it binds it to its unit.
+    if (!upload && !sampling) return entry.id;
     if (fresh) glGenTextures(1, &entry.id);
     glBindTexture(GL_TEXTURE_2D, entry.id);
-    if (fresh || entry.revision != texture.Revision()) {
+    if (upload) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (fresh || entry.width != width || entry.height != height)
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -74,7 +78,7 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
         entry.revision = texture.Revision();
         ++m_textureUploads;
     }
-    if (fresh || entry.wrap != texture.WrapMode() || entry.filter != texture.Filter()) {
+    if (sampling) {
         const GLint filter = texture.Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

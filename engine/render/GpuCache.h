@@ -51,7 +51,8 @@ public:
     GpuCache(const GpuCache&) = delete;
     GpuCache& operator=(const GpuCache&) = delete;
 
-    // The GL texture for `texture`, uploaded when new or when its revision changed.
+    // The GL texture for `texture`, uploaded when new or when its revision changed. It leaves the texture
+    // bound only when it had to upload or change it: the caller binds what it draws with.
     unsigned TextureFor(const Texture& texture);
     // A 1x1 white texture for untextured draws.
     unsigned WhiteTexture();

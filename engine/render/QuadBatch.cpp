@@ -61,10 +61,10 @@ int QuadBatch::FreshStore() {
     return static_cast<int>(m_stores.size()) - 1;
 }
 
-// The vertex attributes read the run that starts `offset` bytes into the bound store.
-void QuadBatch::PointAttributesAt(size_t offset) {
+// The vertex attributes read the bound store from its start (with the vertex array bound).
+void QuadBatch::PointAttributesAtStore() {
     constexpr GLsizei stride = sizeof(QuadVertex);
-    const auto at = [offset](size_t member) { return reinterpret_cast<const void*>(offset + member); };
+    const auto at = [](size_t member) { return reinterpret_cast<const void*>(member); };
     glEnableVertexAttribArray(kAttrPosition);
     glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(QuadVertex, position)));
     glEnableVertexAttribArray(kAttrUv);
@@ -82,6 +82,7 @@ void QuadBatch::Release() {
     m_vertexArray = m_indexBuffer = 0;
     m_stores.clear();
     m_store = -1;
+    m_pointedStore = -1;
     m_program.Release();
     m_vertices.clear();
 }
@@ -132,10 +133,18 @@ void QuadBatch::Flush() {
     glBindBuffer(GL_ARRAY_BUFFER, store.buffer);
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_offset), static_cast<GLsizeiptr>(bytes),
                     m_vertices.data());
-    PointAttributesAt(m_offset);
+    // The attributes point at the start of the store, and a run that starts at its quad q is drawn from the
+    // indices of quad q on (the index list numbers every quad a store holds): a new run in the same store
+    // changes no vertex array state.
+    if (m_pointedStore != m_store) {
+        PointAttributesAtStore();
+        m_pointedStore = m_store;
+    }
+    const size_t firstQuad = m_offset / (4 * sizeof(QuadVertex));
     m_offset += bytes;
     const auto quads = static_cast<GLsizei>(m_vertices.size() / 4);
-    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(firstQuad * 6 * sizeof(std::uint16_t)));
     glBindVertexArray(0);
     ++m_drawCalls;
     m_vertices.clear();

@@ -56,7 +56,7 @@ private:
         std::uint64_t lastFrame = 0;  // the frame that last drew from it
     };
     [[nodiscard]] int FreshStore();
-    void PointAttributesAt(size_t offset);
+    void PointAttributesAtStore();
 
     ShaderProgram m_program;
     unsigned m_vertexArray = 0;
@@ -65,8 +65,9 @@ private:
     glm::mat4 m_viewProj{1.0f};
     std::vector<QuadVertex> m_vertices;
     std::vector<Store> m_stores;
-    int m_store = -1;     // the store runs go into now
-    size_t m_offset = 0;  // where the next run goes in it
+    int m_store = -1;         // the store runs go into now
+    int m_pointedStore = -1;  // the store the vertex array's attributes read
+    size_t m_offset = 0;      // where the next run goes in it
     std::uint64_t m_frame = 0;
     int m_drawCalls = 0;
 };

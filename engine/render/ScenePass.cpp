@@ -150,6 +150,7 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
         }
     }
 
+    m_bound = Bound{};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -197,8 +198,10 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
             AddParticles(*m_emitters[m_blended[i].index], cameraToWorld, stats);
         m_quads.Flush();
         stats.drawCalls += m_quads.DrawCalls() - drawCallsBefore;
+        m_bound = Bound{.faces = Faces::Both};
     }
 
+    glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -217,20 +220,22 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
     if (material.unlit) variant |= kUnlit;
     const ShaderProgram* program = Program(variant);
     if (program == nullptr) return;
-    program->Use();
+    if (m_bound.program != program) {
+        program->Use();
+        m_bound.program = program;
+    }
 
     const glm::mat4 model = draw.renderer->GetNode().LocalToWorld();
     program->Set("uModel", model);
     program->Set("uViewProj", viewProj);
     program->Set("uBaseColor", material.baseColor);
     if (skinning) {
-        // Bones past the renderer's list (or before its first skin update) keep the bind pose.
-        if (skinned->SkinMatrices().empty() && !skinned->bones.empty()) skinned->UpdateSkinMatrices();
+        // Bones past the renderer's list keep the bind pose.
         std::array<glm::mat4x3, kMaxShaderBones> bones;
-        bones.fill(glm::mat4x3(1.0f));
         const auto& matrices = skinned->SkinMatrices();
-        for (size_t b = 0; b < std::min<size_t>(matrices.size(), kMaxShaderBones); ++b)
-            bones[b] = glm::mat4x3(matrices[b]);
+        const size_t count = std::min<size_t>(matrices.size(), kMaxShaderBones);
+        for (size_t b = 0; b < count; ++b) bones[b] = glm::mat4x3(matrices[b]);
+        std::fill(bones.begin() + static_cast<std::ptrdiff_t>(count), bones.end(), glm::mat4x3(1.0f));
         program->Set("uBones", std::span<const glm::mat4x3>(bones));
     }
     if (!material.unlit) {
@@ -244,26 +249,26 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
     if (material.alphaCutoff > 0.0f) program->Set("uAlphaCutoff", material.alphaCutoff);
     if (material.baseColorTexture) {
         program->Set("uTexture", 0);
+        const unsigned texture = m_cache.TextureFor(*material.baseColorTexture);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, m_cache.TextureFor(*material.baseColorTexture));
+        glBindTexture(GL_TEXTURE_2D, texture);
     }
 
     // Front faces wind clockwise as the camera sees them (glTF's counter-clockwise faces, seen through our
     // left-handed axes); a mirroring scale turns them round. Double-sided materials keep both faces.
-    if (material.doubleSided) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
-    }
+    if (material.doubleSided)
+        SetFaces(Faces::Both);
+    else
+        SetFaces(glm::determinant(glm::mat3(model)) < 0.0f ? Faces::CounterClockwiseFront : Faces::ClockwiseFront);
 
     glBindVertexArray(draw.mesh->vertexArray);
     // Attributes a mesh does not have read as constants: white vertex colours, no bone influence.
-    if (!draw.mesh->hasColors) glVertexAttrib4f(kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
+    if (!draw.mesh->hasColors && !m_bound.whiteColors) {
+        glVertexAttrib4f(kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
+        m_bound.whiteColors = true;
+    }
     glDrawElements(GL_TRIANGLES, draw.indexCount, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(draw.indexStart) * sizeof(std::uint32_t)));
-    glBindVertexArray(0);
     ++stats.drawCalls;
     stats.triangles += draw.indexCount / 3;
     m_trianglesSinceFlush += draw.indexCount / 3;
@@ -271,6 +276,20 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
         glFlush();
         m_trianglesSinceFlush = 0;
     }
+}
+
+void ScenePass::SetFaces(Faces faces) {
+    if (faces == m_bound.faces) return;
+    if (faces == Faces::Both) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        if (m_bound.faces == Faces::Unknown || m_bound.faces == Faces::Both) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+        }
+        glFrontFace(faces == Faces::CounterClockwiseFront ? GL_CCW : GL_CW);
+    }
+    m_bound.faces = faces;
 }
 
 void ScenePass::AddParticles(ParticleEmitter& emitter, const glm::mat4& cameraToWorld, SceneStats& stats) {

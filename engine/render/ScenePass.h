@@ -56,8 +56,19 @@ private:
     // The mesh program of a variant, built on first use; nullptr when it does not build.
     const ShaderProgram* Program(unsigned variant);
 
+    // What the mesh draws of this pass have set so far; each draw changes only what differs. Reset at the
+    // start of every pass and whenever something else (the particles' quad batch) has drawn in between.
+    enum class Faces { Unknown, Both, ClockwiseFront, CounterClockwiseFront };
+    struct Bound {
+        const ShaderProgram* program = nullptr;
+        Faces faces = Faces::Unknown;
+        bool whiteColors = false;  // the constant colour of meshes without vertex colours is set
+    };
+    void SetFaces(Faces faces);
+
     GpuCache& m_cache;
     QuadBatch& m_quads;
+    Bound m_bound;
     std::array<ShaderProgram, kVariantCount> m_programs;
     std::array<bool, kVariantCount> m_failed{};
     glm::vec3 m_toLight{0.0f};

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cstring>
 #include <utility>
 
 namespace engine {
@@ -63,13 +64,16 @@ ShaderProgram::~ShaderProgram() {
 }
 
 ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
-    : m_program(std::exchange(other.m_program, 0)), m_locations(std::move(other.m_locations)) {}
+    : m_program(std::exchange(other.m_program, 0)),
+      m_locations(std::move(other.m_locations)),
+      m_held(std::move(other.m_held)) {}
 
 ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
     if (this != &other) {
         Release();
         m_program = std::exchange(other.m_program, 0);
         m_locations = std::move(other.m_locations);
+        m_held = std::move(other.m_held);
     }
     return *this;
 }
@@ -78,6 +82,7 @@ void ShaderProgram::Release() {
     if (m_program != 0) glDeleteProgram(m_program);
     m_program = 0;
     m_locations.clear();
+    m_held.clear();
 }
 
 bool ShaderProgram::Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
@@ -118,30 +123,47 @@ void ShaderProgram::Use() const {
 
 int ShaderProgram::Location(std::string_view uniform) const {
     if (m_program == 0) return -1;
+    if (auto it = m_locations.find(uniform); it != m_locations.end()) return it->second;
     std::string key(uniform);
-    if (auto it = m_locations.find(key); it != m_locations.end()) return it->second;
     const int location = glGetUniformLocation(m_program, key.c_str());
     m_locations.emplace(std::move(key), location);
     return location;
 }
 
+bool ShaderProgram::Holds(int location, const void* words, size_t count) const {
+    // Locations are small numbers on every driver we know; past a bound a uniform is simply always sent.
+    constexpr int kMostTracked = 1024;
+    if (location >= kMostTracked) return false;
+    if (static_cast<size_t>(location) >= m_held.size()) m_held.resize(static_cast<size_t>(location) + 1);
+    Held& held = m_held[static_cast<size_t>(location)];
+    const size_t bytes = count * sizeof(std::uint32_t);
+    if (held.known && std::memcmp(held.words.data(), words, bytes) == 0) return true;
+    std::memcpy(held.words.data(), words, bytes);
+    held.known = true;
+    return false;
+}
+
 void ShaderProgram::Set(std::string_view uniform, int value) const {
-    if (int l = Location(uniform); l >= 0) glUniform1i(l, value);
+    if (int l = Location(uniform); l >= 0 && !Holds(l, &value, 1)) glUniform1i(l, value);
 }
 void ShaderProgram::Set(std::string_view uniform, float value) const {
-    if (int l = Location(uniform); l >= 0) glUniform1f(l, value);
+    if (int l = Location(uniform); l >= 0 && !Holds(l, &value, 1)) glUniform1f(l, value);
 }
 void ShaderProgram::Set(std::string_view uniform, const glm::vec3& value) const {
-    if (int l = Location(uniform); l >= 0) glUniform3fv(l, 1, glm::value_ptr(value));
+    if (int l = Location(uniform); l >= 0 && !Holds(l, glm::value_ptr(value), 3))
+        glUniform3fv(l, 1, glm::value_ptr(value));
 }
 void ShaderProgram::Set(std::string_view uniform, const glm::vec4& value) const {
-    if (int l = Location(uniform); l >= 0) glUniform4fv(l, 1, glm::value_ptr(value));
+    if (int l = Location(uniform); l >= 0 && !Holds(l, glm::value_ptr(value), 4))
+        glUniform4fv(l, 1, glm::value_ptr(value));
 }
 void ShaderProgram::Set(std::string_view uniform, const glm::mat3& value) const {
-    if (int l = Location(uniform); l >= 0) glUniformMatrix3fv(l, 1, GL_FALSE, glm::value_ptr(value));
+    if (int l = Location(uniform); l >= 0 && !Holds(l, glm::value_ptr(value), 9))
+        glUniformMatrix3fv(l, 1, GL_FALSE, glm::value_ptr(value));
 }
 void ShaderProgram::Set(std::string_view uniform, const glm::mat4& value) const {
-    if (int l = Location(uniform); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(value));
+    if (int l = Location(uniform); l >= 0 && !Holds(l, glm::value_ptr(value), 16))
+        glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(value));
 }
 void ShaderProgram::Set(std::string_view uniform, std::span<const glm::mat4x3> values) const {
     if (values.empty()) return;

@@ -1,11 +1,17 @@
 #pragma once
-// A linked GLSL ES 3.00 program with its uniform locations looked up once by name.
+// A linked GLSL ES 3.00 program with its uniform locations looked up once by name. A uniform keeps its value
+// in the program between draws and frames, so a Set that would store the value the uniform already holds is
+// skipped (arrays are always sent).
 #include <glm/glm.hpp>
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -38,8 +44,21 @@ public:
     void Set(std::string_view uniform, std::span<const glm::mat4x3> values) const;
 
 private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    // The words a uniform holds now (up to a 4x4 matrix), by location; false when not known yet.
+    struct Held {
+        bool known = false;
+        std::array<std::uint32_t, 16> words{};
+    };
+    // True when the uniform at `location` already holds these words; otherwise remembers them.
+    bool Holds(int location, const void* words, size_t count) const;
+
     unsigned m_program = 0;
-    mutable std::unordered_map<std::string, int> m_locations;
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_locations;
+    mutable std::vector<Held> m_held;
 };
 
 }  // namespace engine

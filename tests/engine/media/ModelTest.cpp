@@ -160,6 +160,21 @@ TEST_F(ModelTest, SkinMatricesAreComputedOnlyWhenReadAndFollowTheLatestPose) {
     EXPECT_EQ(renderer->SkinRevision(), before + 2);
 }
 
+TEST_F(ModelTest, BonesGivenAfterAReadAreSkinnedAtTheNextRead) {
+    SceneObject& dancer = engine.Instantiate(model->Root());
+    auto* renderer = dancer.GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_TRUE(renderer);
+    std::vector<Ref<Node>> bones = std::move(renderer->bones);
+    renderer->bones.clear();
+    EXPECT_TRUE(renderer->SkinMatrices().empty());
+    renderer->bones = bones;  // in the same frame, nothing marked stale
+    ASSERT_EQ(renderer->SkinMatrices().size(), bones.size());
+    const glm::mat4 expected =
+        renderer->GetNode().WorldToLocal() * bones[1]->LocalToWorld() * renderer->sharedMesh->inverseBindMatrices[1];
+    const glm::vec4 v(renderer->sharedMesh->positions[1], 1.0f);
+    ExpectNear(glm::vec3(renderer->SkinMatrices()[1] * v), glm::vec3(expected * v));
+}
+
 TEST_F(ModelTest, AnOutfitBoundToThisSkeletonByBoneNameFollowsIt) {
     auto suit = Resources::Load<Model>("suit_000_01");
     ASSERT_TRUE(suit);

@@ -10,6 +10,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace engine::testing {
 namespace {
@@ -183,6 +185,34 @@ TEST_F(SceneRender, BackFacesAreCulledUnlessDoubleSided) {
         EXPECT_EQ(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed), c.drawn);
         m_engine->DestroyImmediate(&quad.Owner());
     }
+}
+
+TEST_F(SceneRender, DrawsWithOneProgramEachKeepTheirOwnColourAndFacesFrameAfterFrame) {
+    // Both quads use the same program; the left one is mirrored, so its front faces wind the other way.
+    MakeCamera(kBlue);
+    auto left = FlatMaterial(kRed);
+    auto right = FlatMaterial(kGreen);
+    MeshRenderer& leftQuad = AddQuad(QuadMesh(-0.7f, 0.7f, -1.0f, 1.0f, 0.0f), left, "Left");
+    leftQuad.GetNode().SetLocalPosition({-0.9f, 0.0f, 5.0f});
+    leftQuad.GetNode().SetLocalScale({-1.0f, 1.0f, 1.0f});
+    AddQuad(QuadMesh(-0.7f, 0.7f, -1.0f, 1.0f, 0.0f), right, "Right").GetNode().SetLocalPosition({0.9f, 0.0f, 5.0f});
+    const auto colours = [&] {
+        m_engine->Step(1.0f / 60.0f);
+        const auto frame = Frame();
+        return std::pair(PixelAt(*frame, kWidth / 4, kHeight / 2), PixelAt(*frame, kWidth * 3 / 4, kHeight / 2));
+    };
+    auto [a, b] = colours();
+    EXPECT_TRUE(Near(a, kRed));
+    EXPECT_TRUE(Near(b, kGreen));
+    std::swap(left->baseColor, right->baseColor);
+    std::tie(a, b) = colours();
+    EXPECT_TRUE(Near(a, kGreen));
+    EXPECT_TRUE(Near(b, kRed));
+    // Back to the colours of the first frame (values the program held before).
+    std::swap(left->baseColor, right->baseColor);
+    std::tie(a, b) = colours();
+    EXPECT_TRUE(Near(a, kRed));
+    EXPECT_TRUE(Near(b, kGreen));
 }
 
 TEST_F(SceneRender, TextureUploadsAgainWhenItsRevisionChanges) {
