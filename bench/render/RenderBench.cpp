@@ -521,6 +521,11 @@ void BM_ShowReference(benchmark::State& state) {
     Engine& engine = world.engine;
     Show show = BuildShow(engine);
     float time = 0.0f;
+    // One frame unrecorded first: it makes the uploads, and every GL entry point a frame uses is resolved before
+    // the recorder stands in for it (an unresolved one's first call would land back in the recorder, again and
+    // again, when this runs before the show frame does).
+    engine.Step(1.0f / 60.0f);
+    FinishFrame();
     // Settle the uploads and the canvas's stream buffer, then record a frame that uploads no new store.
     bool recorded = false;
     for (int attempt = 0; attempt < 8 && !recorded; ++attempt) {
