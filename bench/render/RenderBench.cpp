@@ -514,6 +514,7 @@ void Remove() {
 }  // namespace record
 
 int g_referenceDraws = 0;
+size_t g_referenceCalls = 0;
 
 void BM_ShowReference(benchmark::State& state) {
     World world;
@@ -539,6 +540,7 @@ void BM_ShowReference(benchmark::State& state) {
     }
     if (!recorded) return state.SkipWithError("no frame without a store upload to play back");
     g_referenceDraws = record::g_draws;
+    g_referenceCalls = record::g_calls.size();
     BenchWindow().MakeCurrent();
     for (auto _ : state) {
         for (const auto& call : record::g_calls) call();
@@ -620,8 +622,8 @@ int main(int argc, char** argv) {
     bench::PrintRatio("render frame ratio", frame, clear);
     const auto reference = times.Fastest("BM_ShowReference");
     if (frame && reference)
-        std::printf("show reference %.0f us (same draws straight through GL, %d draw calls)\n", *reference,
-                    g_referenceDraws);
+        std::printf("show reference %.0f us (same draws straight through GL, %d draw calls, %zu GL calls)\n",
+                    *reference, g_referenceDraws, g_referenceCalls);
     bench::PrintRatio("render renderer ratio", frame, reference);
     if (const auto growth = GrowthPer1000Frames())
         std::printf("resident memory growth per 1,000 show frames: %.0f KB\n", *growth / 1024.0);
