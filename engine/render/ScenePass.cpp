@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace engine {
@@ -45,11 +46,12 @@ const Material& DefaultMaterial() {
 }  // namespace
 
 bool ScenePass::Init() {
-    // The scene goes to the driver in one piece, at the frame's end. Flushing every couple of thousand
-    // triangles, to let a software rasteriser's threads start while the next meshes are set up, cost more than
-    // it saved there: each flush wakes every raster thread and starts a new scene that reloads the framebuffer
-    // (a show frame took 1.2-1.3 times as long as the same calls played straight, 1.0 without); a tiling GPU
-    // would pay for it with a store and reload of the whole framebuffer.
+    // A software rasteriser sets up every triangle on this thread and only starts its raster threads at a
+    // flush, so handing it the scene in chunks lets them fill pixels while the next meshes are set up. A
+    // tiling GPU would instead pay for a flush with a store and reload of the whole framebuffer.
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = name != nullptr && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+    m_flushEveryTriangles = software ? 2048 : 0;
     return Program(0) != nullptr && Program(kSkinned) != nullptr;
 }
 
@@ -269,6 +271,11 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(draw.indexStart) * sizeof(std::uint32_t)));
     ++stats.drawCalls;
     stats.triangles += draw.indexCount / 3;
+    m_trianglesSinceFlush += draw.indexCount / 3;
+    if (m_flushEveryTriangles > 0 && m_trianglesSinceFlush >= m_flushEveryTriangles) {
+        glFlush();
+        m_trianglesSinceFlush = 0;
+    }
 }
 
 void ScenePass::SetFaces(Faces faces) {

@@ -74,6 +74,9 @@ private:
     glm::vec3 m_toLight{0.0f};
     glm::vec3 m_lightColor{0.0f};
     glm::vec3 m_ambient{0.0f};
+    // Triangles drawn between flushes on a software rasteriser (0: never flush mid-frame).
+    int m_flushEveryTriangles = 0;
+    int m_trianglesSinceFlush = 0;
     std::vector<Draw> m_opaque;
     std::vector<Draw> m_transparent;
     // One transparent mesh draw or one emitter, in the order they are blended.
