@@ -343,6 +343,7 @@ ENCORE_SAVED(glBufferData);
 ENCORE_SAVED(glBufferSubData);
 ENCORE_SAVED(glTexImage2D);
 ENCORE_SAVED(glTexSubImage2D);
+ENCORE_SAVED(glFlush);
 #undef ENCORE_SAVED
 
 // Records the call with its arguments (copied now) and passes it on.
@@ -403,6 +404,7 @@ void Install() {
     ENCORE_SAVE(glBufferSubData);
     ENCORE_SAVE(glTexImage2D);
     ENCORE_SAVE(glTexSubImage2D);
+    ENCORE_SAVE(glFlush);
 #undef ENCORE_SAVE
     g_calls.clear();
     g_uploaded = false;
@@ -440,6 +442,9 @@ void Install() {
     ENCORE_PASS(glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer));
     ENCORE_PASS(glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a));
     ENCORE_PASS(glClear, (GLbitfield mask), (mask));
+    // The scene pass hands a software rasteriser the frame in pieces (one piece makes llvmpipe's memory grow on
+    // long runs), so the flushes between them are part of drawing this frame here and are played back too.
+    ENCORE_PASS(glFlush, (), ());
     epoxy_glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
         auto call = [=] { g_glDrawElements(mode, count, type, indices); };
         g_calls.emplace_back(call);
@@ -501,6 +506,7 @@ void Remove() {
     ENCORE_RESTORE(glBufferSubData);
     ENCORE_RESTORE(glTexImage2D);
     ENCORE_RESTORE(glTexSubImage2D);
+    ENCORE_RESTORE(glFlush);
 #undef ENCORE_RESTORE
 }
 
