@@ -33,4 +33,10 @@ public:
     void Touch() { touchDelegate.Invoke(); }
     void Catch() { catchDelegate.Invoke(); }
     void LetItGo() { letItGoDelegate.Invoke(); }
+    // Takes every handler `owner` added, from all three lists (a companion going away).
+    void RemoveHandlersOf(const void* owner) {
+        touchDelegate.RemoveOwner(owner);
+        catchDelegate.RemoveOwner(owner);
+        letItGoDelegate.RemoveOwner(owner);
+    }
 };

@@ -13,11 +13,7 @@ void ElasticBack::OnStart() {
 }
 
 void ElasticBack::OnDestroy() {
-    if (CanGet* handle = myCanGet.get()) {
-        handle->touchDelegate.RemoveOwner(this);
-        handle->catchDelegate.RemoveOwner(this);
-        handle->letItGoDelegate.RemoveOwner(this);
-    }
+    if (CanGet* handle = myCanGet.get()) handle->RemoveHandlersOf(this);
 }
 
 void ElasticBack::Touch() {

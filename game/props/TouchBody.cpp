@@ -12,10 +12,7 @@ void TouchBody::OnStart() {
 }
 
 void TouchBody::OnDestroy() {
-    if (CanGet* handle = myCanGet.get()) {
-        handle->touchDelegate.RemoveOwner(this);
-        handle->letItGoDelegate.RemoveOwner(this);
-    }
+    if (CanGet* handle = myCanGet.get()) handle->RemoveHandlersOf(this);
 }
 
 void TouchBody::Touch() {

@@ -13,10 +13,7 @@ void TouchNeck::OnStart() {
 }
 
 void TouchNeck::OnDestroy() {
-    if (CanGet* handle = myCanGet.get()) {
-        handle->touchDelegate.RemoveOwner(this);
-        handle->catchDelegate.RemoveOwner(this);
-    }
+    if (CanGet* handle = myCanGet.get()) handle->RemoveHandlersOf(this);
 }
 
 void TouchNeck::Touch() {

@@ -52,8 +52,5 @@ void TransformExtensions::RemoveAllChildren(engine::Node* target) {
 }
 
 void TransformExtensions::SetZero(engine::Node* target) {
-    if (!target) return;
-    target->SetLocalEulerAngles(glm::vec3(0.0f));
-    target->SetLocalPosition(glm::vec3(0.0f));
-    target->SetLocalScale(glm::vec3(1.0f));
+    if (target) core::TransformUtil::Reset(*target);
 }
