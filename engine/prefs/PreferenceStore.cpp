@@ -98,8 +98,8 @@ OpenStores& Opened() {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(const std::filesystem::path& folder)
-    : m_file(folder / kFileName), m_canonicalFile(Canonical(m_file)) {
+PreferenceStore::PreferenceStore(const std::filesystem::path& folder, std::chrono::milliseconds commitInterval)
+    : m_file(folder / kFileName), m_canonicalFile(Canonical(m_file)), m_commitInterval(commitInterval) {
     WaitForOtherStoresOnThisFile();
     Open();
     m_persistent = m_db != nullptr;
@@ -484,21 +484,28 @@ bool PreferenceStore::Save() {
     const bool changed = m_clearAll || !m_dirty.empty();
     if (!m_persistent) return !changed;  // memory only; said so when opening
 
-    // Copied out before taking the lock, which the writer only ever holds for a moment.
-    Batch batch;
-    batch.clearAll = m_clearAll;
-    for (const std::string& key : m_dirty) {
-        const auto it = m_values.find(key);
-        batch.changes.emplace_hint(batch.changes.end(), key,
-                                   it == m_values.end() ? std::nullopt : std::optional<Value>(it->second));
-    }
     bool failing = false;
+    bool wake = false;
     {
+        // Straight into the queue: a key saved again before the writer took it (the money, coin after coin)
+        // only has its value replaced. The writer holds the lock just long enough to take the queue.
         const std::lock_guard lock(m_mutex);
         failing = m_failing;
         if (!changed && !failing) return true;
-        m_queued.Merge(std::move(batch));
+        if (m_clearAll) {
+            m_queued.clearAll = true;
+            m_queued.changes.clear();
+        }
+        for (const std::string& key : m_dirty) {
+            const auto it = m_values.find(key);
+            std::optional<Value> value = it == m_values.end() ? std::nullopt : std::optional<Value>(it->second);
+            if (const auto queued = m_queued.changes.find(key); queued != m_queued.changes.end())
+                queued->second = std::move(value);
+            else
+                m_queued.changes.emplace(key, std::move(value));
+        }
         ++m_requested;
+        wake = m_writerIdle;
     }
     m_dirty.clear();
     m_clearAll = false;
@@ -509,7 +516,8 @@ bool PreferenceStore::Save() {
         WriteQueued(lock);
         return !m_failing;
     }
-    m_wake.notify_one();
+    // A writer that is committing or pacing looks at the queue again by itself.
+    if (wake) m_wake.notify_one();
     return !failing;
 }
 
@@ -521,7 +529,11 @@ bool PreferenceStore::Flush() {
 
 bool PreferenceStore::WaitForWriter() {
     std::unique_lock lock(m_mutex);
+    if (m_completed == m_requested) return !m_failing;
+    ++m_waiters;
+    m_wake.notify_one();  // a pacing writer commits now
     m_done.wait(lock, [this] { return m_completed == m_requested; });
+    --m_waiters;
     return !m_failing;
 }
 
@@ -559,10 +571,17 @@ void PreferenceStore::StopWriter() {
 void PreferenceStore::Run() {
     pthread_setname_np(pthread_self(), "prefs-writer");  // how profilers and debuggers list it
     std::unique_lock lock(m_mutex);
+    std::chrono::steady_clock::time_point lastCommit{};
     for (;;) {
+        m_writerIdle = true;
         m_wake.wait(lock, [this] { return m_stop || m_completed != m_requested; });
+        m_writerIdle = false;
         if (m_completed == m_requested) return;
+        // The saves of a burst queue up behind the last commit until the interval is over; someone waiting for
+        // the disk, or closing the store, ends the wait.
+        m_wake.wait_until(lock, lastCommit + m_commitInterval, [this] { return m_stop || m_waiters > 0; });
         WriteQueued(lock);
+        lastCommit = std::chrono::steady_clock::now();
     }
 }
 

@@ -30,10 +30,15 @@
 // state of the latest save. So the file only moves forward, and a kill at any moment leaves it at the state of
 // some earlier save, complete (SQLite commits are atomic). The SQLite connection belongs to the writer while it
 // runs: it is opened before the thread starts, used by the writer alone, and closed after the thread is joined.
-// The writer sees only what was handed to it, never the values the getters read. Closing the store (the
-// destructor, OpenPrefs, ClosePrefs) finishes the queued commits first. A failed commit is logged once, not
-// once per save, and its changes stay queued; the next Save() tries them again together with its own. Flush()
-// waits for the writer when a caller must know the changes are on disk.
+// The writer sees only what was handed to it, never the values the getters read.
+//
+// Commits are paced: a save after a quiet spell is committed at once, but the writer then lets at least the
+// commit interval pass before its next commit, so a burst of saves (a coin landing every few frames) becomes a
+// few transactions a second instead of one a save, and the frame that saves only queues its keys: it wakes the
+// writer only when the writer sleeps with nothing to do. Flush() and closing the store (the destructor,
+// OpenPrefs, ClosePrefs) do not wait for the interval: they have the queued commits finished at once. A failed commit
+// is logged once, not once per save, and its changes stay queued; the next Save() tries them again together with its
+// own. Flush() waits for the writer when a caller must know the changes are on disk.
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -59,7 +64,11 @@ public:
     // Opens (or creates) `folder`/prefs.sqlite3, reads every value into memory and starts the writer. The
     // folder is created when missing. Another store of this process that has the same file open finishes its
     // queued commits first, so this one reads everything that store saved.
-    explicit PreferenceStore(const std::filesystem::path& folder);
+    // At most this many commits a second in a burst of saves: what a kill loses is the last tenth of a second.
+    static constexpr std::chrono::milliseconds kCommitInterval{100};
+
+    explicit PreferenceStore(const std::filesystem::path& folder,
+                             std::chrono::milliseconds commitInterval = kCommitInterval);
     // Finishes the commits already handed to the writer, stops it and closes the file. Changes made since the
     // last Save() are dropped: Save() is the only way to the disk.
     ~PreferenceStore();
@@ -79,12 +88,14 @@ public:
     void DeleteAll();
 
     // Hands every change since the last save (sets and deletions) to the writer, which commits it in one
-    // transaction, and returns without waiting for the disk. Also asks the writer to try again changes whose
+    // transaction (at once, or with whatever else queued within the commit interval), and returns without
+    // waiting for the disk. Also asks the writer to try again changes whose
     // commit failed. False when they cannot reach the disk as far as the store knows now: it keeps values in
     // memory only, or the writer's last commit failed (logged then; this save retries it). True otherwise,
     // also when there was nothing to write; Flush() says when it is on disk.
     bool Save();
-    // Save(), then waits until the writer has tried everything handed to it. True when all of it is on disk.
+    // Save(), then waits until the writer has tried everything handed to it, without the commit interval. True
+    // when all of it is on disk.
     bool Flush();
 
     // What the writer has done so far: the transactions it committed (each holds whatever had queued up) and
@@ -160,10 +171,13 @@ private:
     Batch m_queued;                      // handed over and not yet taken by the writer
     unsigned long long m_requested = 0;  // saves that handed something over (or asked for a retry)
     unsigned long long m_completed = 0;  // of those, how many the writer has tried
+    int m_waiters = 0;                   // callers waiting for the writer to catch up: no pacing for them
+    bool m_writerIdle = false;           // the writer sleeps until a save wakes it
     bool m_failing = false;              // the writer's last commit failed; its changes are kept
     WriterStats m_stats;
     bool m_stop = false;
     std::thread m_writer;
+    const std::chrono::milliseconds m_commitInterval;
 
     // The writer's own; the main thread touches them only before the thread starts and after it is joined.
     Batch m_pending;          // taken from the queue and not yet committed

@@ -614,6 +614,46 @@ TEST_F(PreferenceStoreTest, ABurstOfSavesIsCommittedInOrderAndMerged) {
     EXPECT_EQ(raw.Rows(), (std::vector<std::string>{"Counter|int|1000|integer", "Late|string|kept|text"}));
 }
 
+// After a commit the writer lets the commit interval pass before the next one, so a burst of saves goes to disk
+// together; a save after a quiet spell goes at once, and Flush() or closing the store never wait for the interval.
+TEST_F(PreferenceStoreTest, SavesAfterACommitWaitOutTheIntervalUnlessFlushedOrClosed) {
+    using namespace std::chrono_literals;
+    const auto money = [&] {
+        const std::vector<std::string> rows = RawDb(m_file).Rows();
+        return rows.empty() ? std::string() : rows.front();
+    };
+    const auto soon = [&](const std::string& row) {
+        for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
+            if (money() == row) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    };
+    auto store = std::make_unique<PreferenceStore>(m_dir, std::chrono::minutes(10));
+    store->SetInt("Money", 10);
+    store->Save();
+    EXPECT_TRUE(soon("Money|int|10|integer")) << "the first save of a quiet spell is committed at once";
+
+    for (int coins = 2; coins <= 10; ++coins) {
+        store->SetInt("Money", coins * 10);
+        store->Save();
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(money(), "Money|int|10|integer") << "the rest of the burst waits for the interval";
+    EXPECT_EQ(store->Stats().commits, 1u);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(money(), "Money|int|100|integer");
+    EXPECT_EQ(store->Stats().commits, 2u) << "the burst went in one transaction";
+
+    store->SetInt("Money", 110);
+    store->Save();
+    store.reset();
+    EXPECT_EQ(money(), "Money|int|110|integer") << "closing commits what was queued";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1min) << "neither waited for the interval";
+}
+
 // Every way of closing a store waits for what it already handed to the writer.
 TEST_F(PreferenceStoreTest, ClosingFinishesTheQueuedCommits) {
     struct Closer {
