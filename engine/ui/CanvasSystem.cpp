@@ -11,6 +11,8 @@
 #include "engine/ui/UiParts.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace engine {
 
@@ -124,6 +126,7 @@ void CanvasSystem::NoteWritten(const Node& node, glm::vec2 written, glm::vec2 re
     placement.placed = true;
     placement.written = written;
     placement.reference = reference;
+    placement.laidOut = false;
 }
 
 namespace {
@@ -134,15 +137,15 @@ const UiAttachment* Placement(const Node& node) {
     return attachment && attachment->placed ? attachment : nullptr;
 }
 
-}  // namespace
-
-bool CanvasSystem::MovedSinceLayout(const Node& node) {
-    const glm::vec2 local(node.LocalPosition());
-    if (const UiAttachment* placement = Placement(node)) return local != placement->written;
-    return local != glm::vec2(0.0f);
+// Bit for bit: the same inputs to the layout give the same placement (a -0 or a NaN only costs a recompute).
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(float) == 0 && std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-void CanvasSystem::Adopt(Node& child, const Rect& parentRect) {
+// Folds a move of the child made outside the layout (a tween, a drag) back into its anchoredPosition.
+void Adopt(Node& child, const Rect& parentRect) {
     const RectData* rect = child.RectOrNull();
     if (!rect) return;
     const glm::vec2 local(child.LocalPosition());
@@ -158,33 +161,69 @@ void CanvasSystem::Adopt(Node& child, const Rect& parentRect) {
     if (anchored != rect->anchoredPosition) child.Rect().anchoredPosition = anchored;
 }
 
-void CanvasSystem::Place(Node& node, const Rect& parentRect) {
+// A content size fitter sizes its node to what its content asks for.
+void Fit(Node& node, const ContentSizeFitter& fitter, const Rect& parentRect) {
+    const FitMode fits[2] = {fitter.horizontalFit, fitter.verticalFit};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (fits[axis] == FitMode::Unconstrained) continue;
+        const LayoutSizes sizes = LayoutUtility::Sizes(node, axis);
+        const float size = fits[axis] == FitMode::MinSize ? sizes.min : sizes.preferred;
+        const RectData& current = *node.RectOrNull();
+        const float delta = size - parentRect.Size()[axis] * (current.anchorMax[axis] - current.anchorMin[axis]);
+        if (current.sizeDelta[axis] != delta) node.Rect().sizeDelta[axis] = delta;
+    }
+}
+
+// Most nodes stay put frame after frame: the same rect in the same parent rect, with the node where the layout
+// put it, places the same again.
+bool PlacedAsBefore(const Node& node, const UiAttachment& placement, const Rect& parentRect) {
+    return placement.laidOut && glm::vec2(node.LocalPosition()) == placement.written &&
+           SameBits(placement.laidOutData, *node.RectOrNull()) && SameBits(placement.laidOutParent, parentRect);
+}
+
+// A leaf placed as before, with nothing that must look at it every pass (a content fitter, a selectable's
+// tint), would be visited for nothing.
+bool Unchanged(const Node& leaf, const Rect& parentRect) {
+    if (!leaf.Children().empty() || !leaf.HasRect()) return false;
+    UiAttachment* placement = UiAttachment::Find(leaf.Owner());
+    if (!placement || !PlacedAsBefore(leaf, *placement, parentRect)) return false;
+    const UiParts& parts = placement->Parts(leaf.Owner());
+    return !parts.fitter && parts.selectables.empty();
+}
+
+// Puts the node where its anchors say in its parent's rect and returns the node's own rect.
+Rect Place(Node& node, UiAttachment& placement, const Rect& parentRect) {
+    if (PlacedAsBefore(node, placement, parentRect)) return placement.laidOutRect;
     const RectData& rect = *node.RectOrNull();
+    const glm::vec3 local = node.LocalPosition();
     const glm::vec2 reference = RectLayout::AnchorReference(rect, parentRect);
     const glm::vec2 placed = reference + rect.anchoredPosition;
-    const glm::vec3 local = node.LocalPosition();
     if (placed.x != local.x || placed.y != local.y) node.SetLocalPosition({placed, local.z});
-    NoteWritten(node, placed, reference);
+    placement.placed = true;
+    placement.written = placed;
+    placement.reference = reference;
+    placement.laidOut = true;
+    placement.laidOutData = rect;
+    placement.laidOutParent = parentRect;
+    placement.laidOutRect = RectLayout::LocalRect(rect, parentRect);
+    return placement.laidOutRect;
+}
+
+}  // namespace
+
+bool CanvasSystem::MovedSinceLayout(const Node& node) {
+    const glm::vec2 local(node.LocalPosition());
+    if (const UiAttachment* placement = Placement(node)) return local != placement->written;
+    return local != glm::vec2(0.0f);
 }
 
 void CanvasSystem::Visit(Node& node, const Rect& parentRect, bool groupsAllow) {
-    const UiParts& parts = UiParts::Of(node.Owner());
+    UiAttachment& placement = UiAttachment::Of(node.Owner());
+    const UiParts& parts = placement.Parts(node.Owner());
     Rect rect;
     if (node.HasRect()) {
-        if (const ContentSizeFitter* fitter = parts.fitter; fitter && fitter->Enabled()) {
-            const FitMode fits[2] = {fitter->horizontalFit, fitter->verticalFit};
-            for (int axis = 0; axis < 2; ++axis) {
-                if (fits[axis] == FitMode::Unconstrained) continue;
-                const LayoutSizes sizes = LayoutUtility::Sizes(node, axis);
-                const float size = fits[axis] == FitMode::MinSize ? sizes.min : sizes.preferred;
-                const RectData& current = *node.RectOrNull();
-                const float delta =
-                    size - parentRect.Size()[axis] * (current.anchorMax[axis] - current.anchorMin[axis]);
-                if (current.sizeDelta[axis] != delta) node.Rect().sizeDelta[axis] = delta;
-            }
-        }
-        Place(node, parentRect);
-        rect = RectLayout::LocalRect(*node.RectOrNull(), parentRect);
+        if (const ContentSizeFitter* fitter = parts.fitter; fitter && fitter->Enabled()) Fit(node, *fitter, parentRect);
+        rect = Place(node, placement, parentRect);
     }
     VisitChildren(node, parts, rect, groupsAllow);
 }
@@ -192,15 +231,25 @@ void CanvasSystem::Visit(Node& node, const Rect& parentRect, bool groupsAllow) {
 void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& rect, bool groupsAllow) {
     for (const CanvasGroup* group : parts.groups)
         if (group->Enabled()) groupsAllow = (group->ignoreParentGroups || groupsAllow) && group->interactable;
-    if (node.Owner().ActiveInHierarchy())
+    if (!parts.selectables.empty() && node.Owner().ActiveInHierarchy())
         for (Selectable* selectable : parts.selectables)
             if (selectable->Enabled()) selectable->RefreshState(groupsAllow, false);
-    for (Node* child : node.Children()) Adopt(*child, rect);
-    for (LayoutGroup* group : parts.layoutGroups)
-        if (group->Enabled()) group->SetLayout(node, rect);
-    // An inactive subtree is neither drawn nor hit: it is laid out when it comes back.
-    for (Node* child : node.Children())
-        if (child->Owner().ActiveSelf()) Visit(*child, rect, groupsAllow);
+    const std::vector<Node*>& children = node.Children();
+    if (children.empty()) return;
+    // A layout group places the children from their anchored positions, so every move made to them since the
+    // last pass is taken in first. Without one, each child takes in its own move just before it is placed.
+    const bool grouped =
+        std::ranges::any_of(parts.layoutGroups, [](const LayoutGroup* group) { return group->Enabled(); });
+    if (grouped) {
+        for (Node* child : children) Adopt(*child, rect);
+        for (LayoutGroup* group : parts.layoutGroups)
+            if (group->Enabled()) group->SetLayout(node, rect);
+    }
+    for (Node* child : children) {
+        if (!grouped) Adopt(*child, rect);
+        // An inactive subtree is neither drawn nor hit: it is laid out when it comes back.
+        if (child->Owner().ActiveSelf() && !Unchanged(*child, rect)) Visit(*child, rect, groupsAllow);
+    }
 }
 
 void CanvasSystem::LayoutCanvas(Canvas& canvas) {
@@ -211,7 +260,11 @@ void CanvasSystem::LayoutCanvas(Canvas& canvas) {
 
 void CanvasSystem::UpdateLayout() {
     ++m_passes;
-    for (Canvas* canvas : CanvasesInDrawOrder()) LayoutCanvas(*canvas);
+    // Each root canvas is a tree of its own: the order they are laid out in does not matter. By index, as a
+    // canvas may be enabled or disabled by what a layout pass calls.
+    for (size_t i = 0; i < m_canvases.size(); ++i)
+        if (Canvas* canvas = m_canvases[i].get(); canvas && canvas->IsActiveAndEnabled() && canvas->IsRootCanvas())
+            LayoutCanvas(*canvas);
 }
 
 // --- drawing ----------------------------------------------------------------------------------------------

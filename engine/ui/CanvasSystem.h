@@ -72,9 +72,6 @@ private:
     // groupsAllow: the canvas groups above let selectables be used.
     void Visit(Node& node, const Rect& parentRect, bool groupsAllow);
     void VisitChildren(Node& node, const UiParts& parts, const Rect& rect, bool groupsAllow);
-    // Folds a move of the child made outside the layout back into its anchoredPosition.
-    void Adopt(Node& child, const Rect& parentRect);
-    void Place(Node& node, const Rect& parentRect);
 
     Engine& m_engine;
     std::vector<Ref<Canvas>> m_canvases;

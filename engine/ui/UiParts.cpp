@@ -7,22 +7,56 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
 
+#include <typeinfo>
+#include <vector>
+
 namespace engine {
 
 namespace {
 
-UiParts Sort(const SceneObject& object) {
+// What a component type is to the UI, found once per type: most objects are made of a handful of types, and a
+// dynamic_cast that fails walks the type's whole hierarchy, comparing names.
+struct Kinds {
+    bool canvas, mask, fitter, element, group, layout, graphic, selectable;
+};
+
+Kinds KindsOf(Component& component) {
+    struct Known {
+        const std::type_info* type;
+        Kinds kinds;
+    };
+    static std::vector<Known> known;  // the UI is the main thread's
+    const std::type_info& type = typeid(component);
+    // By address: type_info's own == compares names when the addresses differ. A type met under a second
+    // address (two copies of its type_info in a process) just gets a second entry.
+    for (const Known& k : known)
+        if (k.type == &type) return k.kinds;
+    Component* c = &component;
+    const Kinds kinds{dynamic_cast<Canvas*>(c) != nullptr,
+                      dynamic_cast<RectMask*>(c) != nullptr,
+                      dynamic_cast<ContentSizeFitter*>(c) != nullptr,
+                      dynamic_cast<LayoutElement*>(c) != nullptr,
+                      dynamic_cast<CanvasGroup*>(c) != nullptr,
+                      dynamic_cast<LayoutGroup*>(c) != nullptr,
+                      dynamic_cast<Graphic*>(c) != nullptr,
+                      dynamic_cast<Selectable*>(c) != nullptr};
+    known.push_back({&type, kinds});
+    return kinds;
+}
+
+UiParts SortedParts(const SceneObject& object) {
     UiParts parts;
     for (const auto& owned : object.Components()) {
         Component* c = owned.get();
-        if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && !parts.canvas) parts.canvas = canvas;
-        if (auto* mask = dynamic_cast<RectMask*>(c); mask && !parts.mask) parts.mask = mask;
-        if (auto* fitter = dynamic_cast<ContentSizeFitter*>(c); fitter && !parts.fitter) parts.fitter = fitter;
-        if (auto* element = dynamic_cast<LayoutElement*>(c); element && !parts.element) parts.element = element;
-        if (auto* group = dynamic_cast<CanvasGroup*>(c)) parts.groups.push_back(group);
-        if (auto* layout = dynamic_cast<LayoutGroup*>(c)) parts.layoutGroups.push_back(layout);
-        if (auto* graphic = dynamic_cast<Graphic*>(c)) parts.graphics.push_back(graphic);
-        if (auto* selectable = dynamic_cast<Selectable*>(c)) parts.selectables.push_back(selectable);
+        const Kinds kinds = KindsOf(*c);
+        if (kinds.canvas && !parts.canvas) parts.canvas = dynamic_cast<Canvas*>(c);
+        if (kinds.mask && !parts.mask) parts.mask = dynamic_cast<RectMask*>(c);
+        if (kinds.fitter && !parts.fitter) parts.fitter = dynamic_cast<ContentSizeFitter*>(c);
+        if (kinds.element && !parts.element) parts.element = dynamic_cast<LayoutElement*>(c);
+        if (kinds.group) parts.groups.push_back(dynamic_cast<CanvasGroup*>(c));
+        if (kinds.layout) parts.layoutGroups.push_back(dynamic_cast<LayoutGroup*>(c));
+        if (kinds.graphic) parts.graphics.push_back(dynamic_cast<Graphic*>(c));
+        if (kinds.selectable) parts.selectables.push_back(dynamic_cast<Selectable*>(c));
     }
     return parts;
 }
@@ -37,12 +71,10 @@ UiAttachment& UiAttachment::Of(const SceneObject& object) {
     return attachment;
 }
 
-const UiParts& UiAttachment::Parts(const SceneObject& object) {
-    if (!m_sorted || m_componentsRevision != object.ComponentsRevision()) {
-        m_parts = Sort(object);
-        m_sorted = true;
-        m_componentsRevision = object.ComponentsRevision();
-    }
+const UiParts& UiAttachment::Sort(const SceneObject& object) {
+    m_parts = SortedParts(object);
+    m_sorted = true;
+    m_componentsRevision = object.ComponentsRevision();
     return m_parts;
 }
 

@@ -6,6 +6,8 @@
 // object's UI attachment and are sorted again whenever the object's components change (its components
 // revision moved), so adding or removing a component is picked up at once. Whether a component is enabled is
 // not cached: callers check Enabled() themselves.
+#include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
 
 #include <glm/glm.hpp>
@@ -48,14 +50,27 @@ public:
         return static_cast<UiAttachment*>(object.UiAttachment());
     }
 
-    [[nodiscard]] const UiParts& Parts(const SceneObject& object);
+    [[nodiscard]] const UiParts& Parts(const SceneObject& object) {
+        if (m_sorted && m_componentsRevision == object.ComponentsRevision()) return m_parts;
+        return Sort(object);
+    }
 
     // The layout placed the node at `written` (its local x, y) with the anchor reference `reference`.
     bool placed = false;
     glm::vec2 written{0.0f};
     glm::vec2 reference{0.0f};
 
+    // What the canvas layout last placed the node from (its rect data in its parent's rect) and the rect that
+    // gave it: the same again, with the node still at `written`, places the same. Anyone else who places the
+    // node (RectLayout's setters) drops it.
+    bool laidOut = false;
+    RectData laidOutData;
+    Rect laidOutParent;
+    Rect laidOutRect;
+
 private:
+    const UiParts& Sort(const SceneObject& object);
+
     UiParts m_parts;
     bool m_sorted = false;
     unsigned m_componentsRevision = 0;  // the object's revision the parts were sorted at

@@ -4,6 +4,7 @@
 #include "engine/media/Camera.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace engine;
 
@@ -133,6 +134,80 @@ TEST_F(CanvasLayout, MovesMadeByCodeAreKeptAsAnchoredPositions) {
     RectLayout::SetSizeDelta(root.GetNode(), {600, 200});
     Frame();
     EXPECT_NEAR(ScreenCentre(icon.GetNode()).x, 375 + 300 - 55, 1e-3f);
+}
+
+// A leaf placed once is passed over while nothing it is placed from changes; every change of its own rect data,
+// of its parent's rect or of its position must still show at the next frame. Changes are raw edits of the data
+// (no setter places the node at once) and pile up case after case.
+TEST_F(CanvasLayout, AnUnchangedLeafIsPassedOverYetEveryChangeShowsAtTheNextFrame) {
+    SceneObject& panel = Box("Panel", {375, 667}, {400, 400});
+    SceneObject& leaf = Box("Leaf", {0, 0}, {100, 100}, &panel.GetNode());
+    Node& node = leaf.GetNode();
+    Frame(3);
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        glm::vec2 centre;
+        glm::vec2 size;
+    };
+    const Case cases[] = {
+        {"anchored position",
+         [&] {
+             node.Rect().anchoredPosition = {50, 0};
+         },
+         {425, 667},
+         {100, 100}},
+        {"size",
+         [&] {
+             node.Rect().sizeDelta = {60, 100};
+         },
+         {425, 667},
+         {60, 100}},
+        {"pivot",
+         [&] {
+             node.Rect().pivot = {0, 0.5f};
+         },
+         {455, 667},
+         {60, 100}},
+        {"anchors",
+         [&] {
+             node.Rect().anchorMin = node.Rect().anchorMax = {1, 0.5f};
+         },
+         {655, 667},
+         {60, 100}},
+        {"parent's size",
+         [&] {
+             panel.GetNode().Rect().sizeDelta = {600, 400};
+         },
+         {755, 667},
+         {60, 100}},
+        {"moved by code",
+         [&] {
+             const glm::vec3 p = node.LocalPosition();
+             node.SetLocalPosition({p.x - 100, p.y, p.z});
+         },
+         {655, 667},
+         {60, 100}},
+        {"parent moved",
+         [&] {
+             panel.GetNode().Rect().anchoredPosition = {375, 767};
+         },
+         {655, 767},
+         {60, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        Frame();
+        const Rect bounds = RectLayout::ScreenBounds(node);
+        EXPECT_NEAR(bounds.Center().x, c.centre.x, 1e-3f);
+        EXPECT_NEAR(bounds.Center().y, c.centre.y, 1e-3f);
+        EXPECT_NEAR(bounds.width, c.size.x, 1e-3f);
+        EXPECT_NEAR(bounds.height, c.size.y, 1e-3f);
+        Frame(2);  // and it stays there while nothing changes
+        EXPECT_NEAR(RectLayout::ScreenBounds(node).Center().x, c.centre.x, 1e-3f);
+    }
+    EXPECT_FLOAT_EQ(node.RectOrNull()->anchoredPosition.x, -50.0f) << "the move is kept as an anchored position";
 }
 
 TEST_F(CanvasLayout, ObjectsMadeAfterOthersWereDestroyedStartWithNoLayoutRecord) {
