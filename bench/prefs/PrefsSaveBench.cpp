@@ -3,7 +3,8 @@
 // Save() only hands the change to the store's writer thread, which commits it. So the store is measured three
 // ways: the writer's commit of one changed key, timed inside the writer (the figure held against the bare
 // commit); the whole round trip of Save() and Flush(), which adds two thread wake-ups; and Save() alone, all
-// the frame pays while the writer commits in the background (mostly waking the writer).
+// the frame pays while the writer commits in the background (mostly waking the writer), once after a quiet spell
+// and once in a burst of saves, when the writer is pacing its commits and is not woken.
 #include "bench/support/BenchTimes.h"
 #include "engine/prefs/PreferenceStore.h"
 
@@ -42,7 +43,10 @@ void FillLikeTheGame(engine::PreferenceStore& store) {
     store.SetString("MelloLanguageSetting_SAVEKEY", "English");
 }
 
-enum class Measure { WriterCommit, RoundTrip, HandOff };
+enum class Measure { WriterCommit, RoundTrip, HandOff, Burst };
+
+// A burst: the saves of landing coins, every few frames, while the writer paces its commits.
+constexpr int kBurst = 64;
 
 void RunPrefsSaves(benchmark::State& state, Measure measure) {
     const fs::path folder = MakeTempFolder();
@@ -60,6 +64,15 @@ void RunPrefsSaves(benchmark::State& state, Measure measure) {
                 const bool handedOver = store.Save();
                 const auto end = std::chrono::steady_clock::now();
                 if (!handedOver || !store.Flush()) state.SkipWithError("Save failed");
+                state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+                continue;
+            }
+            if (measure == Measure::Burst) {
+                // Only the first save of a burst wakes the writer; the others find it pacing and only queue.
+                const auto start = std::chrono::steady_clock::now();
+                const bool handedOver = store.Save();
+                const auto end = std::chrono::steady_clock::now();
+                if (!handedOver || (money % kBurst == 0 && !store.Flush())) state.SkipWithError("Save failed");
                 state.SetIterationTime(std::chrono::duration<double>(end - start).count());
                 continue;
             }
@@ -85,6 +98,10 @@ void BM_PrefsSaveRoundTrip(benchmark::State& state) {
 
 void BM_PrefsSaveHandOff(benchmark::State& state) {
     RunPrefsSaves(state, Measure::HandOff);
+}
+
+void BM_PrefsSaveInABurst(benchmark::State& state) {
+    RunPrefsSaves(state, Measure::Burst);
 }
 
 void BM_SqliteInsertCommit(benchmark::State& state) {
@@ -141,6 +158,12 @@ BENCHMARK(BM_PrefsSaveHandOff)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsSaveInABurst)
+    ->Iterations(kStoreIterations* kBurst / 4)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteInsertCommit)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -162,5 +185,8 @@ int main(int argc, char** argv) {
             "Save() alone, what the main thread pays (it wakes the writer): %.2f us against the bare commit's %.1f "
             "us\n",
             *handOff, *bare);
+    if (const auto burst = times.Median("BM_PrefsSaveInABurst"))
+        std::printf("Save() in a burst of %d (the writer paces its commits; one wake a burst): %.2f us\n", kBurst,
+                    *burst);
     return 0;
 }
