@@ -54,7 +54,8 @@ Engine::~Engine() {
     while (!m_subsystems.empty()) {
         std::unique_ptr<Subsystem> subsystem = std::move(m_subsystems.back());
         m_subsystems.pop_back();
-        std::erase_if(m_subsystemIndex, [&](const auto& entry) { return entry.second == subsystem.get(); });
+        std::replace(m_subsystemSlots.begin(), m_subsystemSlots.end(), subsystem.get(),
+                     static_cast<Subsystem*>(nullptr));
         Unschedule(subsystem.get());
         subsystem.reset();
     }

@@ -23,11 +23,10 @@
 #include "engine/core/Time.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -53,6 +52,18 @@ public:
     virtual ~Subsystem() = default;
     virtual void Tick(FramePhase phase) = 0;
 };
+
+// Each subsystem type's place in an engine's table, handed out on first use: subsystems are looked up many times
+// a frame (every tween, every Input call), and a lookup by type name hashes the name.
+inline size_t NextSubsystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+template <typename T>
+size_t SubsystemSlot() {
+    static const size_t slot = NextSubsystemSlot();
+    return slot;
+}
 
 class Engine {
 public:
@@ -121,18 +132,19 @@ public:
 
     template <typename T>
     T& GetSubsystem() {
-        const std::type_index key(typeid(T));
-        if (auto it = m_subsystemIndex.find(key); it != m_subsystemIndex.end()) return static_cast<T&>(*it->second);
+        const size_t slot = SubsystemSlot<T>();
+        if (slot < m_subsystemSlots.size() && m_subsystemSlots[slot]) return static_cast<T&>(*m_subsystemSlots[slot]);
         auto owned = std::make_unique<T>(*this);
         T& ref = *owned;
-        m_subsystemIndex.emplace(key, owned.get());
+        if (slot >= m_subsystemSlots.size()) m_subsystemSlots.resize(slot + 1, nullptr);
+        m_subsystemSlots[slot] = owned.get();
         m_subsystems.push_back(std::move(owned));
         return ref;
     }
     template <typename T>
     [[nodiscard]] T* FindSubsystem() const {
-        auto it = m_subsystemIndex.find(std::type_index(typeid(T)));
-        return it == m_subsystemIndex.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = SubsystemSlot<T>();
+        return slot < m_subsystemSlots.size() ? static_cast<T*>(m_subsystemSlots[slot]) : nullptr;
     }
     // Runs the subsystem in a phase, after those scheduled earlier in the same phase.
     void Schedule(FramePhase phase, Subsystem* subsystem);
@@ -191,7 +203,7 @@ private:
     bool m_shuttingDown = false;
 
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
-    std::unordered_map<std::type_index, Subsystem*> m_subsystemIndex;
+    std::vector<Subsystem*> m_subsystemSlots;  // by SubsystemSlot<T>(); null where none was made
     std::array<std::vector<Subsystem*>, static_cast<size_t>(FramePhase::Count)> m_phases;
 };
 
