@@ -780,7 +780,8 @@ TEST_F(PreferenceStoreTest, AKillNineMidBurstLeavesAWholeEarlierStateAndNeverGoe
         EXPECT_TRUE(capture.Texts(engine::LogLevel::Error).empty());
         const int counter = store.GetInt("Counter");
         EXPECT_EQ(store.GetInt("Mirror"), -counter);
-        EXPECT_EQ(store.GetString("Pad"), std::string(200, 'x') + std::to_string(counter));
+        // A child killed before its first commit leaves the state before any save, the empty store: whole too.
+        EXPECT_EQ(store.GetString("Pad"), counter == 0 ? "" : std::string(200, 'x') + std::to_string(counter));
         EXPECT_GE(counter, flushed);
         EXPECT_GE(counter, last);
         EXPECT_TRUE(AsideFiles().empty());
