@@ -109,8 +109,11 @@ const glm::mat4& Node::LocalToWorld() const {
     return m_localToWorld;
 }
 
+// A dirty node's descendants are all dirty already: a node's world matrix is only ever cleaned after its
+// parent's (LocalToWorld asks the parent first), and a node joins a parent dirty (AttachTo). So the walk stops
+// at the first dirty node, and a skeleton posed bone by bone in one frame is walked about once, not once a bone.
 void Node::MarkDirty() {
-    ++m_revision;
+    if (m_worldDirty) return;
     m_worldDirty = true;
     for (Node* child : m_children) child->MarkDirty();
 }
@@ -135,7 +138,6 @@ void Node::SetSiblingIndex(int index) {
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
-    ++m_parent->m_revision;
 }
 
 void Node::SetAsLastSibling() {
@@ -183,7 +185,6 @@ Node* Node::FindDeep(std::string_view name) const {
 
 RectData& Node::Rect() {
     if (!m_rect) m_rect.emplace();
-    ++m_revision;
     return *m_rect;
 }
 
@@ -222,18 +223,18 @@ void Node::SetParent(Node* parent, bool keepWorld) {
 
 void Node::AttachTo(Node* parent, int index) {
     m_parent = parent;
+    // The cached world matrices of this subtree were made under the old parent.
+    MarkDirty();
     if (!parent) return;
     auto& siblings = parent->m_children;
     if (index < 0 || index > static_cast<int>(siblings.size())) index = static_cast<int>(siblings.size());
     siblings.insert(siblings.begin() + index, this);
-    ++parent->m_revision;
 }
 
 void Node::Detach() {
     if (!m_parent) return;
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    ++m_parent->m_revision;
     m_parent = nullptr;
 }
 

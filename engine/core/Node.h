@@ -98,8 +98,6 @@ public:
     [[nodiscard]] bool HasRect() const { return m_rect.has_value(); }
     RectData& Rect();
     [[nodiscard]] const RectData* RectOrNull() const { return m_rect ? &*m_rect : nullptr; }
-    // Bumped on every change of the pose, the rect or the children; layout code compares it.
-    [[nodiscard]] unsigned Revision() const { return m_revision; }
 
 private:
     friend class SceneObject;
@@ -116,8 +114,7 @@ private:
     glm::vec3 m_localScale{1.0f};
     std::optional<RectData> m_rect;
     mutable glm::mat4 m_localToWorld{1.0f};
-    mutable bool m_worldDirty = true;
-    unsigned m_revision = 0;
+    mutable bool m_worldDirty = true;  // m_localToWorld is out of date; then so are all the descendants'
 };
 
 // Degrees to a rotation and back, in the engine's Euler order.
