@@ -49,7 +49,7 @@ void AnimationController::BindAsset() {
     m_state = -1;
     m_time = 0.0f;
     m_fadeFrom = -1;
-    m_setTriggers.clear();
+    m_triggerSet.assign(controller ? controller->triggers.size() : 0, false);
     m_parameters.clear();
     if (controller)
         for (const ControllerParameter& parameter : controller->parameters)
@@ -57,15 +57,35 @@ void AnimationController::BindAsset() {
     const size_t count = controller ? controller->states.size() : 0;
     m_targets.assign(count, {});
     m_targetsResolved.assign(count, false);
-    m_transitionFrom.clear();
-    m_transitionTo.clear();
-    if (controller)
-        for (const ControllerTransition& t : controller->transitions) {
-            m_transitionFrom.push_back(t.from.empty() ? -1 : controller->StateIndex(t.from));
-            m_transitionTo.push_back(controller->StateIndex(t.to));
-        }
+    m_keyCursors.assign(count, {});
+    BindTransitions();
     m_bonesResolved.fill(false);
     m_headAxisKnown = false;
+}
+
+// Names resolved to indices once, so a frame's transition checks compare no strings.
+void AnimationController::BindTransitions() {
+    m_transitionTo.clear();
+    m_transitionTrigger.clear();
+    m_anyStateTransitions.clear();
+    m_stateTransitions.assign(controller ? controller->states.size() : 0, {});
+    if (!controller) return;
+    for (size_t i = 0; i < controller->transitions.size(); ++i) {
+        const ControllerTransition& t = controller->transitions[i];
+        m_transitionTo.push_back(controller->StateIndex(t.to));
+        m_transitionTrigger.push_back(t.trigger.empty() ? kNoTrigger : TriggerIndex(t.trigger));
+        if (t.from.empty())
+            m_anyStateTransitions.push_back(i);
+        else if (const int from = controller->StateIndex(t.from); from >= 0)
+            m_stateTransitions[static_cast<size_t>(from)].push_back(i);
+    }
+}
+
+int AnimationController::TriggerIndex(std::string_view trigger) const {
+    if (!controller) return -1;
+    const auto& triggers = controller->triggers;
+    const auto it = std::find(triggers.begin(), triggers.end(), trigger);
+    return it == triggers.end() ? -1 : static_cast<int>(it - triggers.begin());
 }
 
 int AnimationController::ParameterSlot(std::string_view name, ParameterType type) const {
@@ -122,20 +142,25 @@ float AnimationController::GetFloat(std::string_view name) const {
 }
 
 void AnimationController::SetTrigger(std::string_view trigger) {
-    if (!controller || !controller->HasTrigger(trigger)) {
+    const int i = TriggerIndex(trigger);
+    if (i < 0) {
         Log::Warning("AnimationController on '{}': no trigger named '{}'", Owner().Name(), trigger);
         return;
     }
     BindAsset();
-    if (!IsTriggerSet(trigger)) m_setTriggers.emplace_back(trigger);
+    m_triggerSet[static_cast<size_t>(i)] = true;
 }
 
+// Triggers set under an asset that has since been replaced are dropped at the next update; until then they
+// read as not set.
 void AnimationController::ResetTrigger(std::string_view trigger) {
-    std::erase_if(m_setTriggers, [trigger](const std::string& t) { return t == trigger; });
+    if (const int i = TriggerIndex(trigger); i >= 0 && m_boundAsset == controller.get())
+        m_triggerSet[static_cast<size_t>(i)] = false;
 }
 
 bool AnimationController::IsTriggerSet(std::string_view trigger) const {
-    return std::find(m_setTriggers.begin(), m_setTriggers.end(), trigger) != m_setTriggers.end();
+    const int i = TriggerIndex(trigger);
+    return i >= 0 && m_boundAsset == controller.get() && m_triggerSet[static_cast<size_t>(i)];
 }
 
 const std::string& AnimationController::CurrentStateName(int layer) const {
@@ -265,8 +290,8 @@ void AnimationController::FadeSlots(int stateIndex, std::vector<int>& slots) {
     }
 }
 
+// The exit time and the parameter conditions (the trigger is checked by the caller).
 bool AnimationController::ConditionsHold(const ControllerTransition& transition) const {
-    if (!transition.trigger.empty() && !IsTriggerSet(transition.trigger)) return false;
     if (transition.exitTime && NormalizedTime() < *transition.exitTime) return false;
     for (const TransitionCondition& condition : transition.conditions) {
         const float value = m_parameters[static_cast<size_t>(condition.parameter)];
@@ -299,14 +324,20 @@ bool AnimationController::ConditionsHold(const ControllerTransition& transition)
 // One transition per step: from any state first, then from the current one.
 bool AnimationController::TakeTransition() {
     for (const bool fromAny : {true, false}) {
-        for (size_t i = 0; i < controller->transitions.size(); ++i) {
+        const std::vector<size_t>& candidates =
+            fromAny ? m_anyStateTransitions : m_stateTransitions[static_cast<size_t>(m_state)];
+        for (const size_t i : candidates) {
             const ControllerTransition& t = controller->transitions[i];
-            if (fromAny ? !t.from.empty() : m_transitionFrom[i] != m_state) continue;
             const int target = m_transitionTo[i];
-            // A condition that keeps holding must not restart the state it led to, frame after frame.
-            if (fromAny && t.trigger.empty() && target == m_state) continue;
+            const int trigger = m_transitionTrigger[i];
+            if (trigger == kNoTrigger) {
+                // A condition that keeps holding must not restart the state it led to, frame after frame.
+                if (fromAny && target == m_state) continue;
+            } else if (trigger < 0 || !m_triggerSet[static_cast<size_t>(trigger)]) {
+                continue;  // not set (a trigger the asset does not declare never is)
+            }
             if (!ConditionsHold(t)) continue;
-            if (!t.trigger.empty()) ResetTrigger(t.trigger);
+            if (trigger >= 0) m_triggerSet[static_cast<size_t>(trigger)] = false;
             const float start = t.offset * ClipLength(target);
             if (t.duration > 0.0f)
                 StartFade(target, start, t.duration);
@@ -398,7 +429,7 @@ void AnimationController::SamplePose() {
     if (!state.clip) return;
     m_poseTargets.clear();
     for (const Ref<Node>& ref : Targets(m_state)) m_poseTargets.push_back(ref.get());
-    state.clip->Apply(m_poseTargets, SampleTime(m_state, m_time));
+    state.clip->Apply(m_poseTargets, SampleTime(m_state, m_time), m_keyCursors[static_cast<size_t>(m_state)]);
 }
 
 void AnimationController::SampleFade() {
@@ -411,10 +442,12 @@ void AnimationController::SampleFade() {
         const auto& clip = controller->states[static_cast<size_t>(stateIndex)].clip;
         if (!clip) return;
         const float t = SampleTime(stateIndex, time);
+        std::vector<size_t>& cursors = m_keyCursors[static_cast<size_t>(stateIndex)];
+        cursors.resize(clip->channels.size());
         for (size_t c = 0; c < slots.size() && c < clip->channels.size(); ++c) {
             if (slots[c] < 0) continue;
             const AnimationChannel& channel = clip->channels[c];
-            const glm::vec4 v = AnimationClip::SampleChannel(channel, t);
+            const glm::vec4 v = AnimationClip::SampleChannel(channel, t, cursors[c]);
             NodePose& p = pose[static_cast<size_t>(slots[c])];
             switch (channel.target) {
                 case ChannelTarget::Translation:
@@ -453,14 +486,19 @@ void AnimationController::RunIkPass() {
     for (Hint& hint : m_hints) hint.weight = 0.0f;
     m_lookAtWeight = 0.0f;
 
-    // Listeners may add or remove components while they run.
-    std::vector<Ref<Component>> listeners;
-    for (const auto& c : Owner().Components())
-        if (dynamic_cast<IkListener*>(c.get())) listeners.emplace_back(c.get());
-    for (const Ref<Component>& ref : listeners) {
-        Component* c = ref.get();
+    // The listeners are looked up again whenever the object's components change. Listeners may add or remove
+    // components while they run: the list is walked by index and each entry checked for life.
+    if (!m_ikListenersKnown || m_ikListenersRevision != Owner().ComponentsRevision()) {
+        m_ikListeners.clear();
+        for (const auto& c : Owner().Components())
+            if (auto* listener = dynamic_cast<IkListener*>(c.get())) m_ikListeners.push_back({c.get(), listener});
+        m_ikListenersRevision = Owner().ComponentsRevision();
+        m_ikListenersKnown = true;
+    }
+    for (size_t i = 0; i < m_ikListeners.size(); ++i) {
+        Component* c = m_ikListeners[i].component.get();
         if (!c || !c->IsActiveAndEnabled()) continue;
-        dynamic_cast<IkListener*>(c)->OnAnimatorIk(*this, 0);
+        m_ikListeners[i].listener->OnAnimatorIk(*this, 0);
     }
 
     for (size_t g = 0; g < m_goals.size(); ++g) {
@@ -568,7 +606,7 @@ void AnimationController::OnDisable() {
     m_state = -1;
     m_time = 0.0f;
     m_fadeFrom = -1;
-    m_setTriggers.clear();
+    std::fill(m_triggerSet.begin(), m_triggerSet.end(), false);
     if (controller && m_boundAsset == controller.get())
         for (size_t i = 0; i < m_parameters.size(); ++i) m_parameters[i] = controller->parameters[i].defaultValue;
 }

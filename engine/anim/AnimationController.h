@@ -150,6 +150,8 @@ private:
     // Update without marking the skins: in the animation phase the media system marks every skin after us.
     void Step(float dt);
     void BindAsset();
+    void BindTransitions();
+    [[nodiscard]] int TriggerIndex(std::string_view trigger) const;  // -1: the asset declares no such trigger
     void Enter(int stateIndex, float time);
     void StartFade(int stateIndex, float time, float duration);
     [[nodiscard]] bool TakeTransition();
@@ -168,7 +170,7 @@ private:
     const AnimationControllerAsset* m_boundAsset = nullptr;  // which asset the caches below were made for
     int m_state = -1;
     float m_time = 0.0f;
-    std::vector<std::string> m_setTriggers;
+    std::vector<bool> m_triggerSet;   // parallel to the asset's triggers
     std::vector<float> m_parameters;  // parallel to the asset's parameters
     // The cross-fade: the state faded out of and its clock, -1 when none runs.
     int m_fadeFrom = -1;
@@ -178,17 +180,32 @@ private:
     std::vector<FadeNode> m_fadeNodes;
     std::vector<int> m_fadeFromSlots, m_fadeToSlots;  // per channel of each clip, its index in m_fadeNodes
     std::vector<NodePose> m_fadePoseFrom, m_fadePoseTo;
-    // Per transition of the bound asset, the indices of its source state (-1: any state) and its target.
-    std::vector<int> m_transitionFrom, m_transitionTo;
+    // Per transition of the bound asset, the index of its target state and of its trigger (kNoTrigger: it needs
+    // none; -1: the asset declares no such trigger, so it is never taken).
+    static constexpr int kNoTrigger = -2;
+    std::vector<int> m_transitionTo, m_transitionTrigger;
+    // The transitions to try, in file order: from any state, and per state from that state.
+    std::vector<size_t> m_anyStateTransitions;
+    std::vector<std::vector<size_t>> m_stateTransitions;
     // Reused by SamplePose, so a frame allocates nothing.
     std::vector<Node*> m_poseTargets;
     // Per state, the nodes its clip's channels drive.
     std::vector<std::vector<Ref<Node>>> m_targets;
     std::vector<bool> m_targetsResolved;
+    // Per state, per channel of its clip, where the last sample fell (see AnimationClip::SampleChannel).
+    std::vector<std::vector<size_t>> m_keyCursors;
     mutable std::array<Ref<Node>, static_cast<size_t>(HumanBone::Count)> m_bones;
     mutable std::array<bool, static_cast<size_t>(HumanBone::Count)> m_bonesResolved{};
     std::array<Goal, static_cast<size_t>(IkGoal::Count)> m_goals;
     std::array<Hint, static_cast<size_t>(IkHint::Count)> m_hints;
+    // The components of this object that implement IkListener, as of m_ikListenersRevision of its components.
+    struct IkListenerEntry {
+        Ref<Component> component;
+        IkListener* listener;
+    };
+    std::vector<IkListenerEntry> m_ikListeners;
+    unsigned m_ikListenersRevision = 0;
+    bool m_ikListenersKnown = false;
     glm::vec3 m_lookAtPosition{0.0f};
     float m_lookAtWeight = 0.0f;
     float m_lookAtHeadWeight = 1.0f;

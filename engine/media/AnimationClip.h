@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +38,16 @@ public:
 
     // A channel's value at `time` (clamped to its keys): a vec3 in xyz, or a quaternion (x, y, z, w).
     [[nodiscard]] static glm::vec4 SampleChannel(const AnimationChannel& channel, float time);
+    // The same, where `cursor` remembers which keys the last call used, so a clip played forward finds its keys
+    // without a search. Any value is safe to pass: it is only checked as a first guess.
+    [[nodiscard]] static glm::vec4 SampleChannel(const AnimationChannel& channel, float time, size_t& cursor);
 
     // The nodes of each channel under `root`, in channel order (nullptr where none matches).
     [[nodiscard]] std::vector<Node*> ResolveTargets(Node& root) const;
     // Poses the given targets (from ResolveTargets) at `time`, clamped to [0, Length()].
     void Apply(const std::vector<Node*>& targets, float time) const;
+    // The same with a cursor per channel (see SampleChannel), for a caller that samples the clip every frame.
+    void Apply(const std::vector<Node*>& targets, float time, std::vector<size_t>& cursors) const;
     // ResolveTargets and Apply in one.
     void Sample(Node& root, float time) const;
 

@@ -130,6 +130,20 @@ TEST_F(IkTest, WithoutAListenerTheGoalsLapse) {
     EXPECT_LT(glm::length(handNode->Position() - posed), 1e-5f);
 }
 
+// The controller remembers which components listen; one added or removed between frames is followed.
+TEST_F(IkTest, AListenerAddedOrRemovedLaterIsFollowed) {
+    engine.Step(1.0f / 60.0f);
+    SceneObject& figure = puller->Owner();
+    engine.DestroyImmediate(puller);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(animator->GetIkPositionWeight(IkGoal::LeftHand), 0.0f);
+    auto& late = figure.AddComponent<HandPuller>();
+    late.goal = {0.5f, 2.2f, 0.3f};
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(late.calls, 1);
+    EXPECT_LT(glm::length(handNode->Position() - late.goal), 1e-3f);
+}
+
 TEST(TwoBoneIk, AWeightBlendsFromTheCurrentPose) {
     Engine engine;
     SceneObject& a = engine.CreateObject("A");
