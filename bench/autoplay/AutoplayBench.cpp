@@ -2,6 +2,9 @@
 // game only has to think, so the day should run far faster than a player lives
 // it; with the renderer (the encore executable, headless) the measure is
 // memory: the peak resident set of the process over the day.
+//
+// `bench_autoplay --one-day` plays a single day without the renderer and prints
+// its times, nothing else: the run to put under a profiler.
 #include "../support/BenchTimes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -101,6 +104,14 @@ std::optional<double> PeakMemoryOfHeadlessDay() {
 
 int main(int argc, char** argv) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    // One day without the renderer and nothing else, for a profiler (valgrind --tool=callgrind ...).
+    if (argc == 2 && std::string(argv[1]) == "--one-day") {
+        double simulated = 0.0;
+        double wall = 0.0;
+        const bool done = PlayOneDay(simulated, wall);
+        std::printf("day_simulated_s=%.1f day_wall_s=%.3f%s\n", simulated, wall, done ? "" : " (not finished)");
+        return done ? 0 : 1;
+    }
     bench::TimesReporter times;
     if (!bench::RunAll(argc, argv, times)) return 1;
 
