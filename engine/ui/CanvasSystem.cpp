@@ -144,21 +144,44 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// Folds a move of the child made outside the layout (a tween, a drag) back into its anchoredPosition.
-void Adopt(Node& child, const Rect& parentRect) {
+// The rect data and the parent rect are those the canvas last placed the node from.
+bool SameInputs(const UiAttachment& placement, const RectData& rect, const Rect& parentRect) {
+    return placement.laidOut && SameBits(placement.laidOutData, rect) && SameBits(placement.laidOutParent, parentRect);
+}
+
+// A leaf with nothing that must look at it every pass (a content fitter, a selectable's tint): placed as before,
+// it would be visited for nothing.
+bool PlainLeaf(const Node& node, UiAttachment& placement) {
+    if (!node.Children().empty()) return false;
+    const UiParts& parts = placement.Parts(node.Owner());
+    return !parts.fitter && parts.selectables.empty();
+}
+
+// Folds a move of the child made outside the layout (a tween, a drag) back into its anchoredPosition. True when
+// the child then stands as the canvas last placed it and is a plain leaf: nothing left to do for it this pass.
+bool Adopt(Node& child, const Rect& parentRect) {
     const RectData* rect = child.RectOrNull();
-    if (!rect) return;
+    if (!rect) return false;
     const glm::vec2 local(child.LocalPosition());
-    glm::vec2 anchored = rect->anchoredPosition;
-    if (const UiAttachment* placement = Placement(child)) {
-        if (local == placement->written) return;
-        anchored = local - placement->reference;
-    } else {
+    UiAttachment* placement = UiAttachment::Find(child.Owner());
+    if (!placement || !placement->placed) {
         // Never placed: a node at its parent's origin is where it was made; elsewhere, someone put it there.
-        if (local == glm::vec2(0.0f)) return;
-        anchored = local - RectLayout::AnchorReference(*rect, parentRect);
+        if (local == glm::vec2(0.0f)) return false;
+        const glm::vec2 anchored = local - RectLayout::AnchorReference(*rect, parentRect);
+        if (anchored != rect->anchoredPosition) child.Rect().anchoredPosition = anchored;
+        return false;
     }
+    if (local == placement->written)
+        return child.Children().empty() && SameInputs(*placement, *rect, parentRect) && PlainLeaf(child, *placement);
+    const bool sameInputs = SameInputs(*placement, *rect, parentRect);
+    const glm::vec2 anchored = local - placement->reference;
     if (anchored != rect->anchoredPosition) child.Rect().anchoredPosition = anchored;
+    if (!sameInputs) return false;
+    // Only moved, from the same rect in the same parent rect: the node already stands where its new anchored
+    // position puts it, so it counts as placed there.
+    placement->written = local;
+    placement->laidOutData.anchoredPosition = anchored;
+    return PlainLeaf(child, *placement);
 }
 
 // A content size fitter sizes its node to what its content asks for.
@@ -177,18 +200,15 @@ void Fit(Node& node, const ContentSizeFitter& fitter, const Rect& parentRect) {
 // Most nodes stay put frame after frame: the same rect in the same parent rect, with the node where the layout
 // put it, places the same again.
 bool PlacedAsBefore(const Node& node, const UiAttachment& placement, const Rect& parentRect) {
-    return placement.laidOut && glm::vec2(node.LocalPosition()) == placement.written &&
-           SameBits(placement.laidOutData, *node.RectOrNull()) && SameBits(placement.laidOutParent, parentRect);
+    return glm::vec2(node.LocalPosition()) == placement.written &&
+           SameInputs(placement, *node.RectOrNull(), parentRect);
 }
 
-// A leaf placed as before, with nothing that must look at it every pass (a content fitter, a selectable's
-// tint), would be visited for nothing.
-bool Unchanged(const Node& leaf, const Rect& parentRect) {
-    if (!leaf.Children().empty() || !leaf.HasRect()) return false;
+// A plain leaf placed as before (a layout group may just have moved it).
+bool Unchanged(Node& leaf, const Rect& parentRect) {
+    if (!leaf.HasRect()) return false;
     UiAttachment* placement = UiAttachment::Find(leaf.Owner());
-    if (!placement || !PlacedAsBefore(leaf, *placement, parentRect)) return false;
-    const UiParts& parts = placement->Parts(leaf.Owner());
-    return !parts.fitter && parts.selectables.empty();
+    return placement && PlacedAsBefore(leaf, *placement, parentRect) && PlainLeaf(leaf, *placement);
 }
 
 // Puts the node where its anchors say in its parent's rect and returns the node's own rect.
@@ -246,9 +266,9 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
             if (group->Enabled()) group->SetLayout(node, rect);
     }
     for (Node* child : children) {
-        if (!grouped) Adopt(*child, rect);
+        const bool settled = grouped ? Unchanged(*child, rect) : Adopt(*child, rect);
         // An inactive subtree is neither drawn nor hit: it is laid out when it comes back.
-        if (child->Owner().ActiveSelf() && !Unchanged(*child, rect)) Visit(*child, rect, groupsAllow);
+        if (child->Owner().ActiveSelf() && !settled) Visit(*child, rect, groupsAllow);
     }
 }
 
