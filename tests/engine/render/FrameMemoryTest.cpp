@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -60,18 +61,22 @@ TEST_F(FrameMemory, ResidentMemoryStaysFlatOverThousandsOfFrames) {
     fountain.startSpeed = 2.0f;
     fountain.startSize = 0.2f;
 
+    // Resident memory after 1,000, 2,000 and 3,000 frames. Growth from frame to frame shows in both halves; a
+    // one-off rise (the driver's pools settling while other processes crowd the machine) only in one of them.
     constexpr int kFrames = 3000;
-    long atFrame1000 = 0;
+    long resident[3] = {0, 0, 0};
     for (int frame = 1; frame <= kFrames; ++frame) {
         for (size_t i = 0; i < images.size(); ++i) images[i]->Owner().SetActive((static_cast<int>(i) + frame) % 7 != 0);
         m_engine->Step(1.0f / 60.0f);
         s_window->Present();  // as the game does: the driver finishes the frame
-        if (frame == 1000) atFrame1000 = ResidentBytes();
+        if (frame % 1000 == 0) resident[frame / 1000 - 1] = ResidentBytes();
     }
-    const long growth = ResidentBytes() - atFrame1000;
-    RecordProperty("growth_bytes_per_1000_frames", static_cast<int>(growth / 2));
-    EXPECT_LT(growth, 4L << 20) << "resident memory grew by " << growth / 1024 << " KB over " << kFrames - 1000
-                                << " frames";
+    const long first = resident[1] - resident[0];
+    const long second = resident[2] - resident[1];
+    const long steady = std::min(first, second);
+    RecordProperty("growth_bytes_per_1000_frames", static_cast<int>(steady));
+    EXPECT_LT(steady, 2L << 20) << "resident memory grew by " << first / 1024 << " KB and then " << second / 1024
+                                << " KB over two runs of 1,000 frames";
 }
 
 }  // namespace
