@@ -20,9 +20,13 @@ class SceneObject;
 class Component;
 
 // What the engine knows of a component's concrete type: how to copy it.
+struct ComponentType;
 struct ComponentOps {
     std::type_index type;
     Component* (*clone)(const Component& source);
+    // The type's registry entry once a copy looked it up (entries stay for good), so copies do not hash the
+    // type's name again.
+    mutable const ComponentType* registered = nullptr;
 };
 
 class Component : public Object {
@@ -75,6 +79,7 @@ private:
     bool m_created = false;          // OnCreate was delivered
     bool m_enableDelivered = false;  // OnEnable was delivered without a matching OnDisable
     bool m_started = false;
+    bool m_awaitingStart = false;   // the start pass found it not ready and keeps it at the front of its list
     bool m_wantsUpdate = true;      // cleared when the base OnUpdate runs: the type does not override it
     bool m_wantsLateUpdate = true;  // likewise for OnLateUpdate
     size_t m_updateSlot = 0;        // index in the engine's update list

@@ -47,7 +47,9 @@ const ComponentType* ComponentRegistry::Find(std::type_index type) {
 }
 
 void ComponentRegistry::RemapReferences(Component& copy, const CloneMap& map) {
-    const ComponentType* type = Find(copy.Ops().type);
+    const ComponentOps& ops = copy.Ops();
+    if (!ops.registered) ops.registered = Find(ops.type);
+    const ComponentType* type = ops.registered;
     if (!type) return;
     for (const auto& field : type->fields)
         if (field.remap) field.remap(copy, map);

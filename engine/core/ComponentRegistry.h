@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,24 +28,23 @@ class SceneReader;  // engine/resources: resolves references and assets while a 
 class CloneMap {
 public:
     void Add(const Object* source, Object* copy) {
-        m_objects[source] = copy;
-        m_byLife[source->Life().get()] = {source, copy};
+        m_objects.Add(source, copy);
+        m_byLife.Clear();
     }
     // The source and copy of the object whose life token this is (handles know their target's token).
     [[nodiscard]] std::pair<const Object*, Object*> FindByLife(const LifeToken* life) const {
-        auto it = m_byLife.find(life);
-        return it == m_byLife.end() ? std::pair<const Object*, Object*>{nullptr, nullptr} : it->second;
+        if (m_byLife.Size() != m_objects.Size()) {
+            m_byLife.Clear();
+            m_objects.ForEach([&](const Object* source, Object* copy) {
+                m_byLife.Add(source->Life().get(), {source, copy});
+            });
+        }
+        return m_byLife.Find(life, {nullptr, nullptr});
     }
-    void AddNode(const Node* source, Node* copy) { m_nodes[source] = copy; }
+    void AddNode(const Node* source, Node* copy) { m_nodes.Add(source, copy); }
 
-    [[nodiscard]] Object* Find(const Object* source) const {
-        auto it = m_objects.find(source);
-        return it == m_objects.end() ? nullptr : it->second;
-    }
-    [[nodiscard]] Node* FindNode(const Node* source) const {
-        auto it = m_nodes.find(source);
-        return it == m_nodes.end() ? nullptr : it->second;
-    }
+    [[nodiscard]] Object* Find(const Object* source) const { return m_objects.Find(source, nullptr); }
+    [[nodiscard]] Node* FindNode(const Node* source) const { return m_nodes.Find(source, nullptr); }
 
     // A reference into the copied hierarchy now names the copy; anything else is left as it is.
     template <typename T>
@@ -62,9 +62,50 @@ public:
     }
 
 private:
-    std::unordered_map<const Object*, Object*> m_objects;
-    std::unordered_map<const Node*, Node*> m_nodes;
-    std::unordered_map<const LifeToken*, std::pair<const Object*, Object*>> m_byLife;
+    // Pairs in the order they were added. A small copy (a coin: one object and its image) is searched in that
+    // order; a larger one is sorted by key on its first lookup.
+    template <typename Key, typename Value>
+    class Table {
+    public:
+        void Add(Key key, Value value) {
+            m_sorted = m_sorted && (m_entries.empty() || !std::less<Key>()(key, m_entries.back().first));
+            m_entries.emplace_back(key, value);
+        }
+        void Clear() {
+            m_entries.clear();
+            m_sorted = true;
+        }
+        [[nodiscard]] size_t Size() const { return m_entries.size(); }
+        template <typename Fn>
+        void ForEach(Fn fn) const {
+            for (const auto& [key, value] : m_entries) fn(key, value);
+        }
+        [[nodiscard]] Value Find(Key key, Value none) const {
+            // A key added twice names its latest value.
+            if (m_entries.size() <= kLinear) {
+                for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+                    if (it->first == key) return it->second;
+                return none;
+            }
+            const auto byKey = [](const Entry& a, const Entry& b) { return std::less<Key>()(a.first, b.first); };
+            if (!m_sorted) {
+                std::stable_sort(m_entries.begin(), m_entries.end(), byKey);
+                m_sorted = true;
+            }
+            auto it = std::upper_bound(m_entries.begin(), m_entries.end(), Entry{key, none}, byKey);
+            return it != m_entries.begin() && (--it)->first == key ? it->second : none;
+        }
+
+    private:
+        using Entry = std::pair<Key, Value>;
+        static constexpr size_t kLinear = 8;
+        mutable std::vector<Entry> m_entries;
+        mutable bool m_sorted = true;
+    };
+
+    Table<const Object*, Object*> m_objects;
+    Table<const Node*, Node*> m_nodes;
+    mutable Table<const LifeToken*, std::pair<const Object*, Object*>> m_byLife;  // made from m_objects when asked
 };
 
 struct FieldInfo {

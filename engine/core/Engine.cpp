@@ -38,6 +38,27 @@ private:
     detail::RefWatch* m_previous;
 };
 
+// Handles to a few objects or components, kept on the stack while there are at most four (the usual case:
+// a hook walk over one object's components, the objects of a small tree being destroyed).
+template <typename T>
+class Handles {
+public:
+    void Add(T* target) {
+        if (m_size < m_inline.size())
+            m_inline[m_size] = Ref<T>(target);
+        else
+            m_more.emplace_back(target);
+        ++m_size;
+    }
+    [[nodiscard]] size_t Size() const { return m_size; }
+    Ref<T>& operator[](size_t i) { return i < m_inline.size() ? m_inline[i] : m_more[i - m_inline.size()]; }
+
+private:
+    std::array<Ref<T>, 4> m_inline;
+    std::vector<Ref<T>> m_more;
+    size_t m_size = 0;
+};
+
 }  // namespace
 
 Engine::Engine() {
@@ -146,24 +167,23 @@ void Engine::Track(Component& component) {
 void Engine::Vacate(UpdateList& list, size_t slot, const Component& component) {
     if (slot < list.slots.size() && list.slots[slot] == &component) {
         list.slots[slot] = nullptr;
-        list.dirty = true;
+        ++list.holes;
     }
 }
 
-void Engine::Squeeze(UpdateList& list, bool (*keep)(const Component&), size_t Component::*slotOf) {
-    if (!list.dirty) return;
-    list.dirty = false;
-    std::erase_if(list.slots, [keep](Component* c) { return !c || !keep(*c); });
+void Engine::Squeeze(UpdateList& list, size_t Component::*slotOf) {
+    if (list.holes == 0 || list.holes * 8 < list.slots.size()) return;
+    list.holes = 0;
+    std::erase(list.slots, nullptr);
     for (size_t i = 0; i < list.slots.size(); ++i) list.slots[i]->*slotOf = i;
 }
 
 void Engine::DeliverActivation(SceneObject& object, bool nowActive) {
     Ref<SceneObject> guard(&object);
     // A hook may remove components (or add them, which delivers their own hooks), so walk a snapshot.
-    std::vector<Ref<Component>> components;
-    components.reserve(object.m_components.size());
-    for (const auto& c : object.m_components) components.emplace_back(c.get());
-    for (size_t i = 0; i < components.size() && guard; ++i) {
+    Handles<Component> components;
+    for (const auto& c : object.m_components) components.Add(c.get());
+    for (size_t i = 0; i < components.Size() && guard; ++i) {
         Ref<Component> c = components[i];
         if (!c) continue;
         // A hook turned the object back the other way; that change delivered its own hooks.
@@ -184,7 +204,10 @@ void Engine::DeliverActivation(SceneObject& object, bool nowActive) {
 void Engine::DeliverEnable(Component& component) {
     if (component.m_enableDelivered) return;
     component.m_enableDelivered = true;
-    if (!component.m_started) m_startDue = true;
+    if (!component.m_started) {
+        m_startDue = true;
+        if (component.m_awaitingStart) m_waitingWoke = true;
+    }
     component.OnEnable();
 }
 
@@ -200,30 +223,38 @@ void Engine::BeginBatch() {
 
 void Engine::EndBatch() {
     if (m_batchDepth == 0 || --m_batchDepth > 0) return;
-    auto objects = std::move(m_batchObjects);
-    m_batchObjects.clear();
+    std::vector<Ref<SceneObject>> objects;
+    objects.swap(m_batchObjects);
     for (auto& object : objects)
         if (object && object->m_activeInHierarchy) DeliverActivation(*object, true);
+    // The list's storage serves the next batch.
+    objects.clear();
+    if (m_batchObjects.empty()) m_batchObjects.swap(objects);
 }
 
 void Engine::RunStartPass() {
     if (!m_startDue) return;
     m_startDue = false;
-    auto pending = std::move(m_pendingStart);
-    m_pendingStart.clear();
-    // Those not ready yet keep their places at the front, moved down over the started ones.
-    size_t waiting = 0;
-    for (size_t i = 0; i < pending.size(); ++i) {
+    std::vector<Ref<Component>> pending;
+    pending.swap(m_pendingStart);
+    // Those not ready yet keep their places at the front, moved down over the started ones. Those left
+    // waiting by the last pass are still not ready unless one of them was enabled or destroyed since.
+    size_t waiting = m_waitingWoke ? 0 : std::min(m_startWaiting, pending.size());
+    m_waitingWoke = false;
+    for (size_t i = waiting; i < pending.size(); ++i) {
         Component* c = pending[i].get();
         if (!c || c->m_started) continue;
         if (!c->m_created || !c->IsActiveAndEnabled()) {
+            c->m_awaitingStart = true;
             if (waiting != i) pending[waiting] = std::move(pending[i]);
             ++waiting;
             continue;
         }
+        c->m_awaitingStart = false;
         c->m_started = true;
         c->OnStart();
     }
+    m_startWaiting = waiting;
     pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(waiting), pending.end());
     // Components made during the pass wait for the next frame, behind those still waiting.
     std::move(m_pendingStart.begin(), m_pendingStart.end(), std::back_inserter(pending));
@@ -240,10 +271,10 @@ void Engine::RunUpdatePass(bool late) {
         if (!c || !c->m_started || !c->m_enableDelivered) continue;
         if (late) {
             c->OnLateUpdate();
-            if (list.slots[i] == c && !c->m_wantsLateUpdate) list.dirty = true;
+            if (list.slots[i] == c && !c->m_wantsLateUpdate) Vacate(list, i, *c);
         } else {
             c->OnUpdate();
-            if (list.slots[i] == c && !c->m_wantsUpdate) list.dirty = true;
+            if (list.slots[i] == c && !c->m_wantsUpdate) Vacate(list, i, *c);
         }
     }
 }
@@ -255,7 +286,7 @@ void Engine::Destroy(SceneObject* object) {
         return;
     }
     object->Life()->destroyPending = true;
-    m_destroyQueue.emplace_back(object);
+    m_destroyQueue.push_back(Doomed{Ref<Object>(object), true});
 }
 
 void Engine::Destroy(Component* component) {
@@ -265,7 +296,7 @@ void Engine::Destroy(Component* component) {
         return;
     }
     component->Life()->destroyPending = true;
-    m_destroyQueue.emplace_back(component);
+    m_destroyQueue.push_back(Doomed{Ref<Object>(component), false});
 }
 
 void Engine::DestroyImmediate(SceneObject* object) {
@@ -282,41 +313,48 @@ void Engine::DestroyImmediate(Component* component) {
 void Engine::FlushDestroyQueue() {
     // OnDestroy may destroy more; keep going until the queue is empty.
     while (!m_destroyQueue.empty()) {
-        auto queue = std::move(m_destroyQueue);
-        m_destroyQueue.clear();
-        for (auto& ref : queue) {
-            Object* target = ref.get();
+        std::vector<Doomed> queue;
+        queue.swap(m_destroyQueue);
+        for (auto& doomed : queue) {
+            Object* target = doomed.target.get();
             if (!target) continue;
-            if (auto* object = dynamic_cast<SceneObject*>(target))
-                DestroyTree(*object);
-            else if (auto* component = dynamic_cast<Component*>(target))
-                DestroyComponentNow(*component);
+            if (doomed.object)
+                DestroyTree(*static_cast<SceneObject*>(target));
+            else
+                DestroyComponentNow(*static_cast<Component*>(target));
         }
+        // The queue's storage serves the next frame.
+        queue.clear();
+        if (m_destroyQueue.empty()) m_destroyQueue.swap(queue);
     }
-    Squeeze(
-        m_updates, [](const Component& c) { return c.m_wantsUpdate; }, &Component::m_updateSlot);
-    Squeeze(
-        m_lateUpdates, [](const Component& c) { return c.m_wantsLateUpdate; }, &Component::m_lateUpdateSlot);
+    Squeeze(m_updates, &Component::m_updateSlot);
+    Squeeze(m_lateUpdates, &Component::m_lateUpdateSlot);
 }
 
 void Engine::DestroyTree(SceneObject& root) {
     if (root.Life()->destroying) return;  // a hook of the tree being torn down asked again
-    std::vector<Ref<SceneObject>> tree;
+    Handles<SceneObject> tree;
     auto collect = [&](auto&& self, SceneObject& object) -> void {
-        tree.emplace_back(&object);
+        tree.Add(&object);
         object.Life()->destroyPending = true;
         object.Life()->destroying = true;
-        for (auto& c : object.m_components) c->Life()->destroying = true;
+        for (auto& c : object.m_components) {
+            c->Life()->destroying = true;
+            // Its entry in the start list goes at the next pass.
+            if (c->m_awaitingStart) m_waitingWoke = true;
+        }
         for (Node* child : object.m_node.Children()) self(self, child->Owner());
     };
     collect(collect, root);
 
-    for (auto& object : tree) {
+    for (size_t i = 0; i < tree.Size(); ++i) {
+        SceneObject* object = tree[i].get();
         if (!object || !object->m_activeInHierarchy) continue;
         object->m_activeInHierarchy = false;
         DeliverActivation(*object, false);
     }
-    for (auto& object : tree) {
+    for (size_t i = 0; i < tree.Size(); ++i) {
+        SceneObject* object = tree[i].get();
         if (!object) continue;
         for (size_t i = 0; i < object->m_components.size(); ++i) {
             Component& c = *object->m_components[i];
@@ -325,7 +363,8 @@ void Engine::DestroyTree(SceneObject& root) {
             if (c.m_created) c.OnDestroy();
         }
     }
-    for (auto& object : tree) {
+    for (size_t i = 0; i < tree.Size(); ++i) {
+        SceneObject* object = tree[i].get();
         if (!object) continue;
         for (auto& c : object->m_components) {
             componentDestroyed.Invoke(*c);
@@ -345,6 +384,7 @@ void Engine::DestroyComponentNow(Component& component) {
     Ref<Component> guard(&component);
     component.Life()->destroyPending = true;
     component.Life()->destroying = true;
+    if (component.m_awaitingStart) m_waitingWoke = true;
     DeliverDisable(component);
     if (guard && component.m_created) {
         componentDeactivated.Invoke(component);
@@ -362,9 +402,7 @@ void Engine::DestroyComponentNow(Component& component) {
 
 SceneObject& Engine::Instantiate(const SceneObject& source, Node* parent, bool keepWorld) {
     BeginBatch();
-    CloneWatch watch;
-    CloneMap map;
-    SceneObject& copy = CloneTree(source, parent, map, nullptr);
+    SceneObject& copy = CloneInto(source, parent);
     if (keepWorld) {
         copy.m_node.SetPosition(source.GetNode().Position());
         copy.m_node.SetRotation(source.GetNode().Rotation());
@@ -375,9 +413,17 @@ SceneObject& Engine::Instantiate(const SceneObject& source, Node* parent, bool k
                                             parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                                             parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
     }
+    EndBatch();
+    return copy;
+}
+
+SceneObject& Engine::CloneInto(const SceneObject& source, Node* parent) {
+    // The watch ends with the copy, before any hook runs.
+    CloneWatch watch;
+    CloneMap map;
+    SceneObject& copy = CloneTree(source, parent, map, nullptr);
     RemapTree(copy, map);
     watch.PointIntoCopy(map);
-    EndBatch();
     return copy;
 }
 

@@ -176,27 +176,38 @@ private:
     SceneObject& CloneTree(const SceneObject& source, Node* parent, CloneMap& map, const Node* copyRoot,
                            SceneObject* into = nullptr);
     static void RemapTree(SceneObject& copy, const CloneMap& map);
+    // CloneTree and RemapTree with the handle watch around them.
+    SceneObject& CloneInto(const SceneObject& source, Node* parent);
     void RunPhase(FramePhase phase);
 
     std::vector<SceneObject*> m_roots;
     size_t m_objectCount = 0;
-    // Components in creation order that may override a per-frame hook. Destroyed ones leave a null slot;
-    // slots are squeezed out at the end of a frame where something changed, with the components whose type
-    // turned out not to override the hook.
+    // Components in creation order that may override a per-frame hook. Destroyed ones, and those whose type
+    // turned out not to override the hook, leave a null slot; the holes are squeezed out at the end of a frame
+    // once they make up an eighth of the list, so a frame that destroys one object does not move every slot.
     struct UpdateList {
         std::vector<Component*> slots;
-        bool dirty = false;
+        size_t holes = 0;
     };
-    void Vacate(UpdateList& list, size_t slot, const Component& component);
-    static void Squeeze(UpdateList& list, bool (*keep)(const Component&), size_t Component::*slotOf);
+    static void Vacate(UpdateList& list, size_t slot, const Component& component);
+    static void Squeeze(UpdateList& list, size_t Component::*slotOf);
 
     UpdateList m_updates;
     UpdateList m_lateUpdates;
+    // Components waiting for OnStart, in creation order. The first m_startWaiting of them were not ready at the
+    // last pass; none of those can be ready before it is enabled or destroyed (m_waitingWoke), so until then
+    // the pass begins behind them.
     std::vector<Ref<Component>> m_pendingStart;
+    size_t m_startWaiting = 0;
+    bool m_waitingWoke = false;
     // Something may have become ready to start since the last start pass (a component was added or enabled):
-    // without it the pass has nothing to do and skips its walk over the components still waiting.
+    // without it the pass has nothing to do.
     bool m_startDue = false;
-    std::vector<Ref<Object>> m_destroyQueue;
+    struct Doomed {
+        Ref<Object> target;
+        bool object;  // a scene object; otherwise a component
+    };
+    std::vector<Doomed> m_destroyQueue;
     int m_batchDepth = 0;
     std::vector<Ref<SceneObject>> m_batchObjects;
     bool m_inFrame = false;

@@ -23,7 +23,7 @@ Tween& Tween::SetEase(Ease ease) {
     return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> onComplete) {
+Tween& Tween::OnComplete(InlineFunction<void()> onComplete) {
     TweenRecord* r = Record();
     if (Running(r)) {
         r->Callbacks().onComplete = std::move(onComplete);
@@ -34,7 +34,7 @@ Tween& Tween::OnComplete(std::function<void()> onComplete) {
     return *this;
 }
 
-Tween& Tween::OnUpdate(std::function<void()> onUpdate) {
+Tween& Tween::OnUpdate(InlineFunction<void()> onUpdate) {
     if (TweenRecord* r = Record(); Running(r)) r->Callbacks().onUpdate = std::move(onUpdate);
     return *this;
 }

@@ -6,6 +6,7 @@
 // A handle stays safe to use after its tween ended (options are then ignored) and after the engine that ran
 // it is gone. A default-constructed handle names no tween.
 #include "engine/tween/Ease.h"
+#include "engine/tween/InlineFunction.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,9 +28,9 @@ public:
     Tween& SetEase(Ease ease);
     // Called once after the last step, when the end value has been applied. Replaces an earlier one.
     // On a zero-length tween, which ended inside the call that made it, it is called at once.
-    Tween& OnComplete(std::function<void()> onComplete);
+    Tween& OnComplete(InlineFunction<void()> onComplete);
     // Called after every step that changed the value, the last one included. Replaces an earlier one.
-    Tween& OnUpdate(std::function<void()> onUpdate);
+    Tween& OnUpdate(InlineFunction<void()> onUpdate);
     // Advance with real time instead of game time (Time::timeScale then has no effect on it).
     Tween& SetUpdate(bool ignoreTimeScale);
     Tween& IgnoreTimeScale() { return SetUpdate(true); }

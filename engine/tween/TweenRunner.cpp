@@ -107,13 +107,13 @@ void TweenRunner::Tick(FramePhase) {
             if (record.life && !record.life->alive) {
                 // The target is gone: stop without a word and without callbacks.
                 record.state = TweenRecord::State::Ended;
-                m_needsCompact = true;
+                m_needsRelease = true;
                 continue;
             }
             Advance(record, record.ignoreTimeScale ? unscaled : scaled);
         }
     }
-    Compact();
+    ReleaseEnded();
 }
 
 void TweenRunner::Advance(TweenRecord& r, float dt) {
@@ -237,7 +237,7 @@ void TweenRunner::ApplyEnd(TweenRecord& r) {
 void TweenRunner::Finish(TweenRecord& r, TweenRecord::State state) {
     ApplyEnd(r);
     r.state = state;
-    m_needsCompact = true;
+    m_needsRelease = true;
     // The callbacks stay allocated until the next compaction: one of them may be running further up the stack
     // (a tween killed with complete from its own OnUpdate). The record may move once they run; it is not
     // touched again.
@@ -252,7 +252,7 @@ void TweenRunner::Kill(TweenRecord& record, bool complete) {
     if (record.state != TweenRecord::State::Running) return;
     if (!complete || (record.life && !record.life->alive)) {
         record.state = TweenRecord::State::Ended;
-        m_needsCompact = true;
+        m_needsRelease = true;
         return;
     }
     DeferAdds defer(*this);
@@ -299,20 +299,29 @@ void TweenRunner::MergeIncoming() {
     m_incoming.clear();
 }
 
-void TweenRunner::Compact() {
-    if (!m_needsCompact || m_deferDepth > 0) return;
-    m_needsCompact = false;
+void TweenRunner::ReleaseEnded() {
+    if (!m_needsRelease || m_deferDepth > 0) return;
+    m_needsRelease = false;
+    // Ended tweens give back their slots and callbacks now; their records stay where they are (a tween ending
+    // does not move every younger one) until they make up a quarter of the array.
+    for (TweenRecord& record : m_records) {
+        if (record.state != TweenRecord::State::Ended && record.state != TweenRecord::State::EndedAtStart) continue;
+        m_slots[record.slot] = Slot{};
+        m_freeSlots.push_back(record.slot);
+        record.state = TweenRecord::State::Released;
+        record.callbacks.reset();
+        record.life.reset();
+        ++m_released;
+    }
+    if (m_released * 4 < m_records.size()) return;
+    m_released = 0;
     size_t write = 0;
     for (size_t read = 0; read < m_records.size(); ++read) {
         TweenRecord& record = m_records[read];
-        if (record.state == TweenRecord::State::Running) {
-            if (write != read) m_records[write] = std::move(record);
-            m_slots[m_records[write].slot].index = static_cast<std::uint32_t>(write);
-            ++write;
-        } else {
-            m_slots[record.slot] = Slot{};
-            m_freeSlots.push_back(record.slot);
-        }
+        if (record.state == TweenRecord::State::Released) continue;
+        if (write != read) m_records[write] = std::move(record);
+        m_slots[m_records[write].slot].index = static_cast<std::uint32_t>(write);
+        ++write;
     }
     m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(write), m_records.end());
 }

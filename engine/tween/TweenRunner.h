@@ -5,6 +5,7 @@
 // value the younger one writes last. A tween made during a frame takes its first step in the next frame: a
 // delayed call of 0.5 s made before the first frame fires on frame 30 at 1/60 s a frame.
 #include "engine/core/Engine.h"
+#include "engine/tween/InlineFunction.h"
 #include "engine/tween/Tween.h"
 
 #include <glm/glm.hpp>
@@ -28,16 +29,18 @@ enum class TweenKind : std::uint8_t {
 };
 
 // What only some tweens have; kept out of the array so the per-frame walk stays small.
+// The two called on every step come first.
 struct TweenCallbacks {
-    std::function<void(float)> setValue;  // Float and Value
-    std::function<float()> getValue;      // Float: reads the start value
-    std::function<void()> action;         // Delay
-    std::function<void()> onUpdate;
-    std::function<void()> onComplete;
+    InlineFunction<void(float)> setValue;  // Float and Value
+    InlineFunction<void()> onUpdate;
+    InlineFunction<float()> getValue;  // Float: reads the start value
+    InlineFunction<void()> action;     // Delay
+    InlineFunction<void()> onComplete;
 };
 
 struct TweenRecord {
-    enum class State : std::uint8_t { Running, Ended, EndedAtStart };
+    // Released: ended, its slot given back and what it held let go; it waits in the array to be squeezed out.
+    enum class State : std::uint8_t { Running, Ended, EndedAtStart, Released };
 
     Node* node = nullptr;                       // the moved node of node kinds
     std::shared_ptr<LifeToken> life;            // the target's life; none for tweens without a target
@@ -104,7 +107,7 @@ private:
     template <typename Match>
     int KillMatching(Match match, bool complete);
     void MergeIncoming();
-    void Compact();
+    void ReleaseEnded();
 
     Engine& m_engine;
     std::vector<TweenRecord> m_records;
@@ -112,7 +115,8 @@ private:
     std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_freeSlots;
     int m_deferDepth = 0;
-    bool m_needsCompact = false;
+    bool m_needsRelease = false;  // some record ended and is not released yet
+    size_t m_released = 0;        // released records still in m_records
 };
 
 }  // namespace engine

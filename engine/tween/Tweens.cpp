@@ -46,7 +46,7 @@ Tween Tweens::RotateLocal(Node& node, const glm::vec3& localEulerDegrees, float 
     return Runner().Start(OnNode(node, TweenKind::LocalRotation, glm::vec4(to.x, to.y, to.z, to.w), duration));
 }
 
-Tween Tweens::FloatOf(Component& target, std::function<float()> getter, std::function<void(float)> setter, float to,
+Tween Tweens::FloatOf(Component& target, InlineFunction<float()> getter, InlineFunction<void(float)> setter, float to,
                       float duration) {
     TweenRecord record;
     record.kind = TweenKind::Float;
@@ -60,17 +60,20 @@ Tween Tweens::FloatOf(Component& target, std::function<float()> getter, std::fun
     return Runner().Start(std::move(record));
 }
 
-Tween Tweens::Value(float from, float to, float duration, std::function<void(float)> onValue) {
+Tween Tweens::Value(float from, float to, float duration, InlineFunction<void(float)> onValue) {
     TweenRecord record;
     record.kind = TweenKind::Value;
     record.from.x = from;
     record.to.x = to;
     record.duration = duration;
-    record.Callbacks().setValue = onValue ? std::move(onValue) : [](float) {};
+    if (onValue)
+        record.Callbacks().setValue = std::move(onValue);
+    else
+        record.Callbacks().setValue = [](float) {};
     return Runner().Start(std::move(record));
 }
 
-Tween Tweens::DelayedCall(float delay, std::function<void()> action) {
+Tween Tweens::DelayedCall(float delay, InlineFunction<void()> action) {
     TweenRecord record;
     record.kind = TweenKind::Delay;
     record.duration = delay;

@@ -74,13 +74,13 @@ struct Tweens {
         return Float(
             target, [](T& t) { return t.Alpha(); }, [](T& t, float a) { t.SetAlpha(a); }, alpha, duration);
     }
-    static Tween FloatOf(Component& target, std::function<float()> getter, std::function<void(float)> setter, float to,
-                         float duration);
+    static Tween FloatOf(Component& target, InlineFunction<float()> getter, InlineFunction<void(float)> setter,
+                         float to, float duration);
 
     // A float from `from` to `to`, handed to onValue on every step.
-    static Tween Value(float from, float to, float duration, std::function<void(float)> onValue);
+    static Tween Value(float from, float to, float duration, InlineFunction<void(float)> onValue);
     // Calls `action` once `delay` seconds have passed: on the first frame at or after that time.
-    static Tween DelayedCall(float delay, std::function<void()> action);
+    static Tween DelayedCall(float delay, InlineFunction<void()> action);
 
     // Stops every tween of this object (on its node or on any of its components) where it stands; with
     // complete, each first jumps to its end and calls OnComplete. Returns how many were stopped.

@@ -41,32 +41,38 @@ public:
 
 TEST(Instantiate, CopiesPointIntoThemselvesAndKeepOutsideReferences) {
     RegisterPointer();
-    Engine engine;
-    SceneObject& outside = engine.CreateObject("outside");
-    SceneObject& original = engine.CreateObject("original");
-    SceneObject& leaf = engine.CreateObject("leaf", &original.GetNode());
-    auto& rootPointer = original.AddComponent<Pointer>();
-    auto& leafPointer = leaf.AddComponent<Pointer>();
-    rootPointer.target = &leaf;
-    rootPointer.targetNode = &leaf.GetNode();
-    rootPointer.peer = &leafPointer;  // forward reference: the leaf is copied after the root
-    rootPointer.outside = &outside;
-    rootPointer.value = 7;
-    leafPointer.peer = &rootPointer;
+    // A copy of two objects looks its parts up one by one; one of a dozen or more sorts them first.
+    for (const int fillers : {0, 12}) {
+        SCOPED_TRACE(fillers);
+        Engine engine;
+        SceneObject& outside = engine.CreateObject("outside");
+        SceneObject& original = engine.CreateObject("original");
+        for (int i = 0; i < fillers; ++i)
+            engine.CreateObject("filler", &original.GetNode()).AddComponent<Pointer>().outside = &outside;
+        SceneObject& leaf = engine.CreateObject("leaf", &original.GetNode());
+        auto& rootPointer = original.AddComponent<Pointer>();
+        auto& leafPointer = leaf.AddComponent<Pointer>();
+        rootPointer.target = &leaf;
+        rootPointer.targetNode = &leaf.GetNode();
+        rootPointer.peer = &leafPointer;  // forward reference: the leaf is copied after the root
+        rootPointer.outside = &outside;
+        rootPointer.value = 7;
+        leafPointer.peer = &rootPointer;
 
-    SceneObject& first = engine.Instantiate(original);
-    SceneObject& second = engine.Instantiate(original);
-    for (SceneObject* copy : {&first, &second}) {
-        auto* p = copy->GetComponent<Pointer>();
-        SceneObject* copiedLeaf = &copy->GetNode().Find("leaf")->Owner();
-        EXPECT_EQ(p->target.get(), copiedLeaf);
-        EXPECT_EQ(p->targetNode.get(), &copiedLeaf->GetNode());
-        EXPECT_EQ(p->peer.get(), copiedLeaf->GetComponent<Pointer>());
-        EXPECT_EQ(copiedLeaf->GetComponent<Pointer>()->peer.get(), p);
-        EXPECT_EQ(p->outside.get(), &outside);
-        EXPECT_EQ(p->value, 7);
+        SceneObject& first = engine.Instantiate(original);
+        SceneObject& second = engine.Instantiate(original);
+        for (SceneObject* copy : {&first, &second}) {
+            auto* p = copy->GetComponent<Pointer>();
+            SceneObject* copiedLeaf = &copy->GetNode().Find("leaf")->Owner();
+            EXPECT_EQ(p->target.get(), copiedLeaf);
+            EXPECT_EQ(p->targetNode.get(), &copiedLeaf->GetNode());
+            EXPECT_EQ(p->peer.get(), copiedLeaf->GetComponent<Pointer>());
+            EXPECT_EQ(copiedLeaf->GetComponent<Pointer>()->peer.get(), p);
+            EXPECT_EQ(p->outside.get(), &outside);
+            EXPECT_EQ(p->value, 7);
+        }
+        EXPECT_NE(first.GetComponent<Pointer>()->target.get(), second.GetComponent<Pointer>()->target.get());
     }
-    EXPECT_NE(first.GetComponent<Pointer>()->target.get(), second.GetComponent<Pointer>()->target.get());
 }
 
 TEST(Instantiate, PrototypesRunNoHooksAndCopiesDo) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace engine;
@@ -302,6 +303,46 @@ TEST_F(TweenTest, DelayLoopsAndHandlesAfterTheEnd) {
     copy.SetEase(Ease::OutBack).SetDelay(1.0f).OnComplete([&completed] { ++completed; }).Kill(true);
     Steps(60);
     EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, EndedTweensLetGoOfTheirCallbacksAndTheirHandlesOfLaterTweens) {
+    // Many short flights that end while many more still fly, as the show's coins do.
+    for (int i = 0; i < 150; ++i) Tweens::MoveLocal(engine.CreateObject("flying"), {3, 0, 0}, 10.0f);
+    auto held = std::make_shared<int>(0);
+    struct Large {
+        std::shared_ptr<int> held;
+        char padding[64] = {};
+    };
+    std::vector<Tween> ended;
+    for (int i = 0; i < 40; ++i) {
+        SceneObject& coin = engine.CreateObject("coin");
+        // Small callbacks stay in the record's block, large ones are kept on the heap; both are let go.
+        if (i % 2)
+            ended.push_back(Tweens::MoveLocal(coin, {1, 0, 0}, 0.1f).OnComplete([held] { ++*held; }));
+        else
+            ended.push_back(
+                Tweens::MoveLocal(coin, {1, 0, 0}, 0.1f).OnComplete([large = Large{held}] { ++*large.held; }));
+    }
+    Steps(7);
+    EXPECT_EQ(*held, 40);
+    EXPECT_EQ(held.use_count(), 1) << "the ended tweens still hold what their callbacks captured";
+
+    // New tweens take the ended ones' places; the old handles name none of them.
+    std::vector<Tween> fresh;
+    for (int i = 0; i < 40; ++i) fresh.push_back(Tweens::MoveLocal(engine.CreateObject("coin"), {2, 0, 0}, 0.5f));
+    const Tween older = Tweens::MoveLocal(node, {5, 0, 0}, 1.0f);
+    const Tween younger = Tweens::MoveLocal(node, {-5, 0, 0}, 1.0f);
+    for (Tween& handle : ended) {
+        EXPECT_FALSE(handle.IsActive());
+        handle.Kill();
+    }
+    EXPECT_TRUE(std::all_of(fresh.begin(), fresh.end(), [](const Tween& t) { return t.IsActive(); }));
+    EXPECT_EQ(Running(), 192u);
+    // Two tweens of one node made in the same frame step in creation order: the younger writes last.
+    Steps(60);
+    EXPECT_FALSE(older.IsActive());
+    EXPECT_FALSE(younger.IsActive());
+    EXPECT_EQ(node.LocalPosition().x, -5.0f);
 }
 
 TEST(TweenHandleTest, StaysSafeAfterItsEngineIsGone) {
