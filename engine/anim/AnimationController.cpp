@@ -44,8 +44,8 @@ AnimationController::AnimationController(const AnimationController& other)
     : Component(other), controller(other.controller), ikPass(other.ikPass), m_speed(other.m_speed) {}
 
 void AnimationController::BindAsset() {
-    if (controller.get() == m_boundAsset) return;
-    m_boundAsset = controller.get();
+    if (controller == m_boundAsset) return;
+    m_boundAsset = controller;
     m_state = -1;
     m_time = 0.0f;
     m_fadeFrom = -1;
@@ -128,17 +128,17 @@ float ParameterValue(const AnimationControllerAsset& asset, bool bound, const st
 
 bool AnimationController::GetBool(std::string_view name) const {
     const int i = ParameterSlot(name, ParameterType::Bool);
-    return i >= 0 && ParameterValue(*controller, m_boundAsset == controller.get(), m_parameters, i) != 0.0f;
+    return i >= 0 && ParameterValue(*controller, m_boundAsset == controller, m_parameters, i) != 0.0f;
 }
 
 int AnimationController::GetInteger(std::string_view name) const {
     const int i = ParameterSlot(name, ParameterType::Int);
-    return i < 0 ? 0 : static_cast<int>(ParameterValue(*controller, m_boundAsset == controller.get(), m_parameters, i));
+    return i < 0 ? 0 : static_cast<int>(ParameterValue(*controller, m_boundAsset == controller, m_parameters, i));
 }
 
 float AnimationController::GetFloat(std::string_view name) const {
     const int i = ParameterSlot(name, ParameterType::Float);
-    return i < 0 ? 0.0f : ParameterValue(*controller, m_boundAsset == controller.get(), m_parameters, i);
+    return i < 0 ? 0.0f : ParameterValue(*controller, m_boundAsset == controller, m_parameters, i);
 }
 
 void AnimationController::SetTrigger(std::string_view trigger) {
@@ -154,18 +154,18 @@ void AnimationController::SetTrigger(std::string_view trigger) {
 // Triggers set under an asset that has since been replaced are dropped at the next update; until then they
 // read as not set.
 void AnimationController::ResetTrigger(std::string_view trigger) {
-    if (const int i = TriggerIndex(trigger); i >= 0 && m_boundAsset == controller.get())
+    if (const int i = TriggerIndex(trigger); i >= 0 && m_boundAsset == controller)
         m_triggerSet[static_cast<size_t>(i)] = false;
 }
 
 bool AnimationController::IsTriggerSet(std::string_view trigger) const {
     const int i = TriggerIndex(trigger);
-    return i >= 0 && m_boundAsset == controller.get() && m_triggerSet[static_cast<size_t>(i)];
+    return i >= 0 && m_boundAsset == controller && m_triggerSet[static_cast<size_t>(i)];
 }
 
 const std::string& AnimationController::CurrentStateName(int layer) const {
     if (layer != 0 || !controller || controller->states.empty()) return kNoState;
-    if (m_boundAsset == controller.get() && m_state >= 0) return controller->states[static_cast<size_t>(m_state)].name;
+    if (m_boundAsset == controller && m_state >= 0) return controller->states[static_cast<size_t>(m_state)].name;
     return controller->defaultState;
 }
 
@@ -180,17 +180,17 @@ float AnimationController::ClipLength(int stateIndex) const {
 }
 
 float AnimationController::StateTime(int layer) const {
-    return layer == 0 && m_boundAsset == controller.get() && m_state >= 0 ? m_time : 0.0f;
+    return layer == 0 && m_boundAsset == controller && m_state >= 0 ? m_time : 0.0f;
 }
 
 float AnimationController::NormalizedTime(int layer) const {
-    if (layer != 0 || m_boundAsset != controller.get() || m_state < 0) return 0.0f;
+    if (layer != 0 || m_boundAsset != controller || m_state < 0) return 0.0f;
     const float length = ClipLength(m_state);
     return length > 0.0f ? m_time / length : 1.0f;
 }
 
 bool AnimationController::IsInTransition(int layer) const {
-    return layer == 0 && m_boundAsset == controller.get() && m_fadeFrom >= 0;
+    return layer == 0 && m_boundAsset == controller && m_fadeFrom >= 0;
 }
 
 void AnimationController::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -583,10 +583,10 @@ float AnimationController::GetIkRotationWeight(IkGoal goal) const {
 Node* AnimationController::GetBoneTransform(HumanBone bone) const {
     const auto i = static_cast<size_t>(bone);
     if (!controller || i >= m_bones.size()) return nullptr;
-    if (m_boundAsset != controller.get()) m_bonesResolved.fill(false);
+    if (m_boundAsset != controller) m_bonesResolved.fill(false);
     if (m_bonesResolved[i] && m_bones[i]) return m_bones[i].get();
     m_bones[i] = nullptr;
-    m_bonesResolved[i] = m_boundAsset == controller.get();
+    m_bonesResolved[i] = m_boundAsset == controller;
     auto it = controller->humanBones.find(bone);
     if (it == controller->humanBones.end()) return nullptr;
     Node& self = GetNode();
@@ -607,7 +607,7 @@ void AnimationController::OnDisable() {
     m_time = 0.0f;
     m_fadeFrom = -1;
     std::fill(m_triggerSet.begin(), m_triggerSet.end(), false);
-    if (controller && m_boundAsset == controller.get())
+    if (controller && m_boundAsset == controller)
         for (size_t i = 0; i < m_parameters.size(); ++i) m_parameters[i] = controller->parameters[i].defaultValue;
 }
 

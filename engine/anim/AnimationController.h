@@ -167,7 +167,8 @@ private:
     [[nodiscard]] float ClipLength(int stateIndex) const;
 
     float m_speed = 1.0f;
-    const AnimationControllerAsset* m_boundAsset = nullptr;  // which asset the caches below were made for
+    // Which asset the caches below were made for, held so that no other asset can take its address meanwhile.
+    std::shared_ptr<const AnimationControllerAsset> m_boundAsset;
     int m_state = -1;
     float m_time = 0.0f;
     std::vector<bool> m_triggerSet;   // parallel to the asset's triggers
