@@ -42,6 +42,12 @@ public:
         return m_byLife.Find(life, {nullptr, nullptr});
     }
     void AddNode(const Node* source, Node* copy) { m_nodes.Add(source, copy); }
+    // Forgets every pair and keeps the storage.
+    void Clear() {
+        m_objects.Clear();
+        m_nodes.Clear();
+        m_byLife.Clear();
+    }
 
     [[nodiscard]] Object* Find(const Object* source) const { return m_objects.Find(source, nullptr); }
     [[nodiscard]] Node* FindNode(const Node* source) const { return m_nodes.Find(source, nullptr); }

@@ -23,6 +23,7 @@ public:
     // the copy, as a registered one would. The copy has the source's dynamic type, so the part sits at the same
     // offset from the object.
     void PointIntoCopy(const CloneMap& map) {
+        if (m_watch.noted.empty()) return;
         auto noted = std::move(m_watch.noted);
         m_watch.noted.clear();
         for (auto& [handle, entry] : noted) {
@@ -420,10 +421,14 @@ SceneObject& Engine::Instantiate(const SceneObject& source, Node* parent, bool k
 SceneObject& Engine::CloneInto(const SceneObject& source, Node* parent) {
     // The watch ends with the copy, before any hook runs.
     CloneWatch watch;
-    CloneMap map;
+    // The map's storage is kept from the last copy (a copy made from inside this one makes its own).
+    CloneMap map = std::move(m_spareCloneMap);
+    map.Clear();
     SceneObject& copy = CloneTree(source, parent, map, nullptr);
     RemapTree(copy, map);
     watch.PointIntoCopy(map);
+    map.Clear();
+    m_spareCloneMap = std::move(map);
     return copy;
 }
 

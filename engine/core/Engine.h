@@ -210,6 +210,7 @@ private:
     std::vector<Doomed> m_destroyQueue;
     int m_batchDepth = 0;
     std::vector<Ref<SceneObject>> m_batchObjects;
+    CloneMap m_spareCloneMap;  // emptied, its storage ready for the next Instantiate
     bool m_inFrame = false;
     bool m_shuttingDown = false;
 

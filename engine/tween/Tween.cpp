@@ -35,7 +35,10 @@ Tween& Tween::OnComplete(InlineFunction<void()> onComplete) {
 }
 
 Tween& Tween::OnUpdate(InlineFunction<void()> onUpdate) {
-    if (TweenRecord* r = Record(); Running(r)) r->Callbacks().onUpdate = std::move(onUpdate);
+    if (TweenRecord* r = Record(); Running(r)) {
+        r->hasOnUpdate = static_cast<bool>(onUpdate);
+        r->Callbacks().onUpdate = std::move(onUpdate);
+    }
     return *this;
 }
 

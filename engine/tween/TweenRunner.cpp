@@ -20,6 +20,12 @@ glm::vec4 FromQuat(const glm::quat& q) {
     return glm::vec4(q.x, q.y, q.z, q.w);
 }
 
+// What each kind reads at its start and writes on a step and at its end; free functions so they inline into
+// the step.
+void Capture(TweenRecord& record);
+void Apply(TweenRecord& record, float eased);
+void ApplyEnd(TweenRecord& record);
+
 }  // namespace
 
 TweenCallbacks& TweenRecord::Callbacks() {
@@ -107,7 +113,7 @@ void TweenRunner::Tick(FramePhase) {
             if (record.life && !record.life->alive) {
                 // The target is gone: stop without a word and without callbacks.
                 record.state = TweenRecord::State::Ended;
-                m_needsRelease = true;
+                m_ended.push_back(record.slot);
                 continue;
             }
             Advance(record, record.ignoreTimeScale ? unscaled : scaled);
@@ -139,10 +145,12 @@ void TweenRunner::Advance(TweenRecord& r, float dt) {
     if (r.loopType == LoopType::Yoyo && (r.loop & 1)) progress = 1.0f - progress;
     Apply(r, r.curve ? r.curve(progress) : progress);
     // Apply may have run a setter that killed this tween.
-    if (r.callbacks && r.callbacks->onUpdate && r.state == TweenRecord::State::Running) r.callbacks->onUpdate();
+    if (r.hasOnUpdate && r.state == TweenRecord::State::Running) r.callbacks->onUpdate();
 }
 
-void TweenRunner::Capture(TweenRecord& r) {
+namespace {
+
+void Capture(TweenRecord& r) {
     r.started = true;
     switch (r.kind) {
         case TweenKind::Position:
@@ -173,7 +181,7 @@ void TweenRunner::Capture(TweenRecord& r) {
     }
 }
 
-void TweenRunner::Apply(TweenRecord& r, float eased) {
+void Apply(TweenRecord& r, float eased) {
     switch (r.kind) {
         case TweenKind::Position:
             r.node->SetPosition(glm::vec3(r.from) + (glm::vec3(r.to) - glm::vec3(r.from)) * eased);
@@ -202,7 +210,7 @@ void TweenRunner::Apply(TweenRecord& r, float eased) {
     }
 }
 
-void TweenRunner::ApplyEnd(TweenRecord& r) {
+void ApplyEnd(TweenRecord& r) {
     // A yoyo with an even number of loops comes home to where it started.
     const bool backHome = r.loopType == LoopType::Yoyo && r.loops > 0 && r.loops % 2 == 0 && r.duration > 0.0f;
     const glm::vec4& end = backHome ? r.from : r.to;
@@ -234,13 +242,15 @@ void TweenRunner::ApplyEnd(TweenRecord& r) {
     }
 }
 
+}  // namespace
+
 void TweenRunner::Finish(TweenRecord& r, TweenRecord::State state) {
     ApplyEnd(r);
     r.state = state;
-    m_needsRelease = true;
-    // The callbacks stay allocated until the next compaction: one of them may be running further up the stack
-    // (a tween killed with complete from its own OnUpdate). The record may move once they run; it is not
-    // touched again.
+    m_ended.push_back(r.slot);
+    // The callbacks stay allocated until the record is released after the frame's tween step: one of them may be
+    // running further up the stack (a tween killed with complete from its own OnUpdate). The record may move
+    // once they run; it is not touched again.
     TweenCallbacks* callbacks = r.callbacks.get();
     if (!callbacks) return;
     if (callbacks->onUpdate && r.kind != TweenKind::Delay) callbacks->onUpdate();
@@ -252,7 +262,7 @@ void TweenRunner::Kill(TweenRecord& record, bool complete) {
     if (record.state != TweenRecord::State::Running) return;
     if (!complete || (record.life && !record.life->alive)) {
         record.state = TweenRecord::State::Ended;
-        m_needsRelease = true;
+        m_ended.push_back(record.slot);
         return;
     }
     DeferAdds defer(*this);
@@ -300,19 +310,19 @@ void TweenRunner::MergeIncoming() {
 }
 
 void TweenRunner::ReleaseEnded() {
-    if (!m_needsRelease || m_deferDepth > 0) return;
-    m_needsRelease = false;
+    if (m_ended.empty() || m_deferDepth > 0) return;
     // Ended tweens give back their slots and callbacks now; their records stay where they are (a tween ending
     // does not move every younger one) until they make up a quarter of the array.
-    for (TweenRecord& record : m_records) {
-        if (record.state != TweenRecord::State::Ended && record.state != TweenRecord::State::EndedAtStart) continue;
-        m_slots[record.slot] = Slot{};
-        m_freeSlots.push_back(record.slot);
+    for (const std::uint32_t slot : m_ended) {
+        TweenRecord& record = m_records[m_slots[slot].index];
+        m_slots[slot] = Slot{};
+        m_freeSlots.push_back(slot);
         record.state = TweenRecord::State::Released;
         record.callbacks.reset();
         record.life.reset();
         ++m_released;
     }
+    m_ended.clear();
     if (m_released * 4 < m_records.size()) return;
     m_released = 0;
     size_t write = 0;

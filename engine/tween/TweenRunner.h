@@ -61,7 +61,8 @@ struct TweenRecord {
     LoopType loopType = LoopType::Restart;
     State state = State::Running;
     bool ignoreTimeScale = false;
-    bool started = false;  // the start value has been read
+    bool started = false;      // the start value has been read
+    bool hasOnUpdate = false;  // callbacks->onUpdate is set (a step need not look at the callbacks otherwise)
 
     TweenCallbacks& Callbacks();
 };
@@ -100,9 +101,6 @@ private:
     class DeferAdds;
 
     void Advance(TweenRecord& record, float dt);
-    void Capture(TweenRecord& record);
-    void Apply(TweenRecord& record, float eased);
-    void ApplyEnd(TweenRecord& record);
     void Finish(TweenRecord& record, TweenRecord::State state);
     template <typename Match>
     int KillMatching(Match match, bool complete);
@@ -115,8 +113,8 @@ private:
     std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_freeSlots;
     int m_deferDepth = 0;
-    bool m_needsRelease = false;  // some record ended and is not released yet
-    size_t m_released = 0;        // released records still in m_records
+    std::vector<std::uint32_t> m_ended;  // slots of the records that ended and are not released yet
+    size_t m_released = 0;               // released records still in m_records
 };
 
 }  // namespace engine
