@@ -31,6 +31,34 @@ float Camera::Aspect() const {
     return pixels.width > 0.0f && pixels.height > 0.0f ? pixels.width / pixels.height : 1.0f;
 }
 
+namespace {
+
+// How many times taller than designed the view is on this aspect: 1 on the design aspect and wider (or with no
+// design aspect), designAspect / aspect on a narrower viewport. A viewport within a hair of the design aspect
+// counts as it, so the round-off of an aspect written in a scene file leaves the design screen untouched.
+float NarrowScreenStretch(float designAspect, float aspect) {
+    if (!(designAspect > 0.0f) || !std::isfinite(designAspect) || !(aspect > 0.0f)) return 1.0f;
+    const float stretch = designAspect / aspect;
+    return stretch > 1.0f + 1e-5f ? stretch : 1.0f;
+}
+
+float ClampedFov(float degrees) {
+    return std::clamp(degrees, 1e-3f, 179.0f);
+}
+
+}  // namespace
+
+float Camera::VerticalFieldOfView() const {
+    const float fov = ClampedFov(fieldOfView);
+    const float stretch = NarrowScreenStretch(designAspect, Aspect());
+    if (stretch == 1.0f) return fov;
+    return ClampedFov(glm::degrees(2.0f * std::atan(std::tan(glm::radians(fov) * 0.5f) * stretch)));
+}
+
+float Camera::OrthographicHalfHeight() const {
+    return orthographicSize * NarrowScreenStretch(designAspect, Aspect());
+}
+
 glm::mat4 Camera::ViewMatrix() const {
     const Node& node = GetNode();
     const glm::mat4 cameraToWorld = glm::translate(glm::mat4(1.0f), node.Position()) * glm::mat4_cast(node.Rotation());
@@ -43,11 +71,10 @@ glm::mat4 Camera::ProjectionMatrix() const {
     const float nearPlane = std::max(nearClipPlane, 1e-5f);
     const float farPlane = std::max(farClipPlane, nearPlane + 1e-4f);
     if (orthographic) {
-        const float h = orthographicSize;
+        const float h = OrthographicHalfHeight();
         return glm::ortho(-h * aspect, h * aspect, -h, h, nearPlane, farPlane);
     }
-    const float fov = std::clamp(fieldOfView, 1e-3f, 179.0f);
-    return glm::perspective(glm::radians(fov), aspect, nearPlane, farPlane);
+    return glm::perspective(glm::radians(VerticalFieldOfView()), aspect, nearPlane, farPlane);
 }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
@@ -64,9 +91,10 @@ glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
     const float aspect = Aspect();
     glm::vec3 eye;
     if (orthographic) {
-        eye = {ndc.x * orthographicSize * aspect, ndc.y * orthographicSize, -distance};
+        const float h = OrthographicHalfHeight();
+        eye = {ndc.x * h * aspect, ndc.y * h, -distance};
     } else {
-        const float tanHalf = std::tan(glm::radians(std::clamp(fieldOfView, 1e-3f, 179.0f)) * 0.5f);
+        const float tanHalf = std::tan(glm::radians(VerticalFieldOfView()) * 0.5f);
         eye = {ndc.x * distance * tanHalf * aspect, ndc.y * distance * tanHalf, -distance};
     }
     return glm::vec3(glm::inverse(ViewMatrix()) * glm::vec4(eye, 1.0f));

@@ -22,13 +22,17 @@ enum class CameraClearFlags { SolidColor, Depth, Nothing };
 
 class Camera : public Component {
 public:
-    // Vertical field of view in degrees (perspective).
+    // Vertical field of view in degrees (perspective), as framed for designAspect.
     float fieldOfView = 60.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     bool orthographic = false;
-    // Half the viewport's height in world units (orthographic).
+    // Half the viewport's height in world units (orthographic), as framed for designAspect.
     float orthographicSize = 5.0f;
+    // Width over height the view is framed for (0: none). On a narrower viewport the camera keeps the
+    // horizontal view of this aspect and shows more above and below instead, so a tall phone sees what the
+    // design screen sees; on this aspect and on wider viewports the view is fieldOfView / orthographicSize.
+    float designAspect = 0.0f;
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     // Draw order: lower depth first.
@@ -48,6 +52,11 @@ public:
     [[nodiscard]] int PixelHeight() const { return static_cast<int>(PixelRect().height); }
     // Width over height of the viewport in pixels.
     [[nodiscard]] float Aspect() const;
+    // The vertical field of view in degrees the camera projects with: fieldOfView, widened on a viewport
+    // narrower than designAspect so the horizontal view stays the design one.
+    [[nodiscard]] float VerticalFieldOfView() const;
+    // Half the view's height in world units the camera projects with (orthographic), widened the same way.
+    [[nodiscard]] float OrthographicHalfHeight() const;
 
     // World to GL eye space (looks down -Z), from the node's position and rotation (scale is ignored).
     [[nodiscard]] glm::mat4 ViewMatrix() const;

@@ -20,7 +20,8 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
 
-    // To station BaseNum over pMoveTime seconds (0: at once), with a 60 degree field of view.
+    // To station BaseNum over pMoveTime seconds (0: at once), with a 60 degree field of view (as framed for the
+    // camera's design aspect: a taller screen widens it so the sides of the view stay the same).
     void SetCamera(int BaseNum, float pMoveTime = 0);
     // To the origin and zero rotation of the camera's current parent.
     void MoveCameraToRoot(float pMoveTime);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace engine;
 using testing_support::ExpectNear;
 
@@ -117,4 +120,74 @@ TEST_F(CameraTest, LightsFollowTheirObjectsActiveFlag) {
     ExpectNear(Light::ActiveLights()[0]->Direction(), {0.0f, -1.0f, 0.0f}, 1e-5f);
     sun.SetActive(false);
     EXPECT_TRUE(Light::ActiveLights().empty());
+}
+
+// A camera framed for a 750 x 1334 screen keeps that horizontal view on a taller phone: a point on the edge of
+// the design view lands on the edge of the screen, and the view widens vertically instead. On the design aspect
+// and on wider screens the view is exactly the one set.
+TEST_F(CameraTest, ADesignAspectKeepsTheHorizontalViewOnNarrowerScreens) {
+    const float designAspect = 750.0f / 1334.0f;
+    camera->designAspect = designAspect;
+    const Node& node = camera->GetNode();
+    const float distance = 10.0f;
+    const glm::vec3 ahead = node.Position() + node.Forward() * distance;
+    // The right edge of the 60 degree view on the design screen, and its top edge.
+    const float halfWidth = distance * std::tan(glm::radians(30.0f)) * designAspect;
+    const float halfHeight = distance * std::tan(glm::radians(30.0f));
+    const glm::vec3 rightEdge = ahead + node.Right() * halfWidth;
+    const glm::vec3 topEdge = ahead + node.Up() * halfHeight;
+
+    struct Case {
+        int width, height;
+        bool narrower;
+    };
+    for (const Case& c : {Case{750, 1334, false}, Case{1080, 2340, true}, Case{1125, 2436, true}, Case{540, 960, false},
+                          Case{1334, 750, false}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Platform::SetScreenSize(c.width, c.height);
+        const float aspect = float(c.width) / float(c.height);
+        for (bool ortho : {false, true}) {
+            SCOPED_TRACE(ortho ? "orthographic" : "perspective");
+            camera->orthographic = ortho;
+            camera->orthographicSize = halfHeight;
+            if (!c.narrower) {
+                // Untouched: the same projection as a camera with no design aspect.
+                const glm::mat4 framed = camera->ProjectionMatrix();
+                camera->designAspect = 0.0f;
+                const glm::mat4 plain = camera->ProjectionMatrix();
+                camera->designAspect = designAspect;
+                EXPECT_TRUE(framed == plain);
+                EXPECT_EQ(camera->VerticalFieldOfView(), 60.0f);
+                EXPECT_NEAR(camera->WorldToViewportPoint(topEdge).y, 1.0f, 1e-4f);
+                continue;
+            }
+            const glm::vec3 onScreen = camera->WorldToScreenPoint(rightEdge);
+            EXPECT_NEAR(onScreen.x, float(c.width), 0.05f);
+            EXPECT_NEAR(onScreen.y, float(c.height) / 2.0f, 0.05f);
+            // The design view's top edge is now inside the screen, by the ratio of the aspects.
+            EXPECT_NEAR(camera->WorldToViewportPoint(topEdge).y, 0.5f + 0.5f * aspect / designAspect, 1e-4f);
+            // Picking still meets the world where it is drawn.
+            const Ray ray = camera->ScreenPointToRay({float(c.width), float(c.height) / 2.0f, 0.0f});
+            const glm::vec3 hit = ray.origin + ray.direction * (glm::dot(rightEdge - ray.origin, node.Forward()) /
+                                                                glm::dot(ray.direction, node.Forward()));
+            ExpectNear(hit, rightEdge, 2e-3f);
+        }
+        EXPECT_EQ(camera->VerticalFieldOfView() > 60.0f, c.narrower);
+    }
+}
+
+TEST_F(CameraTest, ABrokenDesignAspectLeavesTheViewAsSet) {
+    Platform::SetScreenSize(1125, 2436);
+    for (float broken :
+         {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(broken);
+        camera->designAspect = broken;
+        EXPECT_EQ(camera->VerticalFieldOfView(), 60.0f);
+        EXPECT_EQ(camera->OrthographicHalfHeight(), camera->orthographicSize);
+    }
+    // A huge design aspect on a thin screen still gives a usable (clamped) view.
+    camera->designAspect = 1e6f;
+    EXPECT_LE(camera->VerticalFieldOfView(), 179.0f);
+    EXPECT_TRUE(
+        std::isfinite(camera->WorldToScreenPoint(camera->GetNode().Position() + camera->GetNode().Forward()).x));
 }
