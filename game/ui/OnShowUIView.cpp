@@ -167,10 +167,9 @@ void OnShowUIView::SpawnCoin(Direction direction) {
     if (!m_money) m_money = engine::Resources::Load<engine::Template>("Money");
     const std::shared_ptr<const engine::Template>& money = m_money;
     if (!money || !money->Root() || !fountain.root || !EndRoot) return;
-    // Made under the spawn root with the template's world pose (its size on screen whatever the root's scale),
-    // upright, at a random spot round the root.
+    // Made under the spawn root with the template's world pose (upright, its size on screen whatever the root's
+    // scale and turn), at a random spot round the root.
     engine::SceneObject& coin = money->Instantiate(fountain.root.get(), /*keepWorld=*/true);
-    coin.GetNode().SetRotation(glm::quat(1, 0, 0, 0));
     const int x = engine::Random::Range(-30, 30);
     const int y = engine::Random::Range(-10, 10);
     coin.GetNode().SetLocalPosition({static_cast<float>(x), static_cast<float>(y), 0.0f});
