@@ -93,10 +93,12 @@ void Canvas::UpdateRoot() {
         // In front of the camera, filling its view: one canvas unit covers m_scale pixels there too.
         const Node& eye = camera->GetNode();
         const float distance = planeDistance;
+        // The view the camera projects with (widened on a screen narrower than its design aspect).
         const float viewHeight =
             camera->orthographic
-                ? 2.0f * camera->orthographicSize
-                : 2.0f * distance * std::tan(glm::radians(std::clamp(camera->fieldOfView, 1e-3f, 179.0f)) * 0.5f);
+                ? 2.0f * camera->OrthographicHalfHeight()
+                : 2.0f * distance *
+                      std::tan(glm::radians(std::clamp(camera->VerticalFieldOfView(), 1e-3f, 179.0f)) * 0.5f);
         position = eye.Position() + eye.Forward() * distance;
         rotation = eye.Rotation();
         worldScale = m_pixelRect.height > 0.0f ? viewHeight * m_scale / m_pixelRect.height : 1.0f;

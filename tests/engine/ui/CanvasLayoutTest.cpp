@@ -238,24 +238,29 @@ TEST_F(CanvasLayout, CameraCanvasLinesUpWithItsCamera) {
     canvas.planeDistance = 100.0f;
     SceneObject& ring = Box("Ring", {100, 50}, {60, 60}, &canvasObject.GetNode());  // from the centre
     ring.AddComponent<Image>();
-    Frame();
+    // As set, and widened for a screen narrower than the camera's design aspect.
+    for (const float designAspect : {0.0f, 0.75f}) {
+        SCOPED_TRACE(testing::Message() << "design aspect " << designAspect);
+        camera.designAspect = designAspect;
+        Frame();
 
-    const float s = canvas.ScaleFactor();
-    const glm::vec2 expected(540 + 100 * s, 960 + 50 * s);
-    EXPECT_NEAR(ScreenCentre(ring.GetNode()).x, expected.x, 1e-2f);
-    EXPECT_NEAR(ScreenCentre(ring.GetNode()).y, expected.y, 1e-2f);
-    // The camera sees the canvas where the overlay would be.
-    const glm::vec3 seen = camera.WorldToScreenPoint(ring.GetNode().Position());
-    EXPECT_NEAR(seen.x, expected.x, 0.05f);
-    EXPECT_NEAR(seen.y, expected.y, 0.05f);
-    EXPECT_NEAR(seen.z, 100.0f, 1e-3f);
-    // A screen point at the plane distance, through the camera, lands at the same place in canvas space.
-    const glm::vec3 world = camera.ScreenToWorldPoint({expected, canvas.planeDistance});
-    const glm::vec3 local = canvasObject.GetNode().InverseTransformPoint(world);
-    EXPECT_NEAR(local.x, 100.0f, 1e-2f);
-    EXPECT_NEAR(local.y, 50.0f, 1e-2f);
-    // Pointers hit it there too.
-    EXPECT_EQ(EventSystem::Get()->Raycast(expected).gameObject.get(), &ring);
+        const float s = canvas.ScaleFactor();
+        const glm::vec2 expected(540 + 100 * s, 960 + 50 * s);
+        EXPECT_NEAR(ScreenCentre(ring.GetNode()).x, expected.x, 1e-2f);
+        EXPECT_NEAR(ScreenCentre(ring.GetNode()).y, expected.y, 1e-2f);
+        // The camera sees the canvas where the overlay would be.
+        const glm::vec3 seen = camera.WorldToScreenPoint(ring.GetNode().Position());
+        EXPECT_NEAR(seen.x, expected.x, 0.05f);
+        EXPECT_NEAR(seen.y, expected.y, 0.05f);
+        EXPECT_NEAR(seen.z, 100.0f, 1e-3f);
+        // A screen point at the plane distance, through the camera, lands at the same place in canvas space.
+        const glm::vec3 world = camera.ScreenToWorldPoint({expected, canvas.planeDistance});
+        const glm::vec3 local = canvasObject.GetNode().InverseTransformPoint(world);
+        EXPECT_NEAR(local.x, 100.0f, 1e-2f);
+        EXPECT_NEAR(local.y, 50.0f, 1e-2f);
+        // Pointers hit it there too.
+        EXPECT_EQ(EventSystem::Get()->Raycast(expected).gameObject.get(), &ring);
+    }
 }
 
 }  // namespace
