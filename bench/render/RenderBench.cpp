@@ -216,7 +216,8 @@ void BM_ClearAndPresent(benchmark::State& state) {
 
 int g_showCanvasDrawCalls = 0;
 
-// The show's frame: camera, light, stage, two swaying dancers, 40 particles and the HUD canvas.
+// The show's frame: camera, a stage light and a rim light, stage, two swaying dancers, 40 particles and the HUD
+// canvas.
 struct Show {
     std::vector<Dancer> dancers;
 };
@@ -230,6 +231,11 @@ Show BuildShow(Engine& engine) {
     SceneObject& light = engine.CreateObject("Light");
     light.GetNode().SetLocalEulerAngles({50.0f, 30.0f, 0.0f});
     light.AddComponent<Light>();
+    SceneObject& rim = engine.CreateObject("Rim Light");
+    rim.GetNode().SetLocalEulerAngles({30.0f, 210.0f, 0.0f});
+    Light& rimLight = rim.AddComponent<Light>();
+    rimLight.color = {0.5f, 0.55f, 1.0f, 1.0f};
+    rimLight.intensity = 0.8f;
 
     AddStage(engine);
     Show show;

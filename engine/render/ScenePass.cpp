@@ -1,6 +1,7 @@
 #include "engine/render/ScenePass.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/media/Light.h"
 #include "engine/media/Material.h"
 #include "engine/media/MeshRenderer.h"
@@ -58,6 +59,7 @@ bool ScenePass::Init() {
 void ScenePass::Release() {
     for (ShaderProgram& program : m_programs) program.Release();
     m_failed.fill(false);
+    m_lightsSentInPass.fill(0);
 }
 
 const ShaderProgram* ScenePass::Program(unsigned variant) {
@@ -69,6 +71,7 @@ const ShaderProgram* ScenePass::Program(unsigned variant) {
     if (variant & kTextured) defines += "#define TEXTURED\n";
     if (variant & kCutoff) defines += "#define CUTOFF\n";
     if (variant & kUnlit) defines += "#define UNLIT\n";
+    defines += fmt::format("#define MAX_LIGHTS {0}\n", kMaxSceneLights);
     if (!program.Build(fmt::format("mesh variant {0}", variant), shaders::kMeshVertex, shaders::kMeshFragment,
                        defines)) {
         m_failed[variant] = true;
@@ -107,15 +110,27 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
     const glm::vec3 cameraPosition = camera.GetNode().Position();
     const std::uint32_t mask = camera.cullingMask;
 
-    // One directional light (the first that is on) and the ambient colour.
-    m_toLight = glm::vec3(0.0f);
-    m_lightColor = glm::vec3(0.0f);
+    // The directional lights that are on, in the order they were enabled, and the ambient colour. A light
+    // without a direction lights nothing and takes no place.
+    ++m_pass;
+    m_lightCount = 0;
+    m_toLight.fill(glm::vec3(0.0f));
+    m_lightColor.fill(glm::vec3(0.0f));
+    int directional = 0;
     for (Light* light : Light::ActiveLights()) {
         if (light->type != LightType::Directional) continue;
         const glm::vec3 direction = light->Direction();
-        if (glm::length(direction) > 0.0f) m_toLight = -glm::normalize(direction);
-        m_lightColor = glm::vec3(light->color) * light->intensity;
-        break;
+        if (!(glm::length(direction) > 0.0f)) continue;
+        ++directional;
+        if (m_lightCount == kMaxSceneLights) continue;
+        const auto slot = static_cast<size_t>(m_lightCount++);
+        m_toLight[slot] = -glm::normalize(direction);
+        m_lightColor[slot] = glm::vec3(light->color) * light->intensity;
+    }
+    if (directional > kMaxSceneLights && !m_warnedTooManyLights) {
+        Log::Warning("{0} directional lights are on; meshes are lit by the first {1} only", directional,
+                     kMaxSceneLights);
+        m_warnedTooManyLights = true;
     }
     m_ambient = glm::vec3(Light::ambientColor);
 
@@ -241,10 +256,10 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
     if (!material.unlit) {
         program->Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
         program->Set("uDoubleSided", material.doubleSided ? 1 : 0);
-        program->Set("uToLight", m_toLight);
-        program->Set("uLightColor", m_lightColor);
-        program->Set("uAmbient", m_ambient);
-        program->Set("uCameraPosition", cameraPosition);
+        if (m_lightsSentInPass[variant] != m_pass) {
+            SetLights(*program, cameraPosition);
+            m_lightsSentInPass[variant] = m_pass;
+        }
     }
     if (material.alphaCutoff > 0.0f) program->Set("uAlphaCutoff", material.alphaCutoff);
     if (material.baseColorTexture) {
@@ -276,6 +291,15 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
         glFlush();
         m_trianglesSinceFlush = 0;
     }
+}
+
+void ScenePass::SetLights(const ShaderProgram& program, const glm::vec3& cameraPosition) const {
+    // All the slots, the unused ones zero: a frame with the same lights as the last then sends nothing.
+    program.Set("uToLight", std::span<const glm::vec3>(m_toLight));
+    program.Set("uLightColor", std::span<const glm::vec3>(m_lightColor));
+    program.Set("uLightCount", m_lightCount);
+    program.Set("uAmbient", m_ambient);
+    program.Set("uCameraPosition", cameraPosition);
 }
 
 void ScenePass::SetFaces(Faces faces) {

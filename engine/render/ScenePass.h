@@ -1,7 +1,8 @@
 #pragma once
 // The 3D pass of one camera: opaque meshes (static and GPU-skinned) near to far, then transparent meshes and
 // billboard particles back to front by sorting layer, order in the layer and distance (Drawable), lit by the
-// first active directional light plus the ambient colour.
+// ambient colour plus every active directional light, up to kMaxSceneLights in the order they were enabled
+// (the rest are left out, with one warning per renderer).
 // Back faces are culled unless the material is double-sided; front faces wind clockwise on screen.
 #include "engine/media/Camera.h"
 #include "engine/render/GpuCache.h"
@@ -18,6 +19,9 @@ namespace engine {
 // The clear bits for the depth of the bound framebuffer: GL_DEPTH_BUFFER_BIT, with GL_STENCIL_BUFFER_BIT when it
 // has a stencil (an unsigned GLbitfield).
 unsigned DepthClearBits();
+
+// The most directional lights that light a mesh.
+inline constexpr int kMaxSceneLights = 4;
 
 class Material;
 class ParticleEmitter;
@@ -71,9 +75,15 @@ private:
     Bound m_bound;
     std::array<ShaderProgram, kVariantCount> m_programs;
     std::array<bool, kVariantCount> m_failed{};
-    glm::vec3 m_toLight{0.0f};
-    glm::vec3 m_lightColor{0.0f};
+    // The lights of this pass, sent to each lit program once per pass (on its first draw).
+    void SetLights(const ShaderProgram& program, const glm::vec3& cameraPosition) const;
+    int m_lightCount = 0;
+    std::array<glm::vec3, kMaxSceneLights> m_toLight{};
+    std::array<glm::vec3, kMaxSceneLights> m_lightColor{};
     glm::vec3 m_ambient{0.0f};
+    unsigned m_pass = 0;
+    std::array<unsigned, kVariantCount> m_lightsSentInPass{};
+    bool m_warnedTooManyLights = false;
     // Triangles drawn between flushes on a software rasteriser (0: never flush mid-frame).
     int m_flushEveryTriangles = 0;
     int m_trianglesSinceFlush = 0;

@@ -165,6 +165,13 @@ void ShaderProgram::Set(std::string_view uniform, const glm::mat4& value) const 
     if (int l = Location(uniform); l >= 0 && !Holds(l, glm::value_ptr(value), 16))
         glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(value));
 }
+void ShaderProgram::Set(std::string_view uniform, std::span<const glm::vec3> values) const {
+    if (values.empty()) return;
+    const size_t words = values.size() * 3;
+    const int l = Location(uniform);
+    if (l < 0 || (words <= Held{}.words.size() && Holds(l, glm::value_ptr(values[0]), words))) return;
+    glUniform3fv(l, static_cast<GLsizei>(values.size()), glm::value_ptr(values[0]));
+}
 void ShaderProgram::Set(std::string_view uniform, std::span<const glm::mat4x3> values) const {
     if (values.empty()) return;
     if (int l = Location(uniform); l >= 0)

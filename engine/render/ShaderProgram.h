@@ -1,7 +1,7 @@
 #pragma once
 // A linked GLSL ES 3.00 program with its uniform locations looked up once by name. A uniform keeps its value
 // in the program between draws and frames, so a Set that would store the value the uniform already holds is
-// skipped (arrays are always sent).
+// skipped (arrays of more than 16 words, such as bone palettes, are always sent).
 #include <glm/glm.hpp>
 
 #include <array>
@@ -41,6 +41,7 @@ public:
     void Set(std::string_view uniform, const glm::vec4& value) const;
     void Set(std::string_view uniform, const glm::mat3& value) const;
     void Set(std::string_view uniform, const glm::mat4& value) const;
+    void Set(std::string_view uniform, std::span<const glm::vec3> values) const;
     void Set(std::string_view uniform, std::span<const glm::mat4x3> values) const;
 
 private:

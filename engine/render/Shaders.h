@@ -4,6 +4,8 @@ namespace engine::shaders {
 
 // Meshes. Variants by define: SKINNED adds four bone influences per vertex from up to 64 affine bone matrices;
 // TEXTURED samples the base-colour texture; CUTOFF drops pixels below the alpha cutoff; UNLIT skips lighting.
+// Lit meshes take the ambient colour plus a Lambert term from each of the first uLightCount directional lights
+// (MAX_LIGHTS, defined by the renderer, sizes the arrays).
 // Lighting is per vertex: on a software rasteriser the per-pixel work is what costs, and the smooth normals of
 // our meshes light well enough at their vertices. Without CUTOFF the fragment stage never discards, which keeps
 // early depth rejection on.
@@ -23,8 +25,9 @@ uniform mat3 uNormalMatrix;
 uniform vec4 uBaseColor;
 #ifndef UNLIT
 uniform int uDoubleSided;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
+uniform vec3 uToLight[MAX_LIGHTS];
+uniform vec3 uLightColor[MAX_LIGHTS];
+uniform int uLightCount;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 #endif
@@ -55,7 +58,9 @@ void main() {
     n = len > 0.0 ? n / len : vec3(0.0);
     // Two-sided surfaces are lit on the side the camera sees.
     if (uDoubleSided == 1 && dot(n, uCameraPosition - world.xyz) < 0.0) n = -n;
-    vLight = uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
+    vec3 light = uAmbient;
+    for (int i = 0; i < uLightCount; ++i) light += uLightColor[i] * max(dot(n, uToLight[i]), 0.0);
+    vLight = light;
 #endif
     gl_Position = uViewProj * world;
 }

@@ -1,5 +1,6 @@
 #include "RenderFixture.h"
 
+#include "engine/media/Light.h"
 #include "engine/media/MediaComponents.h"
 
 #include <cmath>
@@ -32,6 +33,7 @@ void RenderTest::SetUp() {
     if (!s_window->IsOpen()) GTEST_SKIP() << "no GL ES 3.0 context on this machine: " << s_window->Error();
     if (s_window->Size() != glm::ivec2(kWidth, kHeight)) s_window->SetSize(kWidth, kHeight);
     Platform::SetScreenSize(kWidth, kHeight);
+    Light::ambientColor = {0.2f, 0.2f, 0.2f, 1.0f};  // the default; a test may have changed it
     m_engine = std::make_unique<Engine>();
     m_renderer = &m_engine->GetSubsystem<Renderer>();
     ASSERT_TRUE(m_renderer->Attach(*s_window));

@@ -1,15 +1,18 @@
 // The 3D pass: cameras into render textures and the screen, lighting, textures, skinning, particles.
 #include "RenderFixture.h"
 
+#include "engine/core/Log.h"
 #include "engine/media/Light.h"
 #include "engine/media/ParticleEmitter.h"
 #include "engine/media/RenderTexture.h"
 #include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/media/SortingLayers.h"
+#include "engine/render/ScenePass.h"
 
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -136,6 +139,45 @@ TEST_F(SceneRender, DirectionalLightLightsOnlyWhileActive) {
 
     EXPECT_GE(lit.r, 250);
     EXPECT_NEAR(ambientOnly.r, 51, 3);
+}
+
+TEST_F(SceneRender, EveryDirectionalLightThatIsOnAddsItsOwnColour) {
+    MakeCamera(kBlue);
+    Light::ambientColor = {0.2f, 0.2f, 0.2f, 1.0f};
+    auto addLight = [&](const char* name, const glm::vec4& color, float yaw, Node* parent = nullptr) -> Light& {
+        SceneObject& object = m_engine->CreateObject(name, parent);
+        object.GetNode().SetLocalEulerAngles({0.0f, yaw, 0.0f});
+        Light& light = object.AddComponent<Light>();
+        light.color = color;
+        return light;
+    };
+    // The first shines along -Z, onto the quad's back only; the second along +Z onto its front. A third, under
+    // a switched-off stage, must light nothing.
+    addLight("Back", kGreen, 180.0f);
+    addLight("Front", kRed, 0.0f);
+    SceneObject& stage = m_engine->CreateObject("Stage");
+    addLight("StageLight", kBlue, 0.0f, &stage.GetNode());
+    stage.SetActive(false);
+    AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 5.0f), FlatMaterial({1.0f, 1.0f, 1.0f, 1.0f}, false));
+
+    m_engine->Step(1.0f / 60.0f);
+    const glm::ivec4 pixel = PixelAt(*Frame(), kWidth / 2, kHeight / 2);
+    EXPECT_GE(pixel.r, 250);
+    EXPECT_NEAR(pixel.g, 51, 3);
+    EXPECT_NEAR(pixel.b, 51, 3);
+}
+
+TEST_F(SceneRender, LightsPastTheMostAreLeftOutWithOneWarning) {
+    MakeCamera(kBlue);
+    Light::ambientColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int i = 0; i <= kMaxSceneLights; ++i)
+        m_engine->CreateObject("Light").AddComponent<Light>().intensity = 0.2f;  // all onto the quad's front
+    AddQuad(QuadMesh(-20.0f, 20.0f, -20.0f, 20.0f, 5.0f), FlatMaterial({1.0f, 1.0f, 1.0f, 1.0f}, false));
+
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) m_engine->Step(1.0f / 60.0f);
+    EXPECT_NEAR(PixelAt(*Frame(), kWidth / 2, kHeight / 2).r, std::lround(255.0f * 0.2f * kMaxSceneLights), 3);
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
 }
 
 TEST_F(SceneRender, TransparentMaterialBlendsOverWhatIsBehind) {
