@@ -144,14 +144,18 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// The checks below run for every child of every visited node, twice a frame (a show's coins in flight are
+// dozens of children): they are forced inline into the child loop, where a call cost as much as the check.
+
 // The rect data and the parent rect are those the canvas last placed the node from.
-bool SameInputs(const UiAttachment& placement, const RectData& rect, const Rect& parentRect) {
+[[gnu::always_inline]] inline bool SameInputs(const UiAttachment& placement, const RectData& rect,
+                                              const Rect& parentRect) {
     return placement.laidOut && SameBits(placement.laidOutData, rect) && SameBits(placement.laidOutParent, parentRect);
 }
 
 // A leaf with nothing that must look at it every pass (a content fitter, a selectable's tint): placed as before,
 // it would be visited for nothing.
-bool PlainLeaf(const Node& node, UiAttachment& placement) {
+[[gnu::always_inline]] inline bool PlainLeaf(const Node& node, UiAttachment& placement) {
     if (!node.Children().empty()) return false;
     const UiParts& parts = placement.Parts(node.Owner());
     return !parts.fitter && parts.selectables.empty();
@@ -159,7 +163,7 @@ bool PlainLeaf(const Node& node, UiAttachment& placement) {
 
 // Folds a move of the child made outside the layout (a tween, a drag) back into its anchoredPosition. True when
 // the child then stands as the canvas last placed it and is a plain leaf: nothing left to do for it this pass.
-bool Adopt(Node& child, const Rect& parentRect) {
+[[gnu::always_inline]] inline bool Adopt(Node& child, const Rect& parentRect) {
     const RectData* rect = child.RectOrNull();
     if (!rect) return false;
     const glm::vec2 local(child.LocalPosition());
