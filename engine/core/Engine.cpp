@@ -173,8 +173,17 @@ void Engine::Vacate(UpdateList& list, size_t slot, const Component& component) {
 }
 
 void Engine::Squeeze(UpdateList& list, size_t Component::*slotOf) {
-    if (list.holes == 0 || list.holes * 8 < list.slots.size()) return;
+    if (list.holes == 0) return;
+    if (list.holes != list.holesSeen) {
+        list.holesSeen = list.holes;
+        list.quietFrames = 0;
+    } else {
+        ++list.quietFrames;
+    }
+    if (list.holes * 8 < list.slots.size() && list.quietFrames < kQuietFrames) return;
     list.holes = 0;
+    list.holesSeen = 0;
+    list.quietFrames = 0;
     std::erase(list.slots, nullptr);
     for (size_t i = 0; i < list.slots.size(); ++i) list.slots[i]->*slotOf = i;
 }

@@ -184,10 +184,14 @@ private:
     size_t m_objectCount = 0;
     // Components in creation order that may override a per-frame hook. Destroyed ones, and those whose type
     // turned out not to override the hook, leave a null slot; the holes are squeezed out at the end of a frame
-    // once they make up an eighth of the list, so a frame that destroys one object does not move every slot.
+    // once they make up an eighth of the list, so a frame that destroys one object does not move every slot, or
+    // once a second has passed without a new one, so a scene that went quiet does not keep stepping over them.
+    static constexpr int kQuietFrames = 60;
     struct UpdateList {
         std::vector<Component*> slots;
         size_t holes = 0;
+        size_t holesSeen = 0;  // at the end of the last frame
+        int quietFrames = 0;   // frames since the number of holes last changed
     };
     static void Vacate(UpdateList& list, size_t slot, const Component& component);
     static void Squeeze(UpdateList& list, size_t Component::*slotOf);

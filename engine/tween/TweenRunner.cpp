@@ -310,7 +310,15 @@ void TweenRunner::MergeIncoming() {
 }
 
 void TweenRunner::ReleaseEnded() {
-    if (m_ended.empty() || m_deferDepth > 0) return;
+    if (m_deferDepth > 0) return;
+    if (m_ended.empty()) {
+        // Released records also go once a second has passed without another tween ending, so a runner that
+        // went quiet does not keep stepping over them.
+        if (m_released == 0 || ++m_quietSteps < kQuietSteps) return;
+        Squeeze();
+        return;
+    }
+    m_quietSteps = 0;
     // Ended tweens give back their slots and callbacks now; their records stay where they are (a tween ending
     // does not move every younger one) until they make up a quarter of the array.
     for (const std::uint32_t slot : m_ended) {
@@ -323,8 +331,12 @@ void TweenRunner::ReleaseEnded() {
         ++m_released;
     }
     m_ended.clear();
-    if (m_released * 4 < m_records.size()) return;
+    if (m_released * 4 >= m_records.size()) Squeeze();
+}
+
+void TweenRunner::Squeeze() {
     m_released = 0;
+    m_quietSteps = 0;
     size_t write = 0;
     for (size_t read = 0; read < m_records.size(); ++read) {
         TweenRecord& record = m_records[read];

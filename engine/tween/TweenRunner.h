@@ -106,6 +106,7 @@ private:
     int KillMatching(Match match, bool complete);
     void MergeIncoming();
     void ReleaseEnded();
+    void Squeeze();  // drops the released records
 
     Engine& m_engine;
     std::vector<TweenRecord> m_records;
@@ -115,6 +116,8 @@ private:
     int m_deferDepth = 0;
     std::vector<std::uint32_t> m_ended;  // slots of the records that ended and are not released yet
     size_t m_released = 0;               // released records still in m_records
+    static constexpr int kQuietSteps = 60;
+    int m_quietSteps = 0;  // steps since a tween last ended
 };
 
 }  // namespace engine
