@@ -29,10 +29,12 @@ template <typename... Args>
 class Event {
 public:
     Event() = default;
-    // A copy has the same handlers and a life of its own.
-    Event(const Event& other) : m_handlers(other.m_handlers), m_bound(other.m_bound), m_nextToken(other.m_nextToken) {}
+    // A copy has the same handlers (copies of them: a handler with state of its own keeps it per event) and a
+    // life of its own.
+    Event(const Event& other) : m_bound(other.m_bound), m_nextToken(other.m_nextToken) { CopyHandlers(other); }
     Event& operator=(const Event& other) {
-        m_handlers = other.m_handlers;
+        if (this == &other) return *this;
+        CopyHandlers(other);
         m_bound = other.m_bound;
         m_nextToken = other.m_nextToken;
         return *this;
@@ -99,8 +101,9 @@ public:
         const size_t count = m_handlers.size();
         for (size_t i = 0; i < count; ++i) {
             if (m_handlers[i].removed) continue;
-            auto handler = m_handlers[i].fn;  // the list may grow while it runs
-            handler(args...);
+            // Held while it runs: the list may grow under it, and the handler may destroy the event.
+            const std::shared_ptr<const Function> handler = m_handlers[i].fn;
+            (*handler)(args...);
             if (!*alive) return;
         }
         --m_invoking;
@@ -122,10 +125,11 @@ private:
             return owner == o.owner && std::memcmp(method, o.method, sizeof method) == 0;
         }
     };
+    using Function = std::function<void(Args...)>;
     struct Handler {
         EventToken token;
         Key key;
-        std::function<void(Args...)> fn;
+        std::shared_ptr<const Function> fn;
         bool removed = false;
     };
 
@@ -139,8 +143,13 @@ private:
     }
     EventToken Insert(Key key, std::function<void(Args...)> fn) {
         const EventToken token = ++m_nextToken;
-        m_handlers.push_back(Handler{token, key, std::move(fn)});
+        m_handlers.push_back(Handler{token, key, std::make_shared<const Function>(std::move(fn))});
         return token;
+    }
+    void CopyHandlers(const Event& other) {
+        m_handlers.clear();
+        for (const Handler& h : other.m_handlers)
+            if (!h.removed) m_handlers.push_back(Handler{h.token, h.key, std::make_shared<const Function>(*h.fn)});
     }
     template <typename Pred>
     void RemoveIf(Pred pred) {
