@@ -224,6 +224,10 @@ SetModel DressingRoom(const nlohmann::json& r) {
         // Side walls, angled in a little so the room closes around the camera's view.
         Quad(lit, {-4.4f, 1.6f, -0.6f}, {0, 0, 2.0f}, {0, 1.6f, 0}, {wall, wall, wallTop, wallTop});
         Quad(lit, {4.4f, 1.6f, -0.6f}, {0, 0, -2.0f}, {0, 1.6f, 0}, {wall, wall, wallTop, wallTop});
+        // The walls go on up in their top colour: a tall phone's wider view of the room sees above 3 m.
+        Quad(lit, {0, 4.3f, -2.6f}, {4.5f, 0, 0}, {0, 1.2f, 0}, {wallTop, wallTop, wallTop, wallTop});
+        Quad(lit, {-4.4f, 4.35f, -0.6f}, {0, 0, 2.0f}, {0, 1.15f, 0}, {wallTop, wallTop, wallTop, wallTop});
+        Quad(lit, {4.4f, 4.35f, -0.6f}, {0, 0, -2.0f}, {0, 1.15f, 0}, {wallTop, wallTop, wallTop, wallTop});
         // Rugs: one at the dancer's spot, one at the teacher's.
         Disc(lit, {0, 0.006f, 0}, {0, 1, 0}, 0.85f, 20, Mix(rose, velvet, 0.4f), Mix(rose, woodDark, 0.3f));
         Disc(lit, {0.75f, 0.005f, -0.05f}, {0, 1, 0}, 0.6f, 20, Mix(rose, gold, 0.2f), Mix(rose, woodDark, 0.4f));
