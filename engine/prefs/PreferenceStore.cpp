@@ -472,12 +472,14 @@ void PreferenceStore::DeleteAll() {
     m_clearAll = true;
 }
 
+void PreferenceStore::Batch::ClearAll() {
+    clearAll = true;
+    changes.clear();
+}
+
 void PreferenceStore::Batch::Merge(Batch&& later) {
-    if (later.clearAll) {
-        clearAll = true;
-        changes.clear();
-    }
-    for (auto& [key, value] : later.changes) changes.insert_or_assign(key, std::move(value));
+    if (later.clearAll) ClearAll();
+    for (auto& [key, value] : later.changes) Put(key, std::move(value));
 }
 
 bool PreferenceStore::Save() {
@@ -492,17 +494,10 @@ bool PreferenceStore::Save() {
         const std::lock_guard lock(m_mutex);
         failing = m_failing;
         if (!changed && !failing) return true;
-        if (m_clearAll) {
-            m_queued.clearAll = true;
-            m_queued.changes.clear();
-        }
+        if (m_clearAll) m_queued.ClearAll();
         for (const std::string& key : m_dirty) {
             const auto it = m_values.find(key);
-            std::optional<Value> value = it == m_values.end() ? std::nullopt : std::optional<Value>(it->second);
-            if (const auto queued = m_queued.changes.find(key); queued != m_queued.changes.end())
-                queued->second = std::move(value);
-            else
-                m_queued.changes.emplace(key, std::move(value));
+            m_queued.Put(key, it == m_values.end() ? std::nullopt : std::optional<Value>(it->second));
         }
         ++m_requested;
         wake = m_writerIdle;
@@ -633,9 +628,8 @@ bool PreferenceStore::ReopenForWholeRecord() {
         ReportFailure(fmt::format("prefs: cannot create {0}: {1}; the changes stay pending", m_file.string(), reason));
         return false;
     }
-    m_pending.clearAll = true;
-    m_pending.changes.clear();
-    for (const auto& [key, value] : m_record) m_pending.changes.emplace(key, value);
+    m_pending.ClearAll();
+    for (const auto& [key, value] : m_record) m_pending.Put(key, value);
     return true;
 }
 

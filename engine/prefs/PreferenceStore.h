@@ -124,6 +124,12 @@ private:
         bool clearAll = false;
         std::map<std::string, std::optional<Value>, std::less<>> changes;
         [[nodiscard]] bool Empty() const { return !clearAll && changes.empty(); }
+        // Empties the table first: what the batch held before is dropped.
+        void ClearAll();
+        // A value to write, or none to delete the key; a later one for the same key replaces it.
+        void Put(const std::string& key, std::optional<Value> value) {
+            changes.insert_or_assign(key, std::move(value));
+        }
         void Merge(Batch&& later);
     };
 
