@@ -193,6 +193,7 @@ private:
     void StopWriter();
     void Run();
     void StepWriter();
+    void CheckpointAfterBurst();
     [[nodiscard]] bool IntervalIsOver() const;
     friend class PrefsFrameStep;
     void WriteQueued(std::unique_lock<std::mutex>& lock);
@@ -238,6 +239,7 @@ private:
     Changes m_pending;        // taken from the queue and not yet committed
     ValueMap m_record;        // every value as of the latest save taken, to write a replaced file again whole
     bool m_reported = false;  // the current run of failures has been logged
+    unsigned m_commitsSinceCheckpoint = 0;
     // The file we opened, to notice one deleted or replaced under us.
     unsigned long long m_device = 0;
     unsigned long long m_inode = 0;
