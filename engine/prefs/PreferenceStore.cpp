@@ -586,14 +586,13 @@ void PreferenceStore::Changes::Merge(Changes&& later) {
 }
 
 bool PreferenceStore::Save() {
-    if (m_batchDepth > 0) {
-        // Keys of an open batch go together: this save is the batch's, when it closes.
-        m_saveWhenBatchCloses = true;
-        const std::lock_guard lock(m_mutex);
-        return m_persistent && !m_failing;
-    }
     const bool changed = m_clearAll || !m_dirty.empty();
     if (!m_persistent) return !changed;  // memory only; said so when opening
+    if (m_batchDepth > 0) {
+        // Keys of an open batch go together: this save is the batch's, when it closes.
+        const std::lock_guard lock(m_mutex);
+        return !m_failing;
+    }
 
     bool failing = false;
     bool wake = false;
@@ -636,7 +635,6 @@ bool PreferenceStore::Batch::Close() {
     PreferenceStore& store = *std::exchange(m_store, nullptr);
     if (--store.m_batchDepth > 0) return true;
     // Saved whether or not someone asked inside: what the batch set belongs on disk together.
-    store.m_saveWhenBatchCloses = false;
     return store.Save();
 }
 
