@@ -32,12 +32,12 @@ constexpr const char* kCreateTable =
     "value NOT NULL)";
 // The game is the only writer; a lock held longer than this is another program poking at the file.
 constexpr int kBusyTimeoutMs = 250;
-// The journal stays small: a checkpoint every 64 pages at most (the default, 1000, lets it reach 4 MB for a
-// store of a few KB), and what is left after one is cut back to this size.
-constexpr int kCheckpointPages = 64;
+// The journal stays small. After a burst of commits, once the writer has had a quiet second, it folds the journal
+// into the file and empties it; a checkpoint inside every few commits would instead cost the commits that follow
+// it the disk's sync (ten times their usual time here). SQLite's own checkpoint every 1000 pages still bounds a
+// burst that never pauses, and what a checkpoint leaves is cut back to this size.
+constexpr std::chrono::seconds kQuietSpell{1};
 constexpr int kJournalSizeLimit = 256 * 1024;
-// A burst of saves is this many commits in a row; when it ends the writer folds the journal into the file.
-constexpr unsigned kBurstCommits = 8;
 // SQLite keeps no NaN (it turns one into NULL), so a NaN float is written as this text.
 constexpr std::string_view kNaNText = "NaN";
 
@@ -287,8 +287,7 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason, ValueM
     if (journal != "wal")
         Log::Warning("prefs: {0} cannot use a WAL journal here; it uses {1}", m_file.string(), journal);
     const std::string settings =
-        "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit) +
-        "; PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages);
+        "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit);
     rc = sqlite3_exec(m_db, settings.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     // A game that was killed never checkpointed: fold in what its journal holds, and cut the journal back.
@@ -709,14 +708,17 @@ bool PreferenceStore::IntervalIsOver() const {
 void PreferenceStore::Run() {
     pthread_setname_np(pthread_self(), "prefs-writer");  // how profilers and debuggers list it
     std::unique_lock lock(m_mutex);
+    const auto work = [this] { return m_stop || m_completed != m_requested; };
     for (;;) {
-        if (m_completed == m_requested && m_commitsSinceCheckpoint >= kBurstCommits) {
+        m_writerIdle = true;
+        if (m_commitsSinceCheckpoint == 0) {
+            m_wake.wait(lock, work);
+        } else if (!m_wake.wait_for(lock, kQuietSpell, work)) {
             lock.unlock();
             CheckpointAfterBurst();
             lock.lock();
+            continue;
         }
-        m_writerIdle = true;
-        m_wake.wait(lock, [this] { return m_stop || m_completed != m_requested; });
         m_writerIdle = false;
         if (m_completed == m_requested) return;
         // The saves of a burst queue up behind the last commit until the interval is over; someone waiting for
@@ -731,7 +733,9 @@ void PreferenceStore::StepWriter() {
     std::unique_lock lock(m_mutex);
     if (m_completed == m_requested) {
         lock.unlock();
-        if (m_commitsSinceCheckpoint >= kBurstCommits) CheckpointAfterBurst();
+        if (m_commitsSinceCheckpoint > 0 && m_lastCommit &&
+            std::chrono::steady_clock::now() >= *m_lastCommit + kQuietSpell)
+            CheckpointAfterBurst();
         return;
     }
     if (IntervalIsOver()) WriteQueued(lock);
