@@ -36,6 +36,12 @@ public:
     bool isLeftEffect = false;
     bool isRightEffect = false;
     engine::Ref<NormalButton> SkipButton;
+    // The finale's cues, one per direction of the money mini-game (an arrow and a line saying which way to drag);
+    // each is shown while its direction pays (set in the scene).
+    engine::Ref<engine::Node> UpCue;
+    engine::Ref<engine::Node> DownCue;
+    engine::Ref<engine::Node> LeftCue;
+    engine::Ref<engine::Node> RightCue;
 
     void ShowOnShowUI();
     void StartPlay();
@@ -48,6 +54,8 @@ public:
     void SkipBtnClick();
     void AddDance(int pDanceNum);
     void CheckEndDance();
+    // Shows the cue of the mini-game's current direction and hides the others.
+    void UpdateFinaleCue();
 
     void ShowUpEffect();
     void StopUpEffect();

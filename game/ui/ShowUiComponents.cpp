@@ -19,6 +19,10 @@ void RegisterShowUiComponents() {
         .Field("RightRoot", &OnShowUIView::RightRoot)
         .Field("EndRoot", &OnShowUIView::EndRoot)
         .Field("SkipButton", &OnShowUIView::SkipButton)
+        .Field("UpCue", &OnShowUIView::UpCue)
+        .Field("DownCue", &OnShowUIView::DownCue)
+        .Field("LeftCue", &OnShowUIView::LeftCue)
+        .Field("RightCue", &OnShowUIView::RightCue)
         .Method("SkipBtnClick", &OnShowUIView::SkipBtnClick);
     engine::ComponentFields<ResultUIView>("ResultUIView")
         .Field("Score1", &ResultUIView::Score1)
