@@ -8,6 +8,7 @@
 #include "engine/resources/Template.h"
 #include "engine/tween/Tweens.h"
 #include "game/characters/PlayerDress.h"
+#include "game/characters/PoleHold.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/DayGLD.h"
@@ -84,6 +85,8 @@ void PlayerManager::InitPlayer() {
         Ani = &dancer.AddComponent<engine::AnimationController>();
     }
     playerDress = dancer.GetComponent<PlayerDress>();
+    // Raised up the pole in the show, she holds on to it.
+    if (!dancer.GetComponent<PoleHold>()) dancer.AddComponent<PoleHold>();
 
     engine::Node* root = RootList.empty() ? nullptr : RootList[0].get();
     if (!root) engine::Log::Error("PlayerManager: 'RootList' has no entry 0 set in the scene");
