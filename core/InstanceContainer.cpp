@@ -34,6 +34,7 @@ struct Bound {
 struct Maps {
     std::unordered_map<std::type_index, const void*> typeInstanceMaps;
     std::map<const void*, Bound> instanceTypeMaps;
+    std::uint64_t generation = 0;
 };
 
 Maps& State() {
@@ -57,6 +58,7 @@ void RemoveTypes(const void* identity, const std::vector<std::type_index>& types
 
 void InstanceContainer::BindCore(const Entry& instance, bool force, const Types& types) {
     Maps& maps = State();
+    ++maps.generation;
     auto [slot, added] = maps.instanceTypeMaps.try_emplace(instance.identity);
     if (added)
         slot->second = Bound{instance.object, instance.type, instance.typeName, instance.keepAlive, instance.raise, {}};
@@ -84,11 +86,13 @@ void InstanceContainer::BindCore(const Entry& instance, bool force, const Types&
 }
 
 void InstanceContainer::UnbindCore(const void* identity, const Types& types) {
+    ++State().generation;
     RemoveTypes(identity, types);
 }
 
 void InstanceContainer::UnbindAllCore(const void* identity) {
     Maps& maps = State();
+    ++maps.generation;
     auto found = maps.instanceTypeMaps.find(identity);
     if (found == maps.instanceTypeMaps.end()) return;
     for (const std::type_index& type : found->second.types) maps.typeInstanceMaps.erase(type);
@@ -118,8 +122,13 @@ std::set<std::type_index> InstanceContainer::TypesOfCore(const void* identity) {
 }
 
 void InstanceContainer::Clear() {
+    ++State().generation;
     State().typeInstanceMaps.clear();
     State().instanceTypeMaps.clear();
+}
+
+std::uint64_t InstanceContainer::Generation() {
+    return State().generation;
 }
 
 }  // namespace core
