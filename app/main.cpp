@@ -19,6 +19,7 @@
 #include "game/localization/LanguageSettings.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -254,6 +255,15 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
             autoplay->Update();
             if (autoplay->Done()) break;
         }
+    }
+
+    // What the run's frames cost on this machine (the benchmarks read this line).
+    if (autoplay) {
+        const engine::FrameTimer& timer = renderer.Timer();
+        std::cout << fmt::format("Frames: {0}, mean {1:.2f} ms, 99th percentile {2:.2f} ms, worst {3:.2f} ms",
+                                 timer.Frames(), timer.MeanSeconds() * 1000.0, timer.PercentileSeconds(0.99) * 1000.0f,
+                                 timer.WorstSeconds() * 1000.0f)
+                  << std::endl;
     }
 
     int status = 0;
