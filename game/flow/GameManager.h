@@ -96,8 +96,11 @@ public:
 
 private:
     engine::Sequence MiniGame();
+    // Shows the unlock panel that a restart found still due.
+    void ResumeUnlock();
     void ReportUnboundFields() const;
 
     bool AlreadyInitMoney = false;
     engine::SequenceHandle m_miniGame;
+    bool m_unlockResumed = false;  // the panel up now was resumed at start-up
 };

@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CreatePoleDanceUIDanceRootView;
@@ -42,6 +43,10 @@ public:
     engine::Ref<engine::Node> DownCue;
     engine::Ref<engine::Node> LeftCue;
     engine::Ref<engine::Node> RightCue;
+    // The sound of a coin landing (set in the scene), at most once every coinSoundGap seconds: four fountains
+    // land forty coins a second, and a sound for each would be noise.
+    std::string coinSound;
+    float coinSoundGap = 0.25f;
 
     void ShowOnShowUI();
     void StartPlay();
@@ -101,6 +106,7 @@ private:
     engine::Sequence FlyEffect(Direction direction);
     void SpawnCoin(Direction direction);
     void SetTipScale(const glm::vec3& scale);
+    void PlayLandingSound();
 
     bool isReadyForStart = false;
     bool isStartPlay = false;
@@ -111,4 +117,5 @@ private:
     std::shared_ptr<const engine::Template> m_money;
     int m_coinsInFlight = 0;
     int m_coinsLanded = 0;
+    float m_lastCoinSound = -1.0e9f;
 };
