@@ -10,6 +10,7 @@
 #include "game/characters/PlayerManager.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
+#include "game/localization/LocalizationViews.h"
 #include "game/ui/CreatePoleDanceUIDanceRootView.h"
 #include "game/ui/NormalButton.h"
 #include "game/ui/UIManager.h"
@@ -31,6 +32,17 @@ void OnShowUIView::UpdateFinaleCue() {
     show(DownCue, state == MiniGameState::Down);
     show(LeftCue, state == MiniGameState::Left);
     show(RightCue, state == MiniGameState::Right);
+    show(CuePlate, state != MiniGameState::None);
+    if (state == MiniGameState::None || !CueText) return;
+    static constexpr const char* kKeys[] = {"", "finale_cue_up", "finale_cue_down", "finale_cue_left",
+                                            "finale_cue_right"};
+    const char* key = kKeys[static_cast<int>(state)];
+    if (CueText->LocalizationKey == key) return;
+    CueText->LocalizationKey = key;
+    // Enabling the line looks its text up again in the player's language.
+    engine::SceneObject& line = CueText->Owner();
+    line.SetActive(false);
+    line.SetActive(true);
 }
 
 void OnShowUIView::ShowOnShowUI() {

@@ -1,6 +1,7 @@
 #include "game/ui/ShowUiComponents.h"
 
 #include "engine/resources/ComponentFields.h"
+#include "game/localization/LocalizationViews.h"
 #include "game/ui/CreatePoleDanceUIDanceRootView.h"
 #include "game/ui/LockPanel.h"
 #include "game/ui/NormalButton.h"
@@ -23,6 +24,8 @@ void RegisterShowUiComponents() {
         .Field("DownCue", &OnShowUIView::DownCue)
         .Field("LeftCue", &OnShowUIView::LeftCue)
         .Field("RightCue", &OnShowUIView::RightCue)
+        .Field("CuePlate", &OnShowUIView::CuePlate)
+        .Field("CueText", &OnShowUIView::CueText)
         .Field("coinSound", &OnShowUIView::coinSound)
         .Field("coinSoundGap", &OnShowUIView::coinSoundGap)
         .Method("SkipBtnClick", &OnShowUIView::SkipBtnClick);

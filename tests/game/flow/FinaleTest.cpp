@@ -65,7 +65,7 @@ protected:
     glm::vec2 CueArrow() const {
         for (const auto* cue : {&show->UpCue, &show->DownCue, &show->LeftCue, &show->RightCue}) {
             if (!*cue || !(*cue)->Owner().ActiveInHierarchy()) continue;
-            const auto* arrow = (*cue)->Find("Arrow")->Owner().GetComponent<engine::Image>();
+            const auto* arrow = (*cue)->Owner().GetComponent<engine::Image>();
             for (const auto& [sprite, way] : {std::pair{"ui/arrow_up", glm::vec2(0, 1)},
                                               {"ui/arrow_down", glm::vec2(0, -1)},
                                               {"ui/arrow_left", glm::vec2(-1, 0)},
