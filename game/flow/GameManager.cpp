@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <limits>
+#include <utility>
 
 GameManager* GameManager::Instance = nullptr;
 
@@ -80,7 +81,19 @@ void GameManager::OnStart() {
     ReportUnboundFields();
     GLDManager::GetInstance().InitGLD();
     GameData::GetInstance().InitData();
+    // The game stopped while a finished day's unlocks were up: they are shown again before anything else.
+    if (GameData::GetInstance().UnlockPanelPending()) {
+        ResumeUnlock();
+        return;
+    }
     StartMainScene();
+}
+
+void GameManager::ResumeUnlock() {
+    m_unlockResumed = true;
+    ShowScene01();
+    SetCamera(CameraRoot::MainSceneRoot);
+    if (UIManager* ui = Ui()) ui->ShowLockPanel();
 }
 
 // A field the scene forgot is said once here; the operations then skip that object.
@@ -320,6 +333,12 @@ void GameManager::StartUnLock() {
 }
 
 void GameManager::EndUnlock() {
+    GameData::GetInstance().UnlockPanelDone();
+    if (std::exchange(m_unlockResumed, false)) {
+        // Resumed at start-up: there is no dancer on the stage to walk out.
+        StartMainScene();
+        return;
+    }
     StartExit();
 }
 

@@ -188,7 +188,8 @@ void OnShowUIView::SpawnCoin(Direction direction) {
             ++self->m_coinsLanded;
             self->PlayLandingSound();
         }
-        GameData::GetInstance().AddMoney(kCoinValue);
+        // Paid with the level's close, so a show left half-way is played again unpaid.
+        GameData::GetInstance().AddShowMoney(kCoinValue);
         if (UIManager::Instance) UIManager::Instance->UpdateMoney();
         if (coinRef) engine::Destroy(coinRef.get());
     });
