@@ -40,12 +40,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kFixedStep = 1.0f / 60.0f;
+constexpr int kStepsPerSecond = 60;
 
 struct AppOptions {
     bool headless = false;
     bool showFps = false;
+    bool diagnostics = false;
     int frames = 0;        // 0: no limit
-    float seconds = 0.0f;  // 0: no limit
+    double seconds = 0.0;  // 0: no limit
     std::string seed;      // empty: from the clock
     std::string dataDir;
     std::string size;
@@ -53,7 +55,7 @@ struct AppOptions {
     std::string language;
     std::string scene = "Game";
     std::string screenshot;
-    float screenshotEvery = 0.0f;
+    double screenshotEvery = 0.0;
     std::string assets;
     bool autoplay = false;
     int autoplayLevels = 0;  // 0: no limit
@@ -75,14 +77,18 @@ CLI::Validator Count(const char* what) {
         "");
 }
 
-CLI::Validator Seconds() {
+// The top is what the game clock (a double) and the frame count (an int, 60 a second) both count exactly.
+// `least` above 0 refuses a positive value below it (an interval shorter than one frame).
+CLI::Validator Seconds(double least = 0.0) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
+        [least](std::string& text) -> std::string {
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
             if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0 ||
                 value > 1e6)
                 return "wants a number of seconds from 0 (no limit) to 1000000, not '" + text + "'";
+            if (value > 0.0 && value < least)
+                return fmt::format("wants at least one frame ({:.4f} s) or 0, not '{}'", least, text);
             return {};
         },
         "");
@@ -219,15 +225,21 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     }
 
     std::optional<engine::ScreenshotSeries> series;
-    if (!options.screenshot.empty() && options.screenshotEvery > 0.0f)
+    if (!options.screenshot.empty() && options.screenshotEvery > 0.0)
         series.emplace(options.screenshot, options.screenshotEvery);
 
-    // Headless runs step a fixed 1/60 s so they are reproducible; a window follows the wall clock.
+    // Headless runs step a fixed 1/60 s so they are reproducible, and --seconds is a whole number of those
+    // steps; a window follows the wall clock.
     auto last = std::chrono::steady_clock::now();
-    int frame = 0;
+    const std::int64_t headlessSteps = std::llround(options.seconds * kStepsPerSecond);
+    std::int64_t frame = 0;
     while (!window.QuitRequested() && !engine::Platform::QuitRequested()) {
         if (options.frames > 0 && frame >= options.frames) break;
-        if (options.seconds > 0.0f && engine::Time::realtime >= options.seconds - kFixedStep * 0.5f) break;
+        if (options.seconds > 0.0) {
+            if (options.headless ? frame >= headlessSteps
+                                 : engine::Time::realtime >= options.seconds - kFixedStep * 0.5)
+                break;
+        }
         window.PollEvents([&](const SDL_Event& event) { input.HandleEvent(event); });
         float dt = kFixedStep;
         if (!options.headless) {
@@ -271,6 +283,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Encore: stage a pole-dance show, level by level and day by day."};
     app.add_flag("--headless", options.headless, "Render offscreen, with no window and no display needed");
     app.add_flag("--fps", options.showFps, "Show the frame-rate counter in the top-left corner");
+    app.add_flag("--diagnostics", options.diagnostics,
+                 "Also write the lines written every frame (the dancer's yaw in the finale) to the console and log");
     app.add_option("--frames", options.frames, "Stop after N frames (0: no limit)")->check(Count("frames"));
     app.add_option("--seconds", options.seconds, "Stop after S seconds of game time (0: no limit)")->check(Seconds());
     app.add_option("--seed", options.seed, "Seed of every random draw, for a reproducible run");
@@ -282,7 +296,7 @@ int main(int argc, char** argv) {
     app.add_option("--scene", options.scene, "Scene to play (a name under scenes/, or a path)")->capture_default_str();
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the last frame (or a numbered series)");
     app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")
-        ->check(Seconds());
+        ->check(Seconds(1.0 / kStepsPerSecond));
     app.add_option("--assets", options.assets, "Assets folder (default: found beside the executable)");
     auto* autoplay = app.add_flag("--autoplay", options.autoplay,
                                   "A bot plays through the real buttons (real speed in a window, flat out headless)");
@@ -318,6 +332,7 @@ int main(int argc, char** argv) {
         return RunLint(*root, std::cout);
     }
 
+    engine::Log::SetDiagnostics(options.diagnostics);
     if (!ApplyPlatformOptions(options)) return 2;
     const auto assets = FindAssetsRoot(options.assets, argv[0]);
     if (!assets) {

@@ -233,9 +233,9 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std
     else if (format == "ogg")
         pcm = ReadOgg(bytes, error);
     else
-        error = fmt::format("unknown audio format '{0}'", format);
+        error = fmt::format("unknown audio format '{}'", format);
     if (!pcm) {
-        Log::Error("AudioClip: cannot read '{0}': {1}", label, error);
+        Log::FileFault(LogLevel::Error, label, "", error);
         return nullptr;
     }
     std::string name = std::filesystem::path(label).stem().string();
@@ -245,7 +245,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& file) {
     const auto bytes = Resources::ReadFileBytes(file);
     if (!bytes) {
-        Log::Error("AudioClip: cannot read '{0}': cannot open the file", Resources::DisplayName(file));
+        Log::FileFault(LogLevel::Error, Resources::DisplayName(file), "", "cannot be read");
         return nullptr;
     }
     std::string ext = file.extension().string();

@@ -146,16 +146,16 @@ void Window::SetSize(int width, int height) {
     if (m_headless && m_context != nullptr) {
         // The offscreen driver's surface keeps the size it was made with, so a new window (and surface) of
         // the new size takes over the same GL context.
-        SDL_Window* resized = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+        SDL_Window* recreated = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                                height, SDL_GetWindowFlags(m_window));
-        if (resized == nullptr || SDL_GL_MakeCurrent(resized, m_context) != 0) {
+        if (recreated == nullptr || SDL_GL_MakeCurrent(recreated, m_context) != 0) {
             Log::Error("Window cannot be resized to {0}x{1}: {2}", width, height, SDL_GetError());
-            if (resized != nullptr) SDL_DestroyWindow(resized);
+            if (recreated != nullptr) SDL_DestroyWindow(recreated);
             SDL_GL_MakeCurrent(m_window, m_context);
             return;
         }
         SDL_DestroyWindow(m_window);
-        m_window = resized;
+        m_window = recreated;
     } else {
         SDL_SetWindowSize(m_window, width, height);
     }

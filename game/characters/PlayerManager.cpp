@@ -218,7 +218,7 @@ void PlayerManager::CheckMoneyMove() {
         case MiniGameState::Right: {
             if (!player) break;
             const float yaw = player->LocalEulerAngles().y;
-            engine::Log::Write(engine::LogLevel::Error, BareDecimal(yaw));
+            engine::Log::Diagnostic(engine::LogLevel::Error, BareDecimal(yaw));
             if (!ui) break;
             if (game->miniGameState == MiniGameState::Left) {
                 if (yaw <= -150.0f || yaw >= 150.0f)

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <limits>
+#include <utility>
 
 GameManager* GameManager::Instance = nullptr;
 
@@ -81,9 +82,21 @@ void GameManager::OnStart() {
     ReportUnboundFields();
     GLDManager::GetInstance().InitGLD();
     GameData::GetInstance().InitData();
+    // The game stopped while a finished day's unlocks were up: they are shown again before anything else.
+    if (GameData::GetInstance().UnlockPanelPending()) {
+        ResumeUnlock();
+        return;
+    }
     StartMainScene();
     // The screens' pictures, lists and music, loaded while the player is still on the main screen.
     engine::StartSequence(*this, PreloadAhead(DayPreloadList()));
+}
+
+void GameManager::ResumeUnlock() {
+    m_unlockResumed = true;
+    ShowScene01();
+    SetCamera(CameraRoot::MainSceneRoot);
+    if (UIManager* ui = Ui()) ui->ShowLockPanel();
 }
 
 // A field the scene forgot is said once here; the operations then skip that object.
@@ -323,6 +336,12 @@ void GameManager::StartUnLock() {
 }
 
 void GameManager::EndUnlock() {
+    GameData::GetInstance().UnlockPanelDone();
+    if (std::exchange(m_unlockResumed, false)) {
+        // Resumed at start-up: there is no dancer on the stage to walk out.
+        StartMainScene();
+        return;
+    }
     StartExit();
 }
 

@@ -93,7 +93,10 @@ public:
 
 private:
     engine::Sequence MiniGame();
+    // Shows the unlock panel that a restart found still due.
+    void ResumeUnlock();
     void ReportUnboundFields() const;
 
     bool AlreadyInitMoney = false;
+    bool m_unlockResumed = false;  // the panel up now was resumed at start-up
 };

@@ -1,8 +1,10 @@
 #include "game/lint/ContentLint.h"
 
+#include "engine/resources/JsonFile.h"
 #include "game/localization/GameLanguage.h"
 #include "game/tables/GameGLDBase.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -54,7 +56,17 @@ private:
     std::optional<nlohmann::json> ReadJson(const std::string& path) {
         const auto text = Read(path);
         if (!text) return std::nullopt;
-        auto document = nlohmann::json::parse(*text, nullptr, false);
+        auto document = ParseChecked(path, *text);
+        if (!document) return std::nullopt;
+        return document;
+    }
+    // A file nested deeper than the game reads is a fault of its own: the walks below never see it.
+    std::optional<nlohmann::json> ParseChecked(const std::string& path, const std::string& text) {
+        if (engine::JsonNestingDepth(text) > engine::kMaxJsonDepth) {
+            Fault(path, 0, fmt::format("nested deeper than {} levels", engine::kMaxJsonDepth));
+            return std::nullopt;
+        }
+        auto document = nlohmann::json::parse(text, nullptr, false);
         if (document.is_discarded()) {
             Fault(path, 0, "not valid JSON");
             return std::nullopt;
@@ -332,12 +344,9 @@ private:
             const std::string file = fs::relative(entry.path(), m_root).generic_string();
             const auto text = Read(file);
             if (!text) continue;
-            auto document = nlohmann::json::parse(*text, nullptr, false);
-            if (document.is_discarded()) {
-                Fault(file, 0, "not valid JSON");
-                continue;
-            }
-            Walk(document, [&](const std::string& key, const std::string& value) {
+            const auto document = ParseChecked(file, *text);
+            if (!document) continue;
+            Walk(*document, [&](const std::string& key, const std::string& value) {
                 const int line = LineOf(*text, "\"" + key + "\"", value);
                 if (key == "LocalizationKey" && !value.empty()) m_localizationKeys.try_emplace(value, file, line);
                 if (value.empty()) return;

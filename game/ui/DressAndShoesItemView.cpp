@@ -6,6 +6,7 @@
 #include "game/characters/PlayerManager.h"
 #include "game/flow/GameData.h"
 #include "game/tables/ItemUnlockGLD.h"
+#include "game/ui/LockLabel.h"
 #include "game/ui/UIManager.h"
 
 void DressAndShoesItemView::Init(int pButtonType, const std::string& pIconNum) {
@@ -23,7 +24,8 @@ void DressAndShoesItemView::Init(int pButtonType, const std::string& pIconNum) {
 
     const bool locked = IsLocked();
     if (LockRoot) LockRoot->Owner().SetActive(locked);
-    if (locked && LockText) LockText->text = "Day " + std::to_string(unlockDay);
+    if (locked && LockText) LockText->text = LockLabel(unlockDay);
+    SilenceTapWhileLocked(*this, locked);
 }
 
 bool DressAndShoesItemView::IsLocked() const {
@@ -39,7 +41,11 @@ void DressAndShoesItemView::HideSelectBg() {
 }
 
 void DressAndShoesItemView::ButtonClick() {
-    if (!allow || IsLocked()) return;
+    if (!allow) return;
+    if (IsLocked()) {
+        ShakeLock();
+        return;
+    }
     if (ButtonType == 2) {
         if (PlayerManager::Instance) PlayerManager::Instance->ChangeShoes(IconName);
         if (UIManager::Instance) UIManager::Instance->SetShoesSelect(IconName);
@@ -49,4 +55,8 @@ void DressAndShoesItemView::ButtonClick() {
     } else {
         engine::Log::Error("ButtonTypeError {0}", ButtonType);
     }
+}
+
+void DressAndShoesItemView::ShakeLock() {
+    if (engine::Node* lock = LockIcon ? LockIcon.get() : LockRoot.get()) ::ShakeLock(*lock);
 }

@@ -20,6 +20,8 @@ public:
     int ButtonType = 0;
     engine::Ref<engine::Node> LockRoot;
     engine::Ref<engine::Text> LockText;
+    // The padlock that shakes when a locked entry is tapped; the whole overlay when unset.
+    engine::Ref<engine::Node> LockIcon;
 
     void Init(int pButtonType, const std::string& pIconNum);
     void ShowSelectBg();
@@ -29,6 +31,8 @@ public:
     [[nodiscard]] bool IsLocked() const;
 
 private:
+    void ShakeLock();
+
     bool allow = false;
     int unlockDay = 0;
 };

@@ -2,9 +2,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/ScreenSound.h"
 #include "game/characters/PlayerManager.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
@@ -184,11 +186,20 @@ void OnShowUIView::SpawnCoin(Direction direction) {
         if (self) {
             --self->m_coinsInFlight;
             ++self->m_coinsLanded;
+            self->PlayLandingSound();
         }
-        GameData::GetInstance().AddMoney(kCoinValue);
+        // Paid with the level's close, so a show left half-way is played again unpaid.
+        GameData::GetInstance().AddShowMoney(kCoinValue);
         if (UIManager::Instance) UIManager::Instance->UpdateMoney();
         if (coinRef) engine::Destroy(coinRef.get());
     });
+}
+
+void OnShowUIView::PlayLandingSound() {
+    const float now = engine::Time::time;
+    if (now - m_lastCoinSound < coinSoundGap) return;
+    m_lastCoinSound = now;
+    PlayEffect(coinSound, "OnShowUIView");
 }
 
 void OnShowUIView::ShowUpEffect() {

@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CreatePoleDanceUIDanceRootView;
@@ -36,6 +37,10 @@ public:
     bool isLeftEffect = false;
     bool isRightEffect = false;
     engine::Ref<NormalButton> SkipButton;
+    // The sound of a coin landing (set in the scene), at most once every coinSoundGap seconds: four fountains
+    // land forty coins a second, and a sound for each would be noise.
+    std::string coinSound;
+    float coinSoundGap = 0.25f;
 
     void ShowOnShowUI();
     void StartPlay();
@@ -93,6 +98,7 @@ private:
     engine::Sequence FlyEffect(Direction direction);
     void SpawnCoin(Direction direction);
     void SetTipScale(const glm::vec3& scale);
+    void PlayLandingSound();
 
     bool isReadyForStart = false;
     bool isStartPlay = false;
@@ -103,4 +109,5 @@ private:
     std::shared_ptr<const engine::Template> m_money;
     int m_coinsInFlight = 0;
     int m_coinsLanded = 0;
+    float m_lastCoinSound = -1.0e9f;
 };

@@ -19,12 +19,15 @@ void RegisterShowUiComponents() {
         .Field("RightRoot", &OnShowUIView::RightRoot)
         .Field("EndRoot", &OnShowUIView::EndRoot)
         .Field("SkipButton", &OnShowUIView::SkipButton)
+        .Field("coinSound", &OnShowUIView::coinSound)
+        .Field("coinSoundGap", &OnShowUIView::coinSoundGap)
         .Method("SkipBtnClick", &OnShowUIView::SkipBtnClick);
     engine::ComponentFields<ResultUIView>("ResultUIView")
         .Field("Score1", &ResultUIView::Score1)
         .Field("Score2", &ResultUIView::Score2)
         .Field("Score3", &ResultUIView::Score3)
         .Field("GetButton", &ResultUIView::GetButton)
+        .Field("scoreSound", &ResultUIView::scoreSound)
         .Method("GetButtonClick", &ResultUIView::GetButtonClick);
     engine::ComponentFields<LockPanel>("LockPanel")
         .Field("ContinueBtn", &LockPanel::ContinueBtn)

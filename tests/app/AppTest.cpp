@@ -149,6 +149,8 @@ TEST_F(EncoreRun, CommandLineValuesAreCheckedBeforeTheGameStarts) {
         {own + "--data-dir /dev/null --frames 1", "--data-dir '/dev/null' cannot be used"},
         {own + "--data-dir /proc/forbidden/data --frames 1", "--data-dir '/proc/forbidden/data' cannot be used"},
         {"--screenshot /proc/shots/x.png --screenshot-every 1 --frames 1", "--screenshot folder"},
+        // Shorter than a frame: refused rather than a shot every frame of a long run.
+        {"--screenshot x.png --screenshot-every 1e-9 --frames 1", "wants at least one frame"},
         // The refused lookup, then the scene manager's own "no scene" line; no abort.
         {"--scene " + longName + " --frames 1", "longer than the system allows", 2},
         {"--assets /tmp/" + longName, "cannot find the game's assets"},

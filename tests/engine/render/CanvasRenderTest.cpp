@@ -115,7 +115,7 @@ TEST_F(CanvasRender, TextDrawsInsideItsRectOnly) {
     text.color = kWhite;
     text.alignment = TextAnchor::MiddleCenter;
     const auto frame = Draw();
-    const auto notBackground = [](const glm::ivec4& p) { return !Near(p, kBlue, 4); };
+    const auto notBackground = [](const glm::ivec4& p) { return !static_cast<bool>(Near(p, kBlue, 4)); };
     const int inside = CountWhere(*frame, rect, notBackground);
     EXPECT_GT(inside, 150);
     EXPECT_EQ(CountWhere(*frame, {0, 0, kWidth, kHeight}, notBackground), inside);

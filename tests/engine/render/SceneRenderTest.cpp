@@ -224,7 +224,7 @@ TEST_F(SceneRender, BackFacesAreCulledUnlessDoubleSided) {
         quad.GetNode().SetLocalPosition({0.0f, 0.0f, 5.0f});
         if (c.mirrored) quad.GetNode().SetLocalScale({-1.0f, 1.0f, 1.0f});
         m_engine->Step(1.0f / 60.0f);
-        EXPECT_EQ(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed), c.drawn);
+        EXPECT_EQ(static_cast<bool>(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed)), c.drawn);
         m_engine->DestroyImmediate(&quad.Owner());
     }
 }

@@ -82,6 +82,7 @@ TEST_F(LocalizationTest, TheStoredChoiceWinsOverTheDevice) {
     Device("German");
     EXPECT_EQ(LanguageSettings::Language(), GameLanguage::French);
     EXPECT_EQ(Text("greeting"), "Bonjour\r") << "a CR LF table keeps the CR in its texts";
+    EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty()) << "its blank lines are blank, not faults";
 }
 
 TEST_F(LocalizationTest, AStoredNameThatIsNoLanguageFallsBackToTheDevice) {

@@ -6,6 +6,7 @@
 #include "game/tables/ItemUnlockGLD.h"
 #include "game/ui/NormalButton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -93,7 +94,7 @@ TEST_P(DressScreens, TheListShowsEveryItemByUnlockDayAndLockedOnesCarryTheirDayA
         previousDay = day;
         EXPECT_EQ(entry.LockRoot->Owner().ActiveSelf(), day >= 3) << items[i];
         if (day >= 3) {
-            EXPECT_EQ(entry.LockText->text, "Day " + std::to_string(day));
+            EXPECT_EQ(entry.LockText->text, "Day " + std::to_string(day + 1)) << "the day it opens";
         }
     }
     const std::string worn = Worn();
@@ -103,6 +104,18 @@ TEST_P(DressScreens, TheListShowsEveryItemByUnlockDayAndLockedOnesCarryTheirDayA
     TapItem(locked);
     EXPECT_EQ(Worn(), worn);
     EXPECT_TRUE(Highlighted().empty());
+    EXPECT_EQ(SoundSources(), 0u) << "a locked item makes no tap sound";
+    // It answers with a shake of its padlock, which settles upright.
+    const engine::Ref<engine::Node>& padlock = Entry(IndexOf(locked)).LockIcon;
+    ASSERT_TRUE(padlock);
+    float widest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        const float z = padlock->LocalEulerAngles().z;
+        widest = std::max(widest, std::abs(z > 180.0f ? z - 360.0f : z));
+        Frame();
+    }
+    EXPECT_GT(widest, 5.0f);
+    EXPECT_NEAR(std::abs(std::remainder(padlock->LocalEulerAngles().z, 360.0f)), 0.0f, 1e-3f);
 }
 
 TEST_P(DressScreens, AnItemDressesTheDancerAndIsTheOnlyHighlightTheDefaultClearsEveryHighlight) {
