@@ -9,6 +9,7 @@
 #include "game/flow/CameraManager.h"
 #include "game/flow/CameraRoot.h"
 #include "game/flow/GameData.h"
+#include "game/flow/Preload.h"
 #include "game/tables/GLDManager.h"
 #include "game/tables/ItemUnlockGLD.h"
 #include "game/ui/UIManager.h"
@@ -87,6 +88,8 @@ void GameManager::OnStart() {
         return;
     }
     StartMainScene();
+    // The screens' pictures, lists and music, loaded while the player is still on the main screen.
+    engine::StartSequence(*this, PreloadAhead(DayPreloadList()));
 }
 
 void GameManager::ResumeUnlock() {

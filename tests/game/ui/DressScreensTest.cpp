@@ -3,12 +3,16 @@
 #include "engine/platform/Platform.h"
 
 #include "engine/core/Log.h"
+#include "engine/media/Sprite.h"
+#include "engine/media/Texture.h"
 #include "game/characters/PlayerDress.h"
 #include "game/tables/ItemUnlockGLD.h"
 #include "game/ui/NormalButton.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -119,6 +123,31 @@ TEST_P(DressScreens, TheListShowsEveryItemByUnlockDayAndLockedOnesCarryTheirDayA
     }
     EXPECT_GT(widest, 5.0f);
     EXPECT_NEAR(std::abs(std::remainder(padlock->LocalEulerAngles().z, 360.0f)), 0.0f, 1e-3f);
+}
+
+// The default entry looks like what this dancer wears for it: her own default's icon, or the item's own
+// icon when hers has none.
+TEST_P(DressScreens, TheDefaultEntryShowsTheDancersOwnDefault) {
+    const std::string own = GetParam().kind == 1 ? "suit_own" : "shoes_own";
+    const engine::Texture pixel(2, 2);
+    for (const std::string& icon : {own, std::string(GetParam().defaultItem)}) {
+        std::ofstream file(assets.Path() / (icon + ".png"), std::ios::binary);
+        const std::vector<std::uint8_t> png = pixel.EncodeToPNG();
+        file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    PlayerDress& dress = *player->Dress();
+    const std::string kept = GetParam().kind == 1 ? dress.SuitName : dress.ShoesName;
+    (GetParam().kind == 1 ? dress.SuitName : dress.ShoesName) = own;
+    Open(1);
+    const auto ownIcon = engine::Resources::Load<engine::Sprite>(own);
+    ASSERT_NE(ownIcon, nullptr);
+    EXPECT_EQ(Entry(IndexOf(GetParam().defaultItem)).danceIcon->sprite, ownIcon);
+
+    (GetParam().kind == 1 ? dress.SuitName : dress.ShoesName) = "no_icon_of_her_own";
+    Open(1);
+    EXPECT_EQ(Entry(IndexOf(GetParam().defaultItem)).danceIcon->sprite,
+              engine::Resources::Load<engine::Sprite>(GetParam().defaultItem));
+    (GetParam().kind == 1 ? dress.SuitName : dress.ShoesName) = kept;
 }
 
 TEST_P(DressScreens, AnItemDressesTheDancerAndIsTheOnlyHighlightTheDefaultClearsEveryHighlight) {
