@@ -1,5 +1,6 @@
 // The outfit and shoes screens, opened as the game flow opens them and played with scripted fingers.
 #include "BuilderScreens.h"
+#include "engine/platform/Platform.h"
 
 #include "engine/core/Log.h"
 #include "engine/media/Sprite.h"
@@ -81,6 +82,8 @@ protected:
         return GetParam().kind == 1 ? player->Dress()->SuitName : player->Dress()->ShoesName;
     }
     [[nodiscard]] float Yaw() const { return player->PlayerNode()->LocalEulerAngles().y; }
+    // MoveSpeed counts pixels of the 750-wide reference screen; this makes one screen pixel one degree.
+    void OneDegreePerPixel() { player->MoveSpeed = static_cast<float>(engine::Platform::ScreenWidth()) / 750.0f; }
 };
 
 TEST_P(DressScreens, TheListShowsEveryItemByUnlockDayAndLockedOnesCarryTheirDayAndIgnoreTaps) {
@@ -172,7 +175,7 @@ TEST_P(DressScreens, AnItemDressesTheDancerAndIsTheOnlyHighlightTheDefaultClears
 
 TEST_P(DressScreens, ADragTurnsTheDancerByTheWholePixelsMovedInEachEvent) {
     Open(2);
-    player->MoveSpeed = 60.0f;  // one degree per pixel at 60 frames a second
+    OneDegreePerPixel();
     struct Case {
         float dx;
         float turn;  // degrees, the sign of PlayerRotate's
@@ -197,7 +200,7 @@ TEST_P(DressScreens, TheDragHandlerIsAttachedOnTheFirstVisitOnly) {
     Open(2);
     Open(2);
     EXPECT_TRUE(View().Control->DragEvent.HasSubscribers());
-    player->MoveSpeed = 60.0f;
+    OneDegreePerPixel();
     const glm::vec2 start{375.0f, 900.0f};
     script.Press(start, 0).MoveToFrames(start + glm::vec2(40, 0), 1, 0);
     Frame(3);
