@@ -16,7 +16,7 @@ bool AudioSystem::UseDeviceBackend() {
     std::string error;
     auto device = SdlAudioBackend::Open(error);
     if (!device) {
-        Log::Info("Audio: no output device ({0}); playing silently", error);
+        Log::Info("Audio: no output device ({}); playing silently", error);
         return false;
     }
     m_backend = std::move(device);
