@@ -487,6 +487,19 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return m_values.find(key) != m_values.end();
 }
 
+PreferenceStore::Kind PreferenceStore::KindOf(std::string_view key) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return Kind::None;
+    switch (it->second.index()) {
+        case 0:
+            return Kind::Int;
+        case 1:
+            return Kind::Float;
+        default:
+            return Kind::String;
+    }
+}
+
 void PreferenceStore::DeleteKey(std::string_view key) {
     // Marked even when absent from memory: a row skipped at load still leaves the file.
     if (const auto it = m_values.find(key); it != m_values.end()) m_values.erase(it);
@@ -684,7 +697,6 @@ void PreferenceStore::WriteQueued(std::unique_lock<std::mutex>& lock) {
     if (written && ok) ++m_stats.commits;
     m_done.notify_all();
 }
-
 
 void PreferenceStore::ReportFailure(const std::string& message) {
     // Once for a run of failures: with a save per landed coin, a line per save would flood the log.

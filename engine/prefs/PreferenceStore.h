@@ -95,6 +95,9 @@ public:
 
     // True whatever the kind of the value.
     [[nodiscard]] bool HasKey(std::string_view key) const;
+    // What a key holds, so a caller can check a stored value before reading it.
+    enum class Kind { None, Int, Float, String };
+    [[nodiscard]] Kind KindOf(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
 

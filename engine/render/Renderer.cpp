@@ -61,6 +61,7 @@ void Renderer::Detach() {
     if (m_window == nullptr) return;
     m_window->MakeCurrent();
     m_window->closing.Remove(m_closingToken);
+    m_frames.Drain();
     m_canvas.reset();
     m_scene.reset();
     m_quads.reset();
@@ -84,10 +85,10 @@ void Renderer::RenderFrame() {
     if (m_quads) m_quads->BeginFrame();
     FrameStats stats;
     DrawFrame(0, stats);
-    // Hand the frame to the driver now. A headless surface's swap does nothing, and a software rasteriser then
-    // keeps binning every draw (and holding the vertex stores it reads) into one scene that only grows: tens of
-    // kilobytes more each frame. Before a real swap the flush is free.
-    glFlush();
+    // The scene goes to the driver in one piece at the frame's end, and the frame before must be done by then:
+    // a driver that draws on its own threads (llvmpipe) otherwise lets frames pile up, each holding the vertex
+    // stores it reads, and memory grows with how far the game runs ahead of it.
+    m_frames.EndFrame();
     m_stats = stats;
 }
 

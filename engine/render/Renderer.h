@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/media/RenderBackend.h"
 #include "engine/media/Texture.h"
+#include "engine/render/FrameQueue.h"
 #include "engine/render/FrameTimer.h"
 
 #include <glm/glm.hpp>
@@ -77,6 +78,8 @@ public:
     [[nodiscard]] const FrameStats& LastFrameStats() const { return m_stats; }
     [[nodiscard]] const FrameTimer& Timer() const { return m_timer; }
     [[nodiscard]] GpuCache* Cache() const { return m_cache.get(); }
+    // The frames handed to the driver and not yet seen done (at most one between frames).
+    [[nodiscard]] const FrameQueue& Frames() const { return m_frames; }
 
     // RenderBackend.
     void RenderCamera(Camera& camera) override;
@@ -102,6 +105,7 @@ private:
     FrameStats* m_frameStats = nullptr;
     FrameStats m_stats;
     FrameTimer m_timer;
+    FrameQueue m_frames;
     bool m_warnedFont = false;
 };
 
