@@ -1,14 +1,12 @@
 // The encore executable: plays the game in a window, or headless (offscreen) for CI and screenshots.
+#include "app/Display.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
-#include "engine/input/SdlInputBackend.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneManager.h"
 #include "engine/sdk/SandboxSdk.h"
@@ -18,7 +16,6 @@
 #include "game/lint/ContentLint.h"
 #include "game/localization/LanguageSettings.h"
 
-#include <SDL.h>
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
@@ -185,6 +182,9 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     engine::Resources::SetRoot(assets);
     engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
                       engine::Platform::PersistentDataPath().string(), seed);
+    // The game scene cannot be played without its screens, fonts and tables: a broken one stops it here, with
+    // one line, as a missing scene does, rather than leaving it running with no way on.
+    if (options.scene == "Game" && !ContentIsPlayable(assets)) return 1;
 
     engine::sdk::SandboxSdk sdk(engine::Platform::PersistentDataPath());
     engine::sdk::SetCurrent(&sdk);
@@ -194,19 +194,21 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     RegisterGameComponents();
 
     const engine::ScreenSize screen = engine::Platform::GetScreenSize();
-    engine::Window window({.width = screen.width, .height = screen.height, .headless = options.headless});
-    if (!window.IsOpen()) {
-        engine::Log::Error("cannot open the game's window: {}", window.Error());
+    const auto display = Display::Open(
+        engine,
+        {.width = screen.width, .height = screen.height, .headless = options.headless, .showFps = options.showFps});
+    if (!display) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
     }
+    if (!options.screenshot.empty() && !display->Draws()) {
+        engine::Log::Error("--screenshot: this build draws nothing");
+        engine::sdk::SetCurrent(nullptr);
+        return 2;
+    }
+    const bool headless = display->Headless();
     // Headless runs stay silent; the null backend still advances playback with game time.
-    if (!options.headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
-    auto& renderer = engine.GetSubsystem<engine::Renderer>();
-    renderer.Attach(window);
-    renderer.showFps = options.showFps;
-    auto& input = engine.GetSubsystem<engine::InputSystem>().AddBackend(
-        std::make_unique<engine::SdlInputBackend>(window.Size().x, window.Size().y));
+    if (!headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
 
     // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
     const std::string scene = options.scene.find('/') == std::string::npos ? "scenes/" + options.scene : options.scene;
@@ -224,32 +226,29 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
                          [](const std::string& line) { std::cout << line << std::endl; });
     }
 
-    std::optional<engine::ScreenshotSeries> series;
-    if (!options.screenshot.empty() && options.screenshotEvery > 0.0)
-        series.emplace(options.screenshot, options.screenshotEvery);
+    const bool series = !options.screenshot.empty() && options.screenshotEvery > 0.0;
+    if (series) display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
 
     // Headless runs step a fixed 1/60 s so they are reproducible, and --seconds is a whole number of those
     // steps; a window follows the wall clock.
     auto last = std::chrono::steady_clock::now();
     const std::int64_t headlessSteps = std::llround(options.seconds * kStepsPerSecond);
     std::int64_t frame = 0;
-    while (!window.QuitRequested() && !engine::Platform::QuitRequested()) {
+    while (!display->QuitRequested() && !engine::Platform::QuitRequested()) {
         if (options.frames > 0 && frame >= options.frames) break;
         if (options.seconds > 0.0) {
-            if (options.headless ? frame >= headlessSteps
-                                 : engine::Time::realtime >= options.seconds - kFixedStep * 0.5)
-                break;
+            if (headless ? frame >= headlessSteps : engine::Time::realtime >= options.seconds - kFixedStep * 0.5) break;
         }
-        window.PollEvents([&](const SDL_Event& event) { input.HandleEvent(event); });
+        display->PollEvents();
         float dt = kFixedStep;
-        if (!options.headless) {
+        if (!headless) {
             const auto now = std::chrono::steady_clock::now();
             dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
             last = now;
         }
         engine.Step(dt);
-        window.Present();
-        if (series) series->Update(renderer, engine::Time::realtime);
+        display->Present();
+        display->AfterFrame(engine::Time::realtime);
         ++frame;
         if (autoplay) {
             autoplay->Update();
@@ -259,16 +258,13 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
 
     // What the run's frames cost on this machine (the benchmarks read this line).
     if (autoplay) {
-        const engine::FrameTimer& timer = renderer.Timer();
-        std::cout << fmt::format("Frames: {0}, mean {1:.2f} ms, 99th percentile {2:.2f} ms, worst {3:.2f} ms",
-                                 timer.Frames(), timer.MeanSeconds() * 1000.0, timer.PercentileSeconds(0.99) * 1000.0f,
-                                 timer.WorstSeconds() * 1000.0f)
-                  << std::endl;
+        const std::string frameTimes = display->FrameTimes();
+        if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
     }
 
     int status = 0;
     if (!options.screenshot.empty() && !series) {
-        if (!renderer.SaveScreenshot(options.screenshot)) status = 1;
+        if (!display->SaveScreenshot(options.screenshot)) status = 1;
     }
     engine.Quit();
     engine::Platform::NotifyQuit();

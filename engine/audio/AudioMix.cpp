@@ -26,7 +26,7 @@ bool MixVoice(const VoiceSnapshot& voice, int64_t& frame, std::span<float> out) 
 }
 
 void VoiceMixer::Mix(std::span<const VoiceSnapshot> voices, std::span<float> out) {
-    std::ranges::fill(out, 0.0f);
+    std::fill(out.begin(), out.end(), 0.0f);
     m_nextCursors.clear();
     m_nextRetired.clear();
     for (const VoiceSnapshot& voice : voices) {

@@ -78,7 +78,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
             return fail(pointer + "/path", "expected a string");
         const std::string path = g["path"];
         const auto parts = Segments(path);
-        if (parts.empty() || std::ranges::any_of(parts, [](std::string_view s) { return s.empty(); }))
+        if (parts.empty() || std::any_of(parts.begin(), parts.end(), [](std::string_view s) { return s.empty(); }))
             return fail(pointer + "/path", fmt::format("'{}' is not a group path", path));
         if ((i == 0) != (parts.size() == 1) || (i == 0 && parts[0] != "Master"))
             return fail(pointer + "/path",
@@ -95,7 +95,8 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
                 if (existing->m_path == parentPath) parent = existing.get();
             if (!parent) return fail(pointer + "/path", fmt::format("'{}': no group '{}' before it", path, parentPath));
         }
-        if (std::ranges::any_of(mixer->m_groups, [&](const auto& e) { return e->m_path == path; }))
+        if (std::any_of(mixer->m_groups.begin(), mixer->m_groups.end(),
+                        [&](const auto& e) { return e->m_path == path; }))
             return fail(pointer + "/path", fmt::format("'{}' is listed twice", path));
         auto group = std::make_unique<AudioMixerGroup>();
         group->m_name = std::string(parts.back());
@@ -119,7 +120,8 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
                 return fail(pointer, "expected a \"name\" and a \"group\" string");
             const std::string name = p["name"];
             const std::string groupPath = p["group"];
-            auto it = std::ranges::find_if(mixer->m_groups, [&](const auto& g) { return g->m_path == groupPath; });
+            auto it = std::find_if(mixer->m_groups.begin(), mixer->m_groups.end(),
+                                   [&](const auto& g) { return g->m_path == groupPath; });
             if (it == mixer->m_groups.end())
                 return fail(pointer + "/group", fmt::format("'{}' is not a group of this mixer", groupPath));
             if (mixer->FindParameter(name)) return fail(pointer + "/name", fmt::format("'{}' is exposed twice", name));

@@ -1,6 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
@@ -14,7 +13,7 @@ AudioSystem::AudioSystem(Engine& engine) : m_backend(std::make_unique<NullAudioB
 
 bool AudioSystem::UseDeviceBackend() {
     std::string error;
-    auto device = SdlAudioBackend::Open(error);
+    auto device = OpenDeviceAudioBackend(error);
     if (!device) {
         Log::Info("Audio: no output device ({0}); playing silently", error);
         return false;
@@ -28,7 +27,7 @@ void AudioSystem::UseNullBackend() {
 }
 
 void AudioSystem::Add(AudioSource& source) {
-    if (std::ranges::none_of(m_sources, [&](const Ref<AudioSource>& s) { return s.raw() == &source; }))
+    if (std::none_of(m_sources.begin(), m_sources.end(), [&](const Ref<AudioSource>& s) { return s.raw() == &source; }))
         m_sources.emplace_back(&source);
 }
 

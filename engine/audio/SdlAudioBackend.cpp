@@ -29,6 +29,10 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& error) {
     return backend;
 }
 
+std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(std::string& error) {
+    return SdlAudioBackend::Open(error);
+}
+
 SdlAudioBackend::~SdlAudioBackend() {
     if (m_device) {
         SDL_CloseAudioDevice(m_device);  // waits for a running callback to return
