@@ -1,15 +1,13 @@
 // The encore executable: plays the game in a window, or headless (offscreen) for CI and screenshots.
+#include "app/Display.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
-#include "engine/input/SdlInputBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneManager.h"
 #include "engine/sdk/SandboxSdk.h"
@@ -19,7 +17,7 @@
 #include "game/lint/ContentLint.h"
 #include "game/localization/LanguageSettings.h"
 
-#include <SDL.h>
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -40,12 +38,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kFixedStep = 1.0f / 60.0f;
+constexpr int kStepsPerSecond = 60;
 
 struct AppOptions {
     bool headless = false;
     bool showFps = false;
+    bool diagnostics = false;
     int frames = 0;        // 0: no limit
-    float seconds = 0.0f;  // 0: no limit
+    double seconds = 0.0;  // 0: no limit
     std::string seed;      // empty: from the clock
     std::string dataDir;
     std::string size;
@@ -53,7 +53,7 @@ struct AppOptions {
     std::string language;
     std::string scene = "Game";
     std::string screenshot;
-    float screenshotEvery = 0.0f;
+    double screenshotEvery = 0.0;
     std::string assets;
     bool autoplay = false;
     int autoplayLevels = 0;  // 0: no limit
@@ -75,14 +75,18 @@ CLI::Validator Count(const char* what) {
         "");
 }
 
-CLI::Validator Seconds() {
+// The top is what the game clock (a double) and the frame count (an int, 60 a second) both count exactly.
+// `least` above 0 refuses a positive value below it (an interval shorter than one frame).
+CLI::Validator Seconds(double least = 0.0) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
+        [least](std::string& text) -> std::string {
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
             if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0 ||
                 value > 1e6)
                 return "wants a number of seconds from 0 (no limit) to 1000000, not '" + text + "'";
+            if (value > 0.0 && value < least)
+                return fmt::format("wants at least one frame ({:.4f} s) or 0, not '{}'", least, text);
             return {};
         },
         "");
@@ -187,6 +191,9 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     engine::Resources::SetRoot(assets);
     engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
                       engine::Platform::PersistentDataPath().string(), seed);
+    // The game scene cannot be played without its screens, fonts and tables: a broken one stops it here, with
+    // one line, as a missing scene does, rather than leaving it running with no way on.
+    if (options.scene == "Game" && !ContentIsPlayable(assets)) return 1;
 
     engine::sdk::SandboxSdk sdk(engine::Platform::PersistentDataPath());
     engine::sdk::SetCurrent(&sdk);
@@ -196,19 +203,21 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     RegisterGameComponents();
 
     const engine::ScreenSize screen = engine::Platform::GetScreenSize();
-    engine::Window window({.width = screen.width, .height = screen.height, .headless = options.headless});
-    if (!window.IsOpen()) {
-        engine::Log::Error("cannot open the game's window: {}", window.Error());
+    const auto display = Display::Open(
+        engine,
+        {.width = screen.width, .height = screen.height, .headless = options.headless, .showFps = options.showFps});
+    if (!display) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
     }
+    if (!options.screenshot.empty() && !display->Draws()) {
+        engine::Log::Error("--screenshot: this build draws nothing");
+        engine::sdk::SetCurrent(nullptr);
+        return 2;
+    }
+    const bool headless = display->Headless();
     // Headless runs stay silent; the null backend still advances playback with game time.
-    if (!options.headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
-    auto& renderer = engine.GetSubsystem<engine::Renderer>();
-    renderer.Attach(window);
-    renderer.showFps = options.showFps;
-    auto& input = engine.GetSubsystem<engine::InputSystem>().AddBackend(
-        std::make_unique<engine::SdlInputBackend>(window.Size().x, window.Size().y));
+    if (!headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
 
     // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
     const std::string scene = options.scene.find('/') == std::string::npos ? "scenes/" + options.scene : options.scene;
@@ -226,26 +235,29 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
                          [](const std::string& line) { std::cout << line << std::endl; });
     }
 
-    std::optional<engine::ScreenshotSeries> series;
-    if (!options.screenshot.empty() && options.screenshotEvery > 0.0f)
-        series.emplace(options.screenshot, options.screenshotEvery);
+    const bool series = !options.screenshot.empty() && options.screenshotEvery > 0.0;
+    if (series) display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
 
-    // Headless runs step a fixed 1/60 s so they are reproducible; a window follows the wall clock.
+    // Headless runs step a fixed 1/60 s so they are reproducible, and --seconds is a whole number of those
+    // steps; a window follows the wall clock.
     auto last = std::chrono::steady_clock::now();
-    int frame = 0;
-    while (!window.QuitRequested() && !engine::Platform::QuitRequested()) {
+    const std::int64_t headlessSteps = std::llround(options.seconds * kStepsPerSecond);
+    std::int64_t frame = 0;
+    while (!display->QuitRequested() && !engine::Platform::QuitRequested()) {
         if (options.frames > 0 && frame >= options.frames) break;
-        if (options.seconds > 0.0f && engine::Time::realtime >= options.seconds - kFixedStep * 0.5f) break;
-        window.PollEvents([&](const SDL_Event& event) { input.HandleEvent(event); });
+        if (options.seconds > 0.0) {
+            if (headless ? frame >= headlessSteps : engine::Time::realtime >= options.seconds - kFixedStep * 0.5) break;
+        }
+        display->PollEvents();
         float dt = kFixedStep;
-        if (!options.headless) {
+        if (!headless) {
             const auto now = std::chrono::steady_clock::now();
             dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
             last = now;
         }
         engine.Step(dt);
-        window.Present();
-        if (series) series->Update(renderer, engine::Time::realtime);
+        display->Present();
+        display->AfterFrame(engine::Time::realtime);
         ++frame;
         if (autoplay) {
             autoplay->Update();
@@ -253,9 +265,15 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
         }
     }
 
+    // What the run's frames cost on this machine (the benchmarks read this line).
+    if (autoplay) {
+        const std::string frameTimes = display->FrameTimes();
+        if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
+    }
+
     int status = 0;
     if (!options.screenshot.empty() && !series) {
-        if (!renderer.SaveScreenshot(options.screenshot)) status = 1;
+        if (!display->SaveScreenshot(options.screenshot)) status = 1;
     }
     engine.Quit();
     engine::Platform::NotifyQuit();
@@ -270,6 +288,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Encore: stage a pole-dance show, level by level and day by day."};
     app.add_flag("--headless", options.headless, "Render offscreen, with no window and no display needed");
     app.add_flag("--fps", options.showFps, "Show the frame-rate counter in the top-left corner");
+    app.add_flag("--diagnostics", options.diagnostics,
+                 "Also write the lines written every frame (the dancer's yaw in the finale) to the console and log");
     app.add_option("--frames", options.frames, "Stop after N frames (0: no limit)")->check(Count("frames"));
     app.add_option("--seconds", options.seconds, "Stop after S seconds of game time (0: no limit)")->check(Seconds());
     app.add_option("--seed", options.seed, "Seed of every random draw, for a reproducible run");
@@ -281,7 +301,7 @@ int main(int argc, char** argv) {
     app.add_option("--scene", options.scene, "Scene to play (a name under scenes/, or a path)")->capture_default_str();
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the last frame (or a numbered series)");
     app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")
-        ->check(Seconds());
+        ->check(Seconds(1.0 / kStepsPerSecond));
     app.add_option("--assets", options.assets, "Assets folder (default: found beside the executable)");
     auto* autoplay = app.add_flag("--autoplay", options.autoplay,
                                   "A bot plays through the real buttons (real speed in a window, flat out headless)");
@@ -317,6 +337,7 @@ int main(int argc, char** argv) {
         return RunLint(*root, std::cout);
     }
 
+    engine::Log::SetDiagnostics(options.diagnostics);
     if (!ApplyPlatformOptions(options)) return 2;
     const auto assets = FindAssetsRoot(options.assets, argv[0]);
     if (!assets) {

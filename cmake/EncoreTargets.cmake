@@ -27,7 +27,7 @@ endfunction()
 
 # The wrapped libraries, which game code and the maker's library never see (checked by encore_check_isolation).
 set(ENCORE_WRAPPED_LIBRARIES SDL2::SDL2 SDL2::SDL2main PkgConfig::EPOXY PkgConfig::SQLITE3 encore_tweeny
-    TinyGLTF::TinyGLTF PkgConfig::STB)
+    TinyGLTF::TinyGLTF PkgConfig::STB libzip::zip)
 
 # Fails the configure step when `target` gets a wrapped library's headers through anything it links (a static
 # library's private dependency only reaches its users as $<LINK_ONLY:...>, which carries no include path).

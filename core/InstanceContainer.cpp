@@ -1,8 +1,8 @@
 #include "core/InstanceContainer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TypeName.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -15,14 +15,7 @@ std::string SimpleName(const std::type_info& type) {
 }
 
 std::string SimpleName(std::type_index type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : type.name();
-    // Drop template arguments first, so that "a::B<c::D>" reads as "B".
-    if (const auto angle = name.find('<'); angle != std::string::npos) name.erase(angle);
-    if (const auto colons = name.rfind("::"); colons != std::string::npos) name.erase(0, colons + 2);
-    return name;
+    return engine::SimpleTypeName(type);
 }
 
 namespace {

@@ -38,7 +38,7 @@ ScriptedInputBackend& ScriptedInputBackend::Tap(glm::vec2 position, int id) {
 }
 ScriptedInputBackend& ScriptedInputBackend::Drag(std::vector<glm::vec2> path, float seconds, int id) {
     if (path.empty()) {
-        Log::Error("ScriptedInputBackend::Drag: empty path for pointer {0}", id);
+        Log::Error("ScriptedInputBackend::Drag: empty path for pointer {}", id);
         return *this;
     }
     const glm::vec2 start = path.front();
@@ -62,7 +62,7 @@ ScriptedInputBackend& ScriptedInputBackend::KeyPress(KeyCode key) {
 }
 
 bool ScriptedInputBackend::IsIdle() const {
-    return std::ranges::all_of(m_tracks, [](const auto& track) { return track.second.empty(); });
+    return std::all_of(m_tracks.begin(), m_tracks.end(), [](const auto& track) { return track.second.empty(); });
 }
 bool ScriptedInputBackend::IsIdle(int id) const {
     auto it = m_tracks.find(id);

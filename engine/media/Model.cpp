@@ -198,20 +198,32 @@ struct FileAccess {
     std::filesystem::path base;
 };
 
-bool AccessFileExists(const std::string& file, void* user) {
-    const auto& access = *static_cast<FileAccess*>(user);
+// The loader also tries the working folder ("./name"): only absolute names (the model's folder joined to the
+// uri) are looked at. A file that is there but leads outside the folder "exists", so that reading it is what
+// refuses it, with a reason, rather than a "File not found".
+bool AccessFileExists(const std::string& file, void*) {
     const std::filesystem::path path(file);
-    // The loader also tries the working folder ("./name"): never outside the base.
-    return path.is_absolute() && Resources::IsConfinedFile(path, access.base, false);
+    std::error_code error;
+    return path.is_absolute() && std::filesystem::is_regular_file(path, error);
 }
 
+// No shell expansion of names taken from a file. The loader's try in the working folder of an absolute uri
+// (".//tmp/x.bin") is taken as that absolute name, so that reading it refuses it as outside the folder.
 std::string AccessExpandPath(const std::string& file, void*) {
-    return file;  // no shell expansion of names taken from a file
+    if (file.starts_with(".//")) return file.substr(2);
+    return file;
 }
 
 bool AccessReadFile(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* user) {
-    if (!AccessFileExists(file, user)) {
-        if (err) *err = "not inside the assets folder";
+    const auto& access = *static_cast<FileAccess*>(user);
+    const std::filesystem::path path(file);
+    if (!path.is_absolute() || !Resources::IsConfinedFile(path, access.base, false)) {
+        if (err) *err = "outside the assets folder; refused";
+        return false;
+    }
+    std::error_code error;
+    if (const auto size = std::filesystem::file_size(path, error); !error && size > Resources::SizeLimit(path)) {
+        if (err) *err = fmt::format("over the {} MB limit; refused", Resources::SizeLimit(path) >> 20);
         return false;
     }
     std::ifstream in(file, std::ios::binary);
@@ -719,25 +731,29 @@ private:
 };
 
 std::shared_ptr<Model> Model::LoadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("cannot read model {}", file.string());
+    const std::string label = Resources::DisplayName(file);
+    const auto bytes = Resources::ReadFileBytes(file);
+    if (!bytes) {
+        Log::FileFault(LogLevel::Error, label, "", "cannot be read");
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return LoadFromMemory(bytes, file.stem().string(), file.parent_path());
+    return Load(*bytes, file.stem().string(), file.parent_path(), label);
 }
 
 std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes, std::string name,
                                              const std::filesystem::path& baseDir) {
-    if (!Engine::HasCurrent()) {
-        Log::Error("cannot load model '{}': no engine exists to hold its objects", name);
+    std::string label = name;
+    return Load(bytes, std::move(name), baseDir, label);
+}
+
+std::shared_ptr<Model> Model::Load(std::span<const std::uint8_t> bytes, std::string name,
+                                   const std::filesystem::path& baseDir, const std::string& label) {
+    const auto fail = [&](std::string_view what) -> std::shared_ptr<Model> {
+        Log::FileFault(LogLevel::Error, label, "", what);
         return nullptr;
-    }
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFFu) {
-        Log::Error("cannot load model '{}': the file is empty or too large", name);
-        return nullptr;
-    }
+    };
+    if (!Engine::HasCurrent()) return fail("no engine exists to hold the model's objects");
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFFu) return fail("empty or too large to be a model");
     // Copies keep the node paths of clips and the bone lists of skins right.
     RegisterMediaComponents();
 
@@ -774,16 +790,19 @@ std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes
         std::string reason = err.empty() ? warn : err;
         std::replace(reason.begin(), reason.end(), '\n', ' ');
         while (!reason.empty() && reason.back() == ' ') reason.pop_back();
-        Log::Error("cannot load model '{}': {}", name, reason.empty() ? "not a glTF 2.0 file" : reason);
-        return nullptr;
+        return fail(reason.empty() ? "not a glTF 2.0 file" : reason);
+    }
+    // What the reader let pass but left out (an image that is missing or not a PNG, say) is said, once a line.
+    for (size_t start = 0; start < warn.size();) {
+        const size_t end = std::min(warn.find('\n', start), warn.size());
+        if (end > start)
+            Log::FileFault(LogLevel::Warning, label, "", std::string_view(warn).substr(start, end - start));
+        start = end + 1;
     }
     std::string error;
     GltfImporter importer(gm, name);
     auto model = importer.Run(error);
-    if (!model) {
-        Log::Error("cannot load model '{}': {}", name, error);
-        return nullptr;
-    }
+    if (!model) return fail(error);
     return model;
 }
 

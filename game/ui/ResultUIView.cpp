@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/ScreenSound.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/DayGLD.h"
@@ -49,6 +50,7 @@ engine::Sequence ResultUIView::ShowScoreAni() {
         if (texts[i]) {
             texts[i]->text = std::to_string(scores[i]);
             Pop(texts[i]->GetNode());
+            PlayEffect(scoreSound, "ResultUIView");
         }
         co_await engine::WaitSeconds(1.0f);
     }
