@@ -460,6 +460,10 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return m_values.find(key) != m_values.end();
 }
 
+std::vector<PreferenceStore::Entry> PreferenceStore::Entries() const {
+    return {m_values.begin(), m_values.end()};
+}
+
 void PreferenceStore::DeleteKey(std::string_view key) {
     // Marked even when absent from memory: a row skipped at load still leaves the file.
     if (const auto it = m_values.find(key); it != m_values.end()) m_values.erase(it);
