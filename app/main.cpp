@@ -1,14 +1,12 @@
 // The encore executable: plays the game in a window, or headless (offscreen) for CI and screenshots.
+#include "app/Display.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
-#include "engine/input/SdlInputBackend.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneManager.h"
 #include "engine/sdk/SandboxSdk.h"
@@ -19,7 +17,7 @@
 #include "game/lint/ContentLint.h"
 #include "game/localization/LanguageSettings.h"
 
-#include <SDL.h>
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include <stdlib.h>
@@ -36,18 +34,21 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr float kFixedStep = 1.0f / 60.0f;
+constexpr int kStepsPerSecond = 60;
 
 struct AppOptions {
     bool headless = false;
     bool showFps = false;
+    bool diagnostics = false;
     int frames = 0;        // 0: no limit
-    float seconds = 0.0f;  // 0: no limit
+    double seconds = 0.0;  // 0: no limit
     std::string seed;      // empty: from the clock
     std::string dataDir;
     std::string size;
@@ -55,7 +56,7 @@ struct AppOptions {
     std::string language;
     std::string scene = "Game";
     std::string screenshot;
-    float screenshotEvery = 0.0f;
+    double screenshotEvery = 0.0;
     std::string assets;
     bool autoplay = false;
     int autoplayLevels = 0;  // 0: no limit
@@ -81,14 +82,18 @@ CLI::Validator Count(const char* what) {
         "");
 }
 
-CLI::Validator Seconds() {
+// The top is what the game clock (a double) and the frame count (an int, 60 a second) both count exactly.
+// `least` above 0 refuses a positive value below it (an interval shorter than one frame).
+CLI::Validator Seconds(double least = 0.0) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
+        [least](std::string& text) -> std::string {
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
             if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0 ||
                 value > 1e6)
                 return "wants a number of seconds from 0 (no limit) to 1000000, not '" + text + "'";
+            if (value > 0.0 && value < least)
+                return fmt::format("wants at least one frame ({:.4f} s) or 0, not '{}'", least, text);
             return {};
         },
         "");
@@ -215,6 +220,9 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     engine::Resources::SetRoot(assets);
     engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
                       engine::Platform::PersistentDataPath().string(), seed);
+    // The game scene cannot be played without its screens, fonts and tables: a broken one stops it here, with
+    // one line, as a missing scene does, rather than leaving it running with no way on.
+    if (options.scene == "Game" && !ContentIsPlayable(assets)) return 1;
 
     engine::sdk::SandboxSdk sdk(engine::Platform::PersistentDataPath());
     engine::sdk::SetCurrent(&sdk);
@@ -224,26 +232,26 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     RegisterGameComponents();
 
     const engine::ScreenSize screen = engine::Platform::GetScreenSize();
-    engine::Window window({.width = screen.width, .height = screen.height, .headless = options.headless});
-    // A headless replay plays on without a GL context: its checks need none, only its screenshots do.
-    if (!window.IsOpen() && replay && options.headless) {
-        engine::Log::Warning("no GL context ({}): the replay plays without drawing", window.Error());
-    } else if (!window.IsOpen()) {
-        engine::Log::Error("cannot open the game's window: {}", window.Error());
+    const auto display = Display::Open(engine, {.width = screen.width,
+                                                .height = screen.height,
+                                                .headless = options.headless,
+                                                .showFps = options.showFps,
+                                                .playerInput = !replay});
+    if (!display) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
     }
+    if (!options.screenshot.empty() && !display->Draws()) {
+        engine::Log::Error("--screenshot: this build draws nothing");
+        engine::sdk::SetCurrent(nullptr);
+        return 2;
+    }
+    const bool headless = display->Headless();
     // Headless runs stay silent; the null backend still advances playback with game time.
-    if (!options.headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
-    auto& renderer = engine.GetSubsystem<engine::Renderer>();
-    renderer.Attach(window);
-    renderer.showFps = options.showFps;
-    // A replay's input is the file's alone: the mouse over its window plays no part.
-    auto& inputSystem = engine.GetSubsystem<engine::InputSystem>();
-    engine::SdlInputBackend* input = nullptr;
-    if (!replay)
-        input = &inputSystem.AddBackend(std::make_unique<engine::SdlInputBackend>(window.Size().x, window.Size().y));
+    if (!headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
+
     const auto printLine = [](const std::string& line) { std::cout << line << std::endl; };
+    auto& inputSystem = engine.GetSubsystem<engine::InputSystem>();
 
     // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
     const std::string scene = replay                                         ? replay->Header().scene
@@ -259,7 +267,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
             engine::sdk::SetCurrent(nullptr);
             return 1;
         }
-        window.resized.Add([&](glm::ivec2 size) { recording->Resized(size.x, size.y); });
+        display->OnResized([&](int width, int height) { recording->Resized(width, height); });
     }
     if (replay) replay->Attach(inputSystem, sdk, options.until, printLine);
     if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(scene)) {
@@ -275,49 +283,49 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
         autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays}, printLine);
     }
 
-    std::optional<engine::ScreenshotSeries> series;
-    if (!options.screenshot.empty() && options.screenshotEvery > 0.0f)
-        series.emplace(options.screenshot, options.screenshotEvery);
+    const bool series = !options.screenshot.empty() && options.screenshotEvery > 0.0;
+    if (series) display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
 
     // Every run steps whole frames of 1/60 s, so a run in a window is, frame for frame, the run that its input
-    // makes headless. Headless runs step flat out; a window steps the frames the wall clock has come to (a few at
-    // most after a hitch: past that the game slows down rather than racing to catch up) and draws the last.
-    // A headless replay draws only the frames it saves.
+    // makes headless, and --seconds is a whole number of them. Headless runs step flat out; a window steps the
+    // frames the wall clock has come to (a few at most after a hitch: past that the game slows down rather than
+    // racing to catch up) and draws the last. A headless replay draws only the frames it saves.
     constexpr double kMostBehind = 0.1;
-    if (replay && options.headless) renderer.drawFrames = false;
+    const bool drawOnlyShots = replay && headless;
     auto last = std::chrono::steady_clock::now();
     double behind = 0.0;
-    int frame = 0;
+    const std::int64_t headlessSteps = std::llround(options.seconds * kStepsPerSecond);
+    std::int64_t frame = 0;
     bool done = false;
-    while (!done && !window.QuitRequested() && !engine::Platform::QuitRequested()) {
-        window.PollEvents([&](const SDL_Event& event) {
-            if (input) input->HandleEvent(event);
-        });
+    while (!done && !display->QuitRequested() && !engine::Platform::QuitRequested()) {
+        display->PollEvents();
         int steps = 1;
-        if (!options.headless) {
+        if (!headless) {
             const auto now = std::chrono::steady_clock::now();
             behind = std::min(behind + std::chrono::duration<double>(now - last).count(), kMostBehind);
             last = now;
             steps = static_cast<int>(behind / kFixedStep);
             if (steps == 0) {
-                SDL_Delay(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
             behind -= steps * static_cast<double>(kFixedStep);
         }
         for (int step = 0; step < steps && !done; ++step) {
             const int next = engine::Time::frameCount + 1;
-            if ((options.frames > 0 && frame >= options.frames) || (replay && !replay->Plays(next)) ||
-                (options.seconds > 0.0f && engine::Time::realtime >= options.seconds - kFixedStep * 0.5f)) {
+            const bool timeUp =
+                options.seconds > 0.0 &&
+                (headless ? frame >= headlessSteps : engine::Time::realtime >= options.seconds - kFixedStep * 0.5);
+            if ((options.frames > 0 && frame >= options.frames) || timeUp || (replay && !replay->Plays(next))) {
                 done = true;
                 break;
             }
             if (replay)
                 if (const auto size = replay->SizeBefore(next)) {
-                    window.SetSize(size->first, size->second);
+                    display->Resize(size->first, size->second);
                     replay->Resized(size->first);
                 }
-            if (!replay || !options.headless) renderer.drawFrames = step == steps - 1;
+            display->DrawFrames(!drawOnlyShots && step == steps - 1);
             engine.Step(kFixedStep);
             if (recording) recording->AfterFrame();
             if (replay) {
@@ -326,22 +334,28 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
                     const fs::path base = options.screenshot.empty()
                                               ? engine::Platform::PersistentDataPath() / "replay.png"
                                               : fs::path(options.screenshot);
-                    renderer.SaveScreenshot(base.parent_path() / fmt::format("{}-{}.png", base.stem().string(), next));
+                    display->SaveScreenshot(base.parent_path() / fmt::format("{}-{}.png", base.stem().string(), next));
                 }
             }
-            if (series) series->Update(renderer, engine::Time::realtime);
+            display->AfterFrame(engine::Time::realtime);
             ++frame;
             if (autoplay) {
                 autoplay->Update();
                 if (autoplay->Done()) done = true;
             }
         }
-        window.Present();
+        display->Present();
+    }
+
+    // What the run's frames cost on this machine (the benchmarks read this line).
+    if (autoplay) {
+        const std::string frameTimes = display->FrameTimes();
+        if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
     }
 
     int status = 0;
     if (!options.screenshot.empty() && !series && options.screenshotAt.empty()) {
-        if (!renderer.SaveScreenshot(options.screenshot)) status = 1;
+        if (!display->SaveScreenshot(options.screenshot)) status = 1;
     }
     engine.Quit();
     if (recording) recording->Finish();
@@ -359,6 +373,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Encore: stage a pole-dance show, level by level and day by day."};
     app.add_flag("--headless", options.headless, "Render offscreen, with no window and no display needed");
     app.add_flag("--fps", options.showFps, "Show the frame-rate counter in the top-left corner");
+    app.add_flag("--diagnostics", options.diagnostics,
+                 "Also write the lines written every frame (the dancer's yaw in the finale) to the console and log");
     app.add_option("--frames", options.frames, "Stop after N frames (0: no limit)")->check(Count("frames"));
     app.add_option("--seconds", options.seconds, "Stop after S seconds of game time (0: no limit)")->check(Seconds());
     app.add_option("--seed", options.seed, "Seed of every random draw, for a reproducible run");
@@ -370,7 +386,7 @@ int main(int argc, char** argv) {
     app.add_option("--scene", options.scene, "Scene to play (a name under scenes/, or a path)")->capture_default_str();
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the last frame (or a numbered series)");
     app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")
-        ->check(Seconds());
+        ->check(Seconds(1.0 / kStepsPerSecond));
     app.add_option("--assets", options.assets, "Assets folder (default: found beside the executable)");
     auto* autoplay = app.add_flag("--autoplay", options.autoplay,
                                   "A bot plays through the real buttons (real speed in a window, flat out headless)");
@@ -423,6 +439,7 @@ int main(int argc, char** argv) {
         return RunLint(*root, std::cout);
     }
 
+    engine::Log::SetDiagnostics(options.diagnostics);
     if (!options.replay.empty() && !ChooseReplayDataDir(options)) return 2;
     if (!ApplyPlatformOptions(options)) return 2;
     const auto assets = FindAssetsRoot(options.assets, argv[0]);

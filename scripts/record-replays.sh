@@ -16,17 +16,17 @@ export SDL_VIDEODRIVER=offscreen
 echo "a whole day from a fresh start: three levels, the finale, the unlock panel"
 "$encore" --headless --autoplay --days 1 --seed 7 --data-dir "$work/day" --record "$out/day-one.replay" >/dev/null
 
-echo "a run killed in the middle of the day's finale, once coins have landed"
+echo "a run killed in the middle of the day's finale"
 killed="$out/killed-mid-show.replay"
 rm -f "$killed"
 "$encore" --headless --autoplay --days 1 --seed 5 --data-dir "$work/killed" --record "$killed" >/dev/null 2>&1 &
 pid=$!
-# The third show is the finale; a dozen coins paid into the store after it starts is the middle of it.
-coins_in_finale() {
-    awk '/ check phase show /{shows++} shows>=3 && / check store Money /{coins++} END{print coins+0}' "$killed" \
-        2>/dev/null || echo 0
+# The third show is the finale; ten seconds into it, coins have landed and more are on their way.
+frames_into_finale() {
+    awk '/ check phase show /{ if (++shows == 3) start = $1 } { last = $1 } END { print (start ? last - start : 0) }' \
+        "$killed" 2>/dev/null || echo 0
 }
-until [ "$(coins_in_finale)" -ge 12 ]; do
+until [ "$(frames_into_finale)" -ge 600 ]; do
     kill -0 "$pid" 2>/dev/null || { echo "the run ended before its finale" >&2; exit 1; }
     sleep 0.1
 done

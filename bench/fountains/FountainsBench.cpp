@@ -113,5 +113,5 @@ int main(int argc, char** argv) {
         kFrames);
     bench::PrintRatio("fountains ratio", onUs, offUs);
     std::printf("fountains_us_per_frame=%.2f idle_us_per_frame=%.2f money=%d\n", onUs, offUs, money);
-    return 0;
+    return bench::RunPinnedToTwoCores();
 }

@@ -2,6 +2,8 @@
 // Where the mixed sound goes. The main thread publishes the playing voices once per frame.
 #include "engine/audio/AudioMix.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -19,5 +21,9 @@ public:
     void Publish(std::vector<VoiceSnapshot>) override {}
     [[nodiscard]] const char* Name() const override { return "null"; }
 };
+
+// The platform's sound device (SDL's on the desktop), or nullptr with the reason in `error` when there is none.
+// Which device a build has is chosen by the build (engine/audio/CMakeLists.txt).
+std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(std::string& error);
 
 }  // namespace engine

@@ -63,7 +63,7 @@ std::vector<engine::ReplayHeader::File> ContentFiles(const fs::path& assets) {
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         files.push_back({path, Hex(Fnv1a(bytes))});
     }
-    std::ranges::sort(files, {}, &engine::ReplayHeader::File::path);
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
     return files;
 }
 
@@ -136,13 +136,18 @@ void RunWatch::AfterFrame() {
             m_print(fmt::format("phase {:9.2f}s  day {} level {}  money {:5}  {}", engine::Time::time, data.Day,
                                 data.Level, data.Money, AutoPlay::PhaseName(phase)));
     }
+    // The money the counter shows changes with every landed coin, before the store keeps it.
+    if (const int money = GameData::GetInstance().Money; money != m_money) {
+        m_money = money;
+        m_sink(fmt::format("money {0}", money));
+    }
     // The store is a handful of keys: comparing all of them every frame costs nothing worth counting.
     std::vector<engine::ReplayHeader::StoreValue> now = StoreValues();
     if (now == m_store) return;
     std::set<std::string> keys;
     for (const auto& value : now) keys.insert(value.key);
     for (const auto& value : now)
-        if (std::ranges::find(m_store, value) == m_store.end()) m_sink(StoreCheck(value));
+        if (std::find(m_store.begin(), m_store.end(), value) == m_store.end()) m_sink(StoreCheck(value));
     for (const auto& value : m_store)
         if (!keys.contains(value.key)) m_sink(fmt::format("store {0} deleted", value.key));
     m_store = std::move(now);

@@ -3,7 +3,8 @@
 //
 // A recording writes what the run started from (seed, scene, screen, safe area, device language, the content's
 // hashes, the store), every input event the input system takes, and checks of what the run showed and kept: each
-// screen the game moves to (with day, level and money), each change of the store and each analytics event. A
+// screen the game moves to (with day, level and money), each change of the money and of the store, and each
+// analytics event. A
 // replay puts the same start in place, plays the same events through the same input path and makes the same
 // checks; the first check that differs names its frame. Both print one line per screen:
 //   phase     12.35s  day 1 level 1  money     0  routine builder
@@ -40,7 +41,7 @@ public:
     // `print` gets the phase lines (none: not printed).
     RunWatch(Sink sink, std::function<void(const std::string&)> print);
 
-    // After every frame: a check for a new screen and for every store key that changed.
+    // After every frame: a check for a new screen, for new money and for every store key that changed.
     void AfterFrame();
     // An analytics line, less its time.
     void Analytics(const std::string& line);
@@ -49,6 +50,7 @@ private:
     Sink m_sink;
     std::function<void(const std::string&)> m_print;
     AutoPlay::Phase m_phase = AutoPlay::Phase::None;
+    int m_money = 0;
     std::vector<engine::ReplayHeader::StoreValue> m_store;
 };
 

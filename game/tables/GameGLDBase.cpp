@@ -59,6 +59,94 @@ struct RowBuilder {
     }
 };
 
+// One step of the scan in each state: each reads at `p`, moves the state on and returns where the scan goes on.
+
+const char* AtValueStart(RowBuilder& out, ParseState& state, const char* p, const char* end) {
+    const char c = *p;
+    if (c == ',') {
+        out.EndValue();
+        state = ParseState::ValueStart;
+        return p + 1;
+    }
+    if (c == '"') {
+        state = ParseState::QuotedValue;
+        return p + 1;
+    }
+    if (IsLineEnd(c)) {
+        // At line start this is an empty line: a row with no fields.
+        if (state == ParseState::ValueStart) out.EndValue();
+        out.EndRow();
+        state = ParseState::LineStart;
+        return SkipLineEnd(p, end);
+    }
+    // A plain value cannot be interrupted (a quote in it is an ordinary character), so it is taken as one run and
+    // ended at once; the comma or line end after it is handled as PlainValue.
+    const char* stop = FindStop(p + 1, end, kPlainStops);
+    out.row.emplace_back(p, stop);
+    state = ParseState::PlainValue;
+    return stop;
+}
+
+const char* AfterPlainValue(RowBuilder& out, ParseState& state, const char* p, const char* end) {
+    if (*p == ',') {
+        state = ParseState::ValueStart;
+        return p + 1;
+    }
+    out.EndRow();
+    state = ParseState::LineStart;
+    return SkipLineEnd(p, end);
+}
+
+const char* InQuotedValue(RowBuilder& out, ParseState& state, const char* p, const char* end) {
+    const char* stop = FindStop(p, end, kQuotedStops);
+    out.collected.append(p, stop);
+    if (stop == end) return stop;
+    if (*stop == '"') {
+        state = ParseState::Quote;
+        return stop + 1;
+    }
+    // The value goes on across the line end, which it keeps as CR LF whatever the file used.
+    out.collected += "\r\n";
+    return SkipLineEnd(stop, end);
+}
+
+// After a quote inside a quoted value: the value's end, an escaped quote, or a stray quote kept as text.
+const char* AfterQuote(RowBuilder& out, ParseState& state, const char* p, const char* end) {
+    const char c = *p;
+    if (c == ',') {
+        out.EndValue();
+        state = ParseState::ValueStart;
+        return p + 1;
+    }
+    if (IsLineEnd(c)) {
+        out.EndValue();
+        out.EndRow();
+        state = ParseState::LineStart;
+        return SkipLineEnd(p, end);
+    }
+    out.collected += c;  // an escaped quote is the second of two, kept as one
+    state = ParseState::QuotedValue;
+    return p + 1;
+}
+
+// What the last line's end would have done, for a text that does not finish with one.
+void EndLastLine(RowBuilder& out, ParseState state) {
+    switch (state) {
+        case ParseState::LineStart:
+        case ParseState::PlainValue:
+            out.EndRow();
+            break;
+        case ParseState::ValueStart:
+        case ParseState::Quote:
+            out.EndValue();
+            out.EndRow();
+            break;
+        case ParseState::QuotedValue:
+            out.collected += "\r\n";
+            break;
+    }
+}
+
 }  // namespace
 
 GameGLDBase::GameGLDBase(std::string pTypeName) : m_typeName(std::move(pTypeName)) {}
@@ -80,104 +168,24 @@ GLDTable GameGLDBase::Parse(std::string_view pText) {
     ParseState state = ParseState::LineStart;
     const char* p = pText.data();
     const char* const end = p + pText.size();
-
     while (p != end) {
-        const char c = *p;
         switch (state) {
             case ParseState::LineStart:
             case ParseState::ValueStart:
-                if (c == ',') {
-                    out.EndValue();
-                    state = ParseState::ValueStart;
-                    ++p;
-                } else if (c == '"') {
-                    state = ParseState::QuotedValue;
-                    ++p;
-                } else if (IsLineEnd(c)) {
-                    // At line start this is an empty line: a row with no fields.
-                    if (state == ParseState::ValueStart) out.EndValue();
-                    out.EndRow();
-                    state = ParseState::LineStart;
-                    p = SkipLineEnd(p, end);
-                } else {
-                    // A plain value cannot be interrupted (a quote in it is an ordinary character), so it is taken
-                    // as one run and ended at once; the comma or line end after it is handled as PlainValue.
-                    const char* stop = FindStop(p + 1, end, kPlainStops);
-                    out.row.emplace_back(p, stop);
-                    state = ParseState::PlainValue;
-                    p = stop;
-                }
+                p = AtValueStart(out, state, p, end);
                 break;
             case ParseState::PlainValue:
-                if (c == ',') {
-                    state = ParseState::ValueStart;
-                    ++p;
-                } else {
-                    out.EndRow();
-                    state = ParseState::LineStart;
-                    p = SkipLineEnd(p, end);
-                }
-                break;
-            case ParseState::QuotedValue: {
-                const char* stop = FindStop(p, end, kQuotedStops);
-                out.collected.append(p, stop);
-                p = stop;
-                if (p == end) break;
-                if (*p == '"') {
-                    state = ParseState::Quote;
-                    ++p;
-                } else {
-                    // The value goes on across the line end, which it keeps as CR LF whatever the file used.
-                    out.collected += "\r\n";
-                    p = SkipLineEnd(p, end);
-                }
-                break;
-            }
-            case ParseState::Quote:
-                if (c == ',') {
-                    out.EndValue();
-                    state = ParseState::ValueStart;
-                    ++p;
-                } else if (c == '"') {
-                    out.collected += '"';
-                    state = ParseState::QuotedValue;
-                    ++p;
-                } else if (IsLineEnd(c)) {
-                    out.EndValue();
-                    out.EndRow();
-                    state = ParseState::LineStart;
-                    p = SkipLineEnd(p, end);
-                } else {
-                    out.collected += c;
-                    state = ParseState::QuotedValue;
-                    ++p;
-                }
-                break;
-        }
-    }
-
-    // The last line's end, when the text does not finish with one.
-    if (!pText.empty() && !IsLineEnd(pText.back())) {
-        switch (state) {
-            case ParseState::LineStart:
-                out.EndRow();
-                break;
-            case ParseState::ValueStart:
-                out.EndValue();
-                out.EndRow();
-                break;
-            case ParseState::PlainValue:
-                out.EndRow();
+                p = AfterPlainValue(out, state, p, end);
                 break;
             case ParseState::QuotedValue:
-                out.collected += "\r\n";
+                p = InQuotedValue(out, state, p, end);
                 break;
             case ParseState::Quote:
-                out.EndValue();
-                out.EndRow();
+                p = AfterQuote(out, state, p, end);
                 break;
         }
     }
+    if (!pText.empty() && !IsLineEnd(pText.back())) EndLastLine(out, state);
     // A quoted value still open at the end of the text.
     if (!out.collected.empty()) out.EndValue();
     if (!out.row.empty()) out.EndRow();

@@ -219,3 +219,23 @@ TEST_F(ReplayedRun, OtherContentAnotherVersionOrAPlayersProgressIsRefusedInOneLi
     EXPECT_NE(replay.err.find("would overwrite the progress"), std::string::npos) << replay.err;
     EXPECT_EQ(StoreIn(*s_folder / "recorded"), progress);
 }
+
+// A window steps whole frames as the wall clock asks for them: however the frames fell in time, its recording is
+// what the same input makes headless.
+TEST(ReplayedWindow, ARunRecordedInRealTimePlaysTheSameHeadless) {
+    const fs::path folder = fs::temp_directory_path() / ("encore-replayed-window-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path replay = folder / "window.replay";
+    const Outcome recorded = Encore("--autoplay --frames 240 --seed 4 --data-dir " + (folder / "recorded").string() +
+                                        " --record " + replay.string(),
+                                    folder);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    const Outcome replayed =
+        Encore("--replay " + replay.string() + " --headless --data-dir " + (folder / "replayed").string(), folder);
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(Lines(replayed.out, "phase "), Lines(recorded.out, "phase "));
+    EXPECT_GE(Lines(recorded.out, "phase ").size(), 2u) << recorded.out;
+    EXPECT_EQ(StoreIn(folder / "replayed"), StoreIn(folder / "recorded"));
+    fs::remove_all(folder);
+}

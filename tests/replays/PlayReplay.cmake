@@ -26,6 +26,15 @@ endif()
 
 execute_process(COMMAND "${ENCORE}" --replay "${REPLAY}" --headless --data-dir "${WORK}/data" ${shots}
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Without a GL context the game cannot open even an offscreen window: the same build with no display plays the
+# replay's checks, and the pictures are not compared.
+set(drawn TRUE)
+if(NOT result EQUAL 0 AND err MATCHES "cannot open the game's window" AND NODISPLAY)
+  set(drawn FALSE)
+  file(REMOVE_RECURSE "${WORK}/data")
+  execute_process(COMMAND "${NODISPLAY}" --replay "${REPLAY}" --headless --data-dir "${WORK}/data"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
 file(WRITE "${WORK}/phases.txt" "${out}")
 file(WRITE "${WORK}/stderr.txt" "${err}")
 if(NOT result EQUAL 0)
@@ -36,7 +45,7 @@ endif()
 
 list(LENGTH frames count)
 if(count GREATER 0)
-  if(err MATCHES "no GL context")
+  if(NOT drawn)
     message(STATUS "${name}: no GL context here, so its pictures are not compared")
     return()
   endif()

@@ -1,9 +1,13 @@
+#include "engine/audio/AudioClip.h"
+#include "engine/media/Sprite.h"
+#include "engine/resources/Template.h"
 #include "game/characters/PlayerManager.h"
 #include "game/characters/TeacherManager.h"
 #include "game/flow/CameraManager.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/MiniGameStarter.h"
+#include "game/flow/Preload.h"
 #include "game/ui/CreatePoleDanceUIButtonView.h"
 #include "game/ui/CreatePoleDanceUIView.h"
 #include "game/ui/LockPanel.h"
@@ -147,4 +151,38 @@ TEST_F(GameScene, ADayOfLevelsReportsOneStartAndOneCompletionPerMissionInOrder) 
         EXPECT_EQ(progression[2 * mission - 1],
                   (engine::sdk::RecordedCall{"progression_completed", mission, {{"missionID", mission}}}));
     }
+}
+
+// What the screens load on first use is loaded while the main screen waits: every name on the list is a shipped
+// asset (a renamed icon would leave its screen loading it again), and the list holds each kind the screens use.
+TEST_F(GameScene, PreloadsShippedAssetsForTheScreensAheadOfThem) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Frame();
+    const std::vector<PreloadItem> items = DayPreloadList();
+    int sprites = 0, templates = 0, clips = 0;
+    for (const PreloadItem& item : items) {
+        SCOPED_TRACE(item.path);
+        switch (item.kind) {
+            case PreloadItem::Kind::Sprite:
+                EXPECT_NE(engine::Resources::Load<engine::Sprite>(item.path), nullptr);
+                ++sprites;
+                break;
+            case PreloadItem::Kind::Template:
+                EXPECT_NE(engine::Resources::Load<engine::Template>(item.path), nullptr);
+                ++templates;
+                break;
+            case PreloadItem::Kind::AudioClip:
+                EXPECT_NE(engine::Resources::Load<engine::AudioClip>(item.path), nullptr);
+                ++clips;
+                break;
+        }
+    }
+    // The move icons, the row pictures and the outfit and shoe icons; the lists' entries, the coin and the unlock
+    // panel's entry; the main screen's and the show's music.
+    EXPECT_GE(sprites, 12 + 3 + 8 + 8);
+    EXPECT_EQ(templates, 4);
+    EXPECT_GE(clips, 2);
+    // The list is through long before the player can have left the main screen.
+    Frame(static_cast<int>(items.size()) + 1);
+    EXPECT_TRUE(UIManager::Instance->mainSceneUIView->Owner().ActiveSelf());
 }
