@@ -549,6 +549,10 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return m_values.find(key) != m_values.end();
 }
 
+std::vector<PreferenceStore::Entry> PreferenceStore::Entries() const {
+    return {m_values.begin(), m_values.end()};
+}
+
 PreferenceStore::Kind PreferenceStore::KindOf(std::string_view key) const {
     const auto it = m_values.find(key);
     if (it == m_values.end()) return Kind::None;

@@ -61,7 +61,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -95,6 +97,9 @@ public:
 
     // True whatever the kind of the value.
     [[nodiscard]] bool HasKey(std::string_view key) const;
+    // Every key with its value as the getters read it, in key order (a replay starts from the whole record).
+    using Entry = std::pair<std::string, std::variant<int, float, std::string>>;
+    [[nodiscard]] std::vector<Entry> Entries() const;
     // What a key holds, so a caller can check a stored value before reading it.
     enum class Kind { None, Int, Float, String };
     [[nodiscard]] Kind KindOf(std::string_view key) const;
