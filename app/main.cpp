@@ -182,6 +182,9 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     engine::Resources::SetRoot(assets);
     engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
                       engine::Platform::PersistentDataPath().string(), seed);
+    // The game scene cannot be played without its screens, fonts and tables: a broken one stops it here, with
+    // one line, as a missing scene does, rather than leaving it running with no way on.
+    if (options.scene == "Game" && !ContentIsPlayable(assets)) return 1;
 
     engine::sdk::SandboxSdk sdk(engine::Platform::PersistentDataPath());
     engine::sdk::SetCurrent(&sdk);

@@ -204,6 +204,8 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
         entry.width = width;
         entry.height = height;
         entry.revision = texture.Revision();
+        entry.opaque = true;
+        for (size_t alpha = 3; alpha < pixels.size() && entry.opaque; alpha += 4) entry.opaque = pixels[alpha] == 255;
         ++m_textureUploads;
     }
     if (sampling) {
@@ -216,6 +218,11 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
         entry.filter = texture.Filter();
     }
     return entry.id;
+}
+
+bool GpuCache::TextureIsOpaque(const Texture& texture) const {
+    const auto it = m_textures.find(texture.Id());
+    return it != m_textures.end() && it->second.opaque;
 }
 
 const GpuMesh* GpuCache::MeshFor(const Mesh& source) {

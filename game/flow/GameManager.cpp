@@ -9,6 +9,7 @@
 #include "game/flow/CameraManager.h"
 #include "game/flow/CameraRoot.h"
 #include "game/flow/GameData.h"
+#include "game/flow/Preload.h"
 #include "game/tables/GLDManager.h"
 #include "game/tables/ItemUnlockGLD.h"
 #include "game/ui/UIManager.h"
@@ -87,6 +88,8 @@ void GameManager::OnStart() {
         return;
     }
     StartMainScene();
+    // The screens' pictures, lists and music, loaded while the player is still on the main screen.
+    engine::StartSequence(*this, PreloadAhead(DayPreloadList()));
 }
 
 void GameManager::ResumeUnlock() {
@@ -215,7 +218,7 @@ void GameManager::StartOnShow() {
 void GameManager::StartMiniGame() {
     OnMiniGame = true;
     PlayerTrigger("MoneyUp");
-    engine::StartSequence(*this, MiniGame());
+    m_miniGame = engine::StartSequence(*this, MiniGame());
     if (UIManager* ui = Ui()) ui->ShowMoney();
 }
 
@@ -225,6 +228,9 @@ engine::Sequence GameManager::MiniGame() {
         ShowMoney(direction);
         co_await engine::WaitSeconds(5.0f);
         HideMoney(direction);
+        // Between two fountains she swings back to the front, so that each side's turn starts from there: any drag
+        // to the right then pays on the left, any drag to the left on the right.
+        if (PlayerManager* player = Player()) player->TurnBackToFront(0.4f);
         co_await engine::WaitSeconds(0.5f);
     }
     EndMiniGame();
@@ -283,9 +289,23 @@ void GameManager::HideMoney(int MoneyNum) {
 
 void GameManager::EndMiniGame() {
     OnMiniGame = false;
-    if (PlayerManager* player = Player()) player->OnShowEndReset(1);
+    m_miniGame = {};
+    if (PlayerManager* player = Player()) {
+        player->OnShowEndReset(1);
+        // The rest of the show is danced facing the audience again, not from wherever the finale left her.
+        player->TurnBackToFront(1);
+    }
     PlayerTrigger("MoneyDown");
     if (UIManager* ui = Ui()) ui->HideMoney();
+}
+
+void GameManager::StopMiniGame() {
+    if (!OnMiniGame) return;
+    m_miniGame.Stop();
+    m_miniGame = {};
+    HideMoney(static_cast<int>(miniGameState));
+    OnMiniGame = false;
+    miniGameState = MiniGameState::None;
 }
 
 void GameManager::EndOnShow() {

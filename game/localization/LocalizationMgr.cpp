@@ -67,7 +67,11 @@ std::string LocalizationMgr::GetLocalization(const std::string& key) const {
     const auto table = m_localizationMap->find(lang);
     if (table == m_localizationMap->end()) return key;
     const auto entry = table->second.find(key);
-    if (entry == table->second.end()) return key;
+    if (entry == table->second.end()) {
+        if (!table->second.empty() && m_reportedMissing.emplace(lang, key).second)
+            engine::Log::Warning("{}.txt: no text for the key '{}'; the key is shown", GameLanguageName(lang), key);
+        return key;
+    }
     std::string text = ExpandScripts(entry->second);
     ReplaceAll(text, "\\n", "\n");
     return text;

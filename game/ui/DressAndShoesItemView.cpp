@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Resources.h"
+#include "game/characters/PlayerDress.h"
 #include "game/characters/PlayerManager.h"
 #include "game/flow/GameData.h"
 #include "game/tables/ItemUnlockGLD.h"
@@ -14,7 +15,7 @@ void DressAndShoesItemView::Init(int pButtonType, const std::string& pIconNum) {
     ButtonType = pButtonType;
     IconName = pIconNum;
     HideSelectBg();
-    if (danceIcon) danceIcon->sprite = engine::Resources::Load<engine::Sprite>(pIconNum);
+    if (danceIcon) danceIcon->sprite = IconOf(pIconNum);
 
     // An unknown kind keeps whatever day the entry had.
     if (pButtonType == 1)
@@ -26,6 +27,14 @@ void DressAndShoesItemView::Init(int pButtonType, const std::string& pIconNum) {
     if (LockRoot) LockRoot->Owner().SetActive(locked);
     if (locked && LockText) LockText->text = LockLabel(unlockDay);
     SilenceTapWhileLocked(*this, locked);
+}
+
+std::shared_ptr<const engine::Sprite> DressAndShoesItemView::IconOf(const std::string& pItem) {
+    // The default outfit and shoes look like what this dancer wears for them, her own colours.
+    const PlayerDress* dress = PlayerManager::Instance ? PlayerManager::Instance->Dress() : nullptr;
+    if (dress && dress->OwnItem(pItem) != pItem)
+        if (auto own = engine::Resources::Load<engine::Sprite>(dress->OwnItem(pItem))) return own;
+    return engine::Resources::Load<engine::Sprite>(pItem);
 }
 
 bool DressAndShoesItemView::IsLocked() const {

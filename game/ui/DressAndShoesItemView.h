@@ -4,9 +4,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
+#include "engine/media/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+#include <memory>
 #include <string>
 
 class DressAndShoesItemView : public engine::Component {
@@ -32,6 +34,7 @@ public:
 
 private:
     void ShakeLock();
+    [[nodiscard]] static std::shared_ptr<const engine::Sprite> IconOf(const std::string& pItem);
 
     bool allow = false;
     int unlockDay = 0;

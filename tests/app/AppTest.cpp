@@ -180,3 +180,20 @@ TEST_F(EncoreRun, ZeroFramesMeansNoLimitAsTheHelpSays) {
         GTEST_SKIP() << "no GL context on this machine: " << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
+
+// A required screen cut in half: the game stops before it starts, with one line naming the file, as it does for a
+// missing scene; the same folder played with another scene is not its business.
+TEST_F(EncoreRun, ABrokenRequiredFileStopsTheGameAtStartUp) {
+    const fs::path assets = folder / "assets";
+    fs::copy(ENCORE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    const fs::path hud = assets / "ui" / "HUD.template.json";
+    const auto size = fs::file_size(hud);
+    fs::resize_file(hud, size / 2);
+    const RunResult run = RunEncore(Common() + " --frames 30 --assets " + assets.string());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("[error] ui/HUD.template.json: not valid JSON"), std::string::npos) << run.output;
+    size_t errors = 0;
+    for (size_t at = run.output.find("[error]"); at != std::string::npos; at = run.output.find("[error]", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << run.output;
+}
