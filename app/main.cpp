@@ -7,6 +7,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneManager.h"
 #include "engine/sdk/SandboxSdk.h"
@@ -144,6 +145,14 @@ bool ApplyPlatformOptions(const AppOptions& options) {
     // Progress that could not be kept must not look kept: an unusable folder stops the game before it starts.
     if (!options.dataDir.empty()) {
         if (!FolderIsUsable(options.dataDir, "--data-dir", false)) return false;
+        // Read-only is usable for the progress it holds; with none to read it could neither give nor keep any.
+        std::error_code error;
+        if (::access(options.dataDir.c_str(), W_OK) != 0 &&
+            !fs::exists(fs::path(options.dataDir) / engine::PreferenceStore::kFileName, error)) {
+            engine::Log::Error("--data-dir '{}' cannot be used: it is read-only and holds no progress",
+                               options.dataDir);
+            return false;
+        }
         engine::Platform::SetDataDirOverride(options.dataDir);
     }
     if (!options.screenshot.empty()) {

@@ -309,7 +309,8 @@ void AutoPlay::HoldFor(int state) {
     }
     m_dragState = state;
     if (state == 0) return;
-    // Hold the dancer where the direction pays: high up, low down, turned away (left) or facing us (right).
+    // Hold the dancer where the direction pays: high up, low down, swung round to the right (left) or a little to
+    // the left (right).
     // A drag across the screen turns her half way round, and the finale keeps her turn between half way round to
     // the right and a little left of the front, so these drags land inside each side's range.
     const float w = static_cast<float>(engine::Platform::ScreenWidth());
