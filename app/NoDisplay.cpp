@@ -3,6 +3,7 @@
 #include "app/Display.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 #include <fmt/format.h>
 
@@ -35,6 +36,9 @@ public:
         }
         m_last = now;
     }
+    void DrawFrames(bool) override {}
+    void Resize(int width, int height) override { engine::Platform::SetScreenSize(width, height); }
+    void OnResized(std::function<void(int, int)>) override {}
     bool Draws() const override { return false; }
     std::string FrameTimes() const override {
         if (m_frames == 0) return {};
