@@ -3,9 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/DeviceInputBackend.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
-#include "engine/input/SdlInputBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -15,10 +15,10 @@
 #include "engine/sdk/SdkSystem.h"
 #include "game/GameComponents.h"
 #include "game/autoplay/AutoPlay.h"
+#include "game/autoplay/ScreenProbe.h"
 #include "game/lint/ContentLint.h"
 #include "game/localization/LanguageSettings.h"
 
-#include <SDL.h>
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -199,7 +199,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     renderer.Attach(window);
     renderer.showFps = options.showFps;
     auto& input = engine.GetSubsystem<engine::InputSystem>().AddBackend(
-        std::make_unique<engine::SdlInputBackend>(window.Size().x, window.Size().y));
+        std::make_unique<engine::DeviceInputBackend>(window.Size().x, window.Size().y));
 
     // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
     const std::string scene = options.scene.find('/') == std::string::npos ? "scenes/" + options.scene : options.scene;
@@ -216,6 +216,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
         autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays},
                          [](const std::string& line) { std::cout << line << std::endl; });
     }
+    engine::Platform::SetProbe(AnswerScreenProbe);
 
     std::optional<engine::ScreenshotSeries> series;
     if (!options.screenshot.empty() && options.screenshotEvery > 0.0f)
@@ -224,9 +225,10 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     // Headless runs step a fixed 1/60 s so they are reproducible; a window follows the wall clock.
     auto last = std::chrono::steady_clock::now();
     int frame = 0;
-    while (!window.QuitRequested() && !engine::Platform::QuitRequested()) {
-        if (options.frames > 0 && frame >= options.frames) break;
-        if (options.seconds > 0.0f && engine::Time::realtime >= options.seconds - kFixedStep * 0.5f) break;
+    auto step = [&]() -> bool {
+        if (window.QuitRequested() || engine::Platform::QuitRequested()) return false;
+        if (options.frames > 0 && frame >= options.frames) return false;
+        if (options.seconds > 0.0f && engine::Time::realtime >= options.seconds - kFixedStep * 0.5f) return false;
         window.PollEvents([&](const SDL_Event& event) { input.HandleEvent(event); });
         float dt = kFixedStep;
         if (!options.headless) {
@@ -240,17 +242,23 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
         ++frame;
         if (autoplay) {
             autoplay->Update();
-            if (autoplay->Done()) break;
+            if (autoplay->Done()) return false;
         }
-    }
+        return true;
+    };
 
     int status = 0;
-    if (!options.screenshot.empty() && !series) {
-        if (!renderer.SaveScreenshot(options.screenshot)) status = 1;
-    }
-    engine.Quit();
-    engine::Platform::NotifyQuit();
-    engine::sdk::SetCurrent(nullptr);
+    auto finish = [&] {
+        if (!options.screenshot.empty() && !series) {
+            if (!renderer.SaveScreenshot(options.screenshot)) status = 1;
+        }
+        engine.Quit();
+        engine::Platform::NotifyQuit();
+        engine::Platform::SetProbe(nullptr);
+        engine::sdk::SetCurrent(nullptr);
+    };
+    // A browser runs the frames after this returns, on the page's animation frames; a desktop runs them here.
+    engine::Platform::RunFrameLoop(step, finish);
     return status;
 }
 

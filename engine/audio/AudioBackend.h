@@ -2,6 +2,8 @@
 // Where the mixed sound goes. The main thread publishes the playing voices once per frame.
 #include "engine/audio/AudioMix.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -19,5 +21,9 @@ public:
     void Publish(std::vector<VoiceSnapshot>) override {}
     [[nodiscard]] const char* Name() const override { return "null"; }
 };
+
+// The device's sound output (SDL's default device on the desktop, Web Audio in a browser), or nullptr with the
+// reason in `error` when there is none.
+std::unique_ptr<AudioBackend> OpenDeviceAudio(std::string& error);
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
-#include "engine/audio/SdlAudioBackend.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ AudioSystem::AudioSystem(Engine& engine) : m_backend(std::make_unique<NullAudioB
 
 bool AudioSystem::UseDeviceBackend() {
     std::string error;
-    auto device = SdlAudioBackend::Open(error);
+    auto device = OpenDeviceAudio(error);
     if (!device) {
         Log::Info("Audio: no output device ({0}); playing silently", error);
         return false;

@@ -7,6 +7,10 @@
 
 namespace engine {
 
+std::unique_ptr<AudioBackend> OpenDeviceAudio(std::string& error) {
+    return SdlAudioBackend::Open(error);
+}
+
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();

@@ -1,6 +1,7 @@
 #include "engine/prefs/PreferenceStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 #include <pthread.h>
 #include <sqlite3.h>
@@ -677,6 +678,8 @@ bool PreferenceStore::Commit() {
         return false;
     }
     m_pending = Batch{};
+    // A browser keeps the data folder in memory and copies it to IndexedDB on request; a desktop does nothing.
+    Platform::PersistData();
     if (m_reported) {
         m_reported = false;
         Log::Info("prefs: {0} is saved again, with every change kept while it failed", m_file.string());

@@ -9,6 +9,7 @@ namespace {
 struct ProcessPrefs {
     std::unique_ptr<PreferenceStore> store;
     int quitToken = 0;
+    int backgroundToken = 0;
 };
 
 ProcessPrefs& Process() {
@@ -19,10 +20,15 @@ ProcessPrefs& Process() {
 PreferenceStore& Install(std::unique_ptr<PreferenceStore> store) {
     ProcessPrefs& prefs = Process();
     if (prefs.quitToken) Platform::RemoveQuitHandler(prefs.quitToken);
+    if (prefs.backgroundToken) Platform::RemoveBackgroundHandler(prefs.backgroundToken);
     prefs.store = std::move(store);
     // Like any engine's player prefs: what the game set and did not save yet is saved on quit, and the app
     // does not leave before the writer has put it on disk.
     prefs.quitToken = Platform::AddQuitHandler([] {
+        if (Process().store) Process().store->Flush();
+    });
+    // A phone may end a hidden app without a word: what is queued goes to the disk when it leaves the screen.
+    prefs.backgroundToken = Platform::AddBackgroundHandler([] {
         if (Process().store) Process().store->Flush();
     });
     return *prefs.store;
@@ -44,7 +50,9 @@ PreferenceStore& OpenPrefs(const std::filesystem::path& folder) {
 void ClosePrefs() {
     ProcessPrefs& prefs = Process();
     if (prefs.quitToken) Platform::RemoveQuitHandler(prefs.quitToken);
+    if (prefs.backgroundToken) Platform::RemoveBackgroundHandler(prefs.backgroundToken);
     prefs.quitToken = 0;
+    prefs.backgroundToken = 0;
     prefs.store.reset();
 }
 
