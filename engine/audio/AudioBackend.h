@@ -24,6 +24,6 @@ public:
 
 // The device's sound output (SDL's default device on the desktop, Web Audio in a browser), or nullptr with the
 // reason in `error` when there is none.
-std::unique_ptr<AudioBackend> OpenDeviceAudio(std::string& error);
+std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(std::string& error);
 
 }  // namespace engine

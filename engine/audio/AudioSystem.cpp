@@ -14,7 +14,7 @@ AudioSystem::AudioSystem(Engine& engine) : m_backend(std::make_unique<NullAudioB
 
 bool AudioSystem::UseDeviceBackend() {
     std::string error;
-    auto device = OpenDeviceAudio(error);
+    auto device = OpenDeviceAudioBackend(error);
     if (!device) {
         Log::Info("Audio: no output device ({0}); playing silently", error);
         return false;

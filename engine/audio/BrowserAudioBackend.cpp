@@ -105,7 +105,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> OpenDeviceAudio(std::string& error) {
+std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(std::string& error) {
     if (!encore_audio_open()) {
         error = "this browser has no Web Audio";
         return nullptr;

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-std::unique_ptr<AudioBackend> OpenDeviceAudio(std::string& error) {
+std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(std::string& error) {
     return SdlAudioBackend::Open(error);
 }
 
