@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 
 source scripts/deps.sh
 encore_install_deps
+source scripts/browser-deps.sh
+encore_install_browser_deps
 
 preset="${ENCORE_PRESET:-release}"
 cmake --preset "$preset" >/dev/null

@@ -1,5 +1,6 @@
 #include "game/autoplay/ScreenProbe.h"
 
+#include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectLayout.h"
@@ -87,6 +88,7 @@ json State() {
     json state{{"day", data.Day},
                {"level", data.Level},
                {"money", data.Money},
+               {"time", engine::Time::time},
                {"width", engine::Platform::ScreenWidth()},
                {"height", engine::Platform::ScreenHeight()}};
     json buttons = json::array();

@@ -3,7 +3,7 @@
 // the screen that is up, the day, level and money, and where each button a player would press stands, in
 // drawable pixels from the bottom-left corner, with whether a tap at its centre would land on it.
 //
-//   {"phase": "routine builder", "day": 1, "level": 1, "money": 0, "width": 540, "height": 960,
+//   {"phase": "routine builder", "day": 1, "level": 1, "money": 0, "time": 12.5, "width": 540, "height": 960,
 //    "filled": 2, "buttons": [{"name": "move", "dance": 3, "wanted": true, "x": .., "y": .., "w": .., "h": ..,
 //                              "hit": true}, ...]}
 #include <string>

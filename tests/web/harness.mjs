@@ -21,10 +21,11 @@ export function missing() {
   return '';
 }
 
-export async function launch({profile} = {}) {
+export async function launch({profile, extraArgs = []} = {}) {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--no-first-run', '--no-default-browser-check'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  args.push(...extraArgs);
   const userDataDir = profile || mkdtempSync(path.join(os.tmpdir(), 'encore-chromium-'));
   const browser = await puppeteer.launch({executablePath: CHROMIUM, headless: 'new', args, userDataDir});
   return {browser, userDataDir, cleanup: async () => {
@@ -51,6 +52,13 @@ export async function open(browser, url) {
   page.on('pageerror', (error) => errors.push(`uncaught: ${error.message}`));
   await page.goto(url, {waitUntil: 'load'});
   return {page, log, errors};
+}
+
+// The console errors that are faults: the game writes its mission reports and table misses to the error log by
+// design (as the desktop build does to stderr), so those lines are not.
+const REPORTS = [/^\[error\] MissionStart \d+$/, /^\[error\] MissionConpeleted \d+$/, /^\[error\] GLD错误 : /];
+export function faults(errors) {
+  return errors.filter((line) => !REPORTS.some((report) => report.test(line.replace(/^\[[^\]]*\] \[encore\] /, ''))));
 }
 
 export async function state(page) {
