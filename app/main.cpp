@@ -1,14 +1,12 @@
 // The encore executable: plays the game in a window, or headless (offscreen) for CI and screenshots.
+#include "app/Display.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/input/DeviceInputBackend.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneManager.h"
 #include "engine/sdk/SandboxSdk.h"
@@ -187,19 +185,21 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     RegisterGameComponents();
 
     const engine::ScreenSize screen = engine::Platform::GetScreenSize();
-    engine::Window window({.width = screen.width, .height = screen.height, .headless = options.headless});
-    if (!window.IsOpen()) {
-        engine::Log::Error("cannot open the game's window: {}", window.Error());
+    const auto display = Display::Open(
+        engine,
+        {.width = screen.width, .height = screen.height, .headless = options.headless, .showFps = options.showFps});
+    if (!display) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
     }
+    if (!options.screenshot.empty() && !display->Draws()) {
+        engine::Log::Error("--screenshot: this build draws nothing");
+        engine::sdk::SetCurrent(nullptr);
+        return 2;
+    }
+    const bool headless = display->Headless();
     // Headless runs stay silent; the null backend still advances playback with game time.
-    if (!options.headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
-    auto& renderer = engine.GetSubsystem<engine::Renderer>();
-    renderer.Attach(window);
-    renderer.showFps = options.showFps;
-    auto& input = engine.GetSubsystem<engine::InputSystem>().AddBackend(
-        std::make_unique<engine::DeviceInputBackend>(window.Size().x, window.Size().y));
+    if (!headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
 
     // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
     const std::string scene = options.scene.find('/') == std::string::npos ? "scenes/" + options.scene : options.scene;
@@ -218,27 +218,26 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     }
     engine::Platform::SetProbe(AnswerScreenProbe);
 
-    std::optional<engine::ScreenshotSeries> series;
-    if (!options.screenshot.empty() && options.screenshotEvery > 0.0f)
-        series.emplace(options.screenshot, options.screenshotEvery);
+    const bool series = !options.screenshot.empty() && options.screenshotEvery > 0.0f;
+    if (series) display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
 
     // Headless runs step a fixed 1/60 s so they are reproducible; a window follows the wall clock.
     auto last = std::chrono::steady_clock::now();
     int frame = 0;
     auto step = [&]() -> bool {
-        if (window.QuitRequested() || engine::Platform::QuitRequested()) return false;
+        if (display->QuitRequested() || engine::Platform::QuitRequested()) return false;
         if (options.frames > 0 && frame >= options.frames) return false;
         if (options.seconds > 0.0f && engine::Time::realtime >= options.seconds - kFixedStep * 0.5f) return false;
-        window.PollEvents([&](const SDL_Event& event) { input.HandleEvent(event); });
+        display->PollEvents();
         float dt = kFixedStep;
-        if (!options.headless) {
+        if (!headless) {
             const auto now = std::chrono::steady_clock::now();
             dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
             last = now;
         }
         engine.Step(dt);
-        window.Present();
-        if (series) series->Update(renderer, engine::Time::realtime);
+        display->Present();
+        display->AfterFrame(engine::Time::realtime);
         ++frame;
         if (autoplay) {
             autoplay->Update();
@@ -250,7 +249,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     int status = 0;
     auto finish = [&] {
         if (!options.screenshot.empty() && !series) {
-            if (!renderer.SaveScreenshot(options.screenshot)) status = 1;
+            if (!display->SaveScreenshot(options.screenshot)) status = 1;
         }
         engine.Quit();
         engine::Platform::NotifyQuit();

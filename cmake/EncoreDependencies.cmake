@@ -1,4 +1,9 @@
-# Every library comes from Debian packages (scripts/deps.sh installs them).
+# Every library comes from Debian packages (scripts/deps.sh installs them); the web build's are built from
+# Debian's sources (scripts/web-deps.sh).
+if(ENCORE_PLATFORM STREQUAL "web")
+  include(EncoreWebDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)

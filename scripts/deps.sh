@@ -8,7 +8,7 @@ ENCORE_PACKAGES=(
   libsdl2-dev libepoxy-dev libgles-dev libegl-dev libgl1-mesa-dri
   libglm-dev libtweeny-dev libtinygltf-dev libstb-dev nlohmann-json3-dev
   libpng-dev libvorbis-dev libfreetype-dev
-  libsqlite3-dev libfmt-dev libspdlog-dev libcli11-dev libcereal-dev libzip-dev zipcmp zipmerge ziptool
+  libsqlite3-dev sqlite3 libfmt-dev libspdlog-dev libcli11-dev libcereal-dev libzip-dev zipcmp zipmerge ziptool
   libgtest-dev libgmock-dev libbenchmark-dev libcsv-dev
   fonts-dejavu-core
 )

@@ -37,9 +37,9 @@ if(NOT old_hash STREQUAL listing_hash OR NOT EXISTS "${SITE_DIR}/assets.data" OR
   execute_process(
     COMMAND "${PYTHON}" "${FILE_PACKAGER}" "${SITE_DIR}/assets.data" --preload "${ASSETS_DIR}@/assets"
             "--js-output=${SITE_DIR}/assets.js"
-    RESULT_VARIABLE result OUTPUT_QUIET)
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE packager_says)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "file_packager could not package ${ASSETS_DIR}")
+    message(FATAL_ERROR "file_packager could not package ${ASSETS_DIR}: ${packager_says}")
   endif()
   file(WRITE "${stamp}" "${listing_hash}")
 endif()

@@ -22,8 +22,8 @@ public:
     [[nodiscard]] const char* Name() const override { return "null"; }
 };
 
-// The device's sound output (SDL's default device on the desktop, Web Audio in a browser), or nullptr with the
-// reason in `error` when there is none.
+// The platform's sound device (SDL's on the desktop), or nullptr with the reason in `error` when there is none.
+// Which device a build has is chosen by the build (engine/audio/CMakeLists.txt).
 std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(std::string& error);
 
 }  // namespace engine

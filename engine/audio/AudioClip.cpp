@@ -6,7 +6,6 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -99,7 +98,9 @@ std::optional<Pcm> ReadWav(std::span<const uint8_t> bytes, std::string& error) {
     };
     if (floating)
         convert([](const uint8_t* p) {
-            const float v = std::bit_cast<float>(ReadU32(p));
+            const uint32_t word = ReadU32(p);
+            float v = 0.0f;
+            std::memcpy(&v, &word, sizeof v);
             return std::isfinite(v) ? v : 0.0f;
         });
     else if (bits == 8)
@@ -249,7 +250,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& 
         return nullptr;
     }
     std::string ext = file.extension().string();
-    std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!ext.empty()) ext.erase(0, 1);
     return Decode(*bytes, ext, Resources::DisplayName(file));
 }

@@ -76,7 +76,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
             return fail(pointer + "/path must be a string");
         const std::string path = g["path"];
         const auto parts = Segments(path);
-        if (parts.empty() || std::ranges::any_of(parts, [](std::string_view s) { return s.empty(); }))
+        if (parts.empty() || std::any_of(parts.begin(), parts.end(), [](std::string_view s) { return s.empty(); }))
             return fail(fmt::format("{0}/path '{1}' is not a group path", pointer, path));
         if ((i == 0) != (parts.size() == 1) || (i == 0 && parts[0] != "Master"))
             return fail(fmt::format("{0}/path '{1}': the first group is \"Master\", every other one is below it",
@@ -94,7 +94,8 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
             if (!parent)
                 return fail(fmt::format("{0}/path '{1}': no group '{2}' before it", pointer, path, parentPath));
         }
-        if (std::ranges::any_of(mixer->m_groups, [&](const auto& e) { return e->m_path == path; }))
+        if (std::any_of(mixer->m_groups.begin(), mixer->m_groups.end(),
+                        [&](const auto& e) { return e->m_path == path; }))
             return fail(fmt::format("{0}/path '{1}' is listed twice", pointer, path));
         auto group = std::make_unique<AudioMixerGroup>();
         group->m_name = std::string(parts.back());
@@ -118,7 +119,8 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
                 return fail(pointer + " needs a \"name\" and a \"group\" string");
             const std::string name = p["name"];
             const std::string groupPath = p["group"];
-            auto it = std::ranges::find_if(mixer->m_groups, [&](const auto& g) { return g->m_path == groupPath; });
+            auto it = std::find_if(mixer->m_groups.begin(), mixer->m_groups.end(),
+                                   [&](const auto& g) { return g->m_path == groupPath; });
             if (it == mixer->m_groups.end())
                 return fail(fmt::format("{0}/group '{1}' is not a group of this mixer", pointer, groupPath));
             if (mixer->FindParameter(name)) return fail(fmt::format("{0}/name '{1}' is exposed twice", pointer, name));

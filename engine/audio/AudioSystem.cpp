@@ -1,6 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#include "engine/audio/AudioBackend.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
@@ -28,7 +27,7 @@ void AudioSystem::UseNullBackend() {
 }
 
 void AudioSystem::Add(AudioSource& source) {
-    if (std::ranges::none_of(m_sources, [&](const Ref<AudioSource>& s) { return s.raw() == &source; }))
+    if (std::none_of(m_sources.begin(), m_sources.end(), [&](const Ref<AudioSource>& s) { return s.raw() == &source; }))
         m_sources.emplace_back(&source);
 }
 

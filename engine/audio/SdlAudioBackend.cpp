@@ -7,10 +7,6 @@
 
 namespace engine {
 
-std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(std::string& error) {
-    return SdlAudioBackend::Open(error);
-}
-
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
@@ -34,6 +30,10 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& error) {
     }
     SDL_PauseAudioDevice(backend->m_device, 0);
     return backend;
+}
+
+std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(std::string& error) {
+    return SdlAudioBackend::Open(error);
 }
 
 SdlAudioBackend::~SdlAudioBackend() {

@@ -153,13 +153,13 @@ void InputSystem::Derive() {
 }
 
 bool InputSystem::AnyKeyDown() const {
-    if (std::ranges::any_of(m_mouse, [](const Switch& s) { return s.down; })) return true;
-    return std::ranges::any_of(m_keys, [](const Switch& s) { return s.down; });
+    if (std::any_of(m_mouse.begin(), m_mouse.end(), [](const Switch& s) { return s.down; })) return true;
+    return std::any_of(m_keys.begin(), m_keys.end(), [](const Switch& s) { return s.down; });
 }
 
 bool InputSystem::AnyKey() const {
-    if (std::ranges::any_of(m_mouse, [](const Switch& s) { return s.held; })) return true;
-    return std::ranges::any_of(m_keys, [](const Switch& s) { return s.held; });
+    if (std::any_of(m_mouse.begin(), m_mouse.end(), [](const Switch& s) { return s.held; })) return true;
+    return std::any_of(m_keys.begin(), m_keys.end(), [](const Switch& s) { return s.held; });
 }
 
 }  // namespace engine

@@ -62,7 +62,7 @@ ScriptedInputBackend& ScriptedInputBackend::KeyPress(KeyCode key) {
 }
 
 bool ScriptedInputBackend::IsIdle() const {
-    return std::ranges::all_of(m_tracks, [](const auto& track) { return track.second.empty(); });
+    return std::all_of(m_tracks.begin(), m_tracks.end(), [](const auto& track) { return track.second.empty(); });
 }
 bool ScriptedInputBackend::IsIdle(int id) const {
     auto it = m_tracks.find(id);

@@ -31,7 +31,7 @@ int SdlInputBackend::FingerId(int64_t touchId, int64_t fingerId, bool allocate) 
         if (f.touchId == touchId && f.fingerId == fingerId) return f.id;
     if (!allocate) return -2;
     int id = 0;
-    while (std::ranges::any_of(m_fingers, [id](const Finger& f) { return f.id == id; })) ++id;
+    while (std::any_of(m_fingers.begin(), m_fingers.end(), [id](const Finger& f) { return f.id == id; })) ++id;
     m_fingers.push_back(Finger{touchId, fingerId, id, glm::vec2(0.0f)});
     return id;
 }

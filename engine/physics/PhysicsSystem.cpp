@@ -15,7 +15,9 @@ void PhysicsSystem::Tick(FramePhase) {
 }
 
 void PhysicsSystem::Add(Collider& collider) {
-    if (std::ranges::any_of(m_colliders, [&](const Ref<Collider>& c) { return c.raw() == &collider; })) return;
+    if (std::any_of(m_colliders.begin(), m_colliders.end(),
+                    [&](const Ref<Collider>& c) { return c.raw() == &collider; }))
+        return;
     m_colliders.emplace_back(&collider);
 }
 
@@ -59,7 +61,8 @@ std::vector<RaycastHit> PhysicsSystem::Cast(const Ray& ray, float maxDistance, L
         }
         hits.push_back({hit->point, hit->normal, hit->distance, c});
     }
-    std::ranges::stable_sort(hits, {}, &RaycastHit::distance);
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 
@@ -73,7 +76,7 @@ std::vector<Collider*> PhysicsSystem::Overlap(const Shape& shape, LayerMask mask
 }
 
 bool PhysicsSystem::InPairs(const Pair& pair) const {
-    return std::ranges::any_of(m_pairs, [&](const Pair& p) { return p.Same(pair); });
+    return std::any_of(m_pairs.begin(), m_pairs.end(), [&](const Pair& p) { return p.Same(pair); });
 }
 
 void PhysicsSystem::StepTriggers() {
@@ -98,14 +101,14 @@ void PhysicsSystem::StepTriggers() {
     m_pairs = now;
     // Callbacks may disable or destroy colliders; Remove then takes their pairs out of m_pairs and sends the exit.
     for (const Pair& p : now) {
-        const bool stayed = std::ranges::any_of(before, [&](const Pair& q) { return q.Same(p); });
+        const bool stayed = std::any_of(before.begin(), before.end(), [&](const Pair& q) { return q.Same(p); });
         const Phase phase = stayed ? Phase::Stay : Phase::Enter;
         if (!InPairs(p) || !p.a || !p.b) continue;
         Notify(phase, *p.a, *p.b);
         if (InPairs(p) && p.a && p.b) Notify(phase, *p.b, *p.a);
     }
     for (const Pair& p : before) {
-        if (std::ranges::any_of(now, [&](const Pair& q) { return q.Same(p); })) continue;
+        if (std::any_of(now.begin(), now.end(), [&](const Pair& q) { return q.Same(p); })) continue;
         if (!p.a || !p.b) continue;
         Notify(Phase::Exit, *p.a, *p.b);
         if (p.a && p.b) Notify(Phase::Exit, *p.b, *p.a);

@@ -32,7 +32,8 @@
 //   co_await WaitUntil(pred);      goes on at once when pred() is already true, else checks once a frame
 //   co_await WaitWhile(pred);      the same with the test reversed
 //   co_await Other();              runs the nested sequence at once and goes on when it has finished
-#include <coroutine>
+#include "engine/sequence/Coroutine.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -49,24 +50,24 @@ struct SequenceTask;
 class [[nodiscard]] Sequence {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle self) noexcept {
-            const std::coroutine_handle<> parent = self.promise().continuation;
-            return parent ? parent : std::noop_coroutine();
+        coro::coroutine_handle<> await_suspend(Handle self) noexcept {
+            const coro::coroutine_handle<> parent = self.promise().continuation;
+            return parent ? parent : coro::noop_coroutine();
         }
         void await_resume() const noexcept {}
     };
 
     struct promise_type {
-        detail::SequenceTask* task = nullptr;  // the started sequence this one runs in
-        std::coroutine_handle<> continuation;  // the parent awaiting this one, if nested
-        std::exception_ptr error;              // thrown inside a nested sequence, for the parent
+        detail::SequenceTask* task = nullptr;   // the started sequence this one runs in
+        coro::coroutine_handle<> continuation;  // the parent awaiting this one, if nested
+        std::exception_ptr error;               // thrown inside a nested sequence, for the parent
 
         Sequence get_return_object() noexcept { return Sequence(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() const noexcept { return {}; }
+        coro::suspend_always initial_suspend() const noexcept { return {}; }
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept;
@@ -76,7 +77,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+        coro::coroutine_handle<> await_suspend(Handle parent) noexcept {
             child.promise().task = parent.promise().task;
             child.promise().continuation = parent;
             return child;

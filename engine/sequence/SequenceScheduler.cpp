@@ -91,7 +91,7 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
     return handle;
 }
 
-void SequenceScheduler::BeginWait(detail::SequenceTask& task, std::coroutine_handle<> leaf, detail::WaitKind kind,
+void SequenceScheduler::BeginWait(detail::SequenceTask& task, coro::coroutine_handle<> leaf, detail::WaitKind kind,
                                   float seconds, std::function<bool()> predicate) {
     Sync();
     task.leaf = leaf;

@@ -21,7 +21,7 @@ struct SequenceTask {
     Ref<Component> owner;
     const Component* ownerKey = nullptr;  // identity only, for StopAll after the component is gone
     Sequence root;
-    std::coroutine_handle<> leaf;  // the innermost sequence, parked on the wait below
+    coro::coroutine_handle<> leaf;  // the innermost sequence, parked on the wait below
     WaitKind wait = WaitKind::None;
     int waitFrame = 0;                 // frame in which the wait began
     double until = 0.0;                // Seconds, RealSeconds: the clock value to reach
@@ -50,7 +50,7 @@ public:
     // Sequences running, on one component or on all.
     [[nodiscard]] size_t RunningCount(const Component* owner = nullptr) const;
 
-    void BeginWait(detail::SequenceTask& task, std::coroutine_handle<> leaf, detail::WaitKind kind, float seconds,
+    void BeginWait(detail::SequenceTask& task, coro::coroutine_handle<> leaf, detail::WaitKind kind, float seconds,
                    std::function<bool()> predicate);
 
     // The scheduler of the current engine, or null when none was made.

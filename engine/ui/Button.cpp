@@ -65,7 +65,7 @@ void Selectable::RefreshState(bool groupsAllow, bool instant) {
 namespace {
 
 void AddPointer(std::vector<int>& ids, int id) {
-    if (std::ranges::find(ids, id) == ids.end()) ids.push_back(id);
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
 }
 
 }  // namespace

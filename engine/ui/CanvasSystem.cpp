@@ -262,8 +262,8 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
     if (children.empty()) return;
     // A layout group places the children from their anchored positions, so every move made to them since the
     // last pass is taken in first. Without one, each child takes in its own move just before it is placed.
-    const bool grouped =
-        std::ranges::any_of(parts.layoutGroups, [](const LayoutGroup* group) { return group->Enabled(); });
+    const bool grouped = std::any_of(parts.layoutGroups.begin(), parts.layoutGroups.end(),
+                                     [](const LayoutGroup* group) { return group->Enabled(); });
     if (grouped) {
         for (Node* child : children) Adopt(*child, rect);
         for (LayoutGroup* group : parts.layoutGroups)

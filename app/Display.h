@@ -1,0 +1,38 @@
+#pragma once
+// What the game is shown on, chosen by the build (app/CMakeLists.txt): the desktop's window (or SDL's offscreen
+// surface when headless) with the renderer and the SDL mouse and fingers, or no display at all in a build that
+// has none yet (the web build run under node), where the game plays exactly the same without drawing.
+#include "engine/core/Engine.h"
+
+#include <filesystem>
+#include <memory>
+
+struct DisplayOptions {
+    int width = 540;
+    int height = 960;
+    bool headless = false;
+    bool showFps = false;
+};
+
+class Display {
+public:
+    // The platform's display attached to `engine`, or nullptr after one error line saying why.
+    static std::unique_ptr<Display> Open(engine::Engine& engine, const DisplayOptions& options);
+    virtual ~Display() = default;
+
+    // Nobody watches in real time: the frame loop steps a fixed 1/60 s, as fast as it can.
+    [[nodiscard]] virtual bool Headless() const = 0;
+    // The player closed the window.
+    [[nodiscard]] virtual bool QuitRequested() const = 0;
+    // Hands the pending window events to the input system.
+    virtual void PollEvents() = 0;
+    // Shows what was drawn this frame.
+    virtual void Present() = 0;
+    // Writes the frame as last drawn; false after an error line.
+    virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
+    // With --screenshot-every: a numbered shot every `intervalSeconds`; the frame loop calls AfterFrame.
+    virtual void StartScreenshotSeries(const std::filesystem::path& file, float intervalSeconds) = 0;
+    virtual void AfterFrame(float realtime) = 0;
+    // Whether this display draws at all (screenshots need it).
+    [[nodiscard]] virtual bool Draws() const = 0;
+};

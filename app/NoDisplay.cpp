@@ -1,0 +1,28 @@
+// A build with no display of its own (the web build run under node): nothing is drawn and no window sends
+// events; the frame loop steps a fixed 1/60 s like any headless run, and the scripted pointer plays.
+#include "app/Display.h"
+
+#include "engine/core/Log.h"
+
+namespace {
+
+class NoDisplay final : public Display {
+public:
+    bool Headless() const override { return true; }
+    bool QuitRequested() const override { return false; }
+    void PollEvents() override {}
+    void Present() override {}
+    bool SaveScreenshot(const std::filesystem::path& file) override {
+        engine::Log::Error("cannot write the screenshot {}: this build draws nothing", file.string());
+        return false;
+    }
+    void StartScreenshotSeries(const std::filesystem::path& file, float) override { SaveScreenshot(file); }
+    void AfterFrame(float) override {}
+    bool Draws() const override { return false; }
+};
+
+}  // namespace
+
+std::unique_ptr<Display> Display::Open(engine::Engine&, const DisplayOptions&) {
+    return std::make_unique<NoDisplay>();
+}

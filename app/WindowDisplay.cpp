@@ -1,0 +1,63 @@
+// A display that draws: the desktop's SDL window (or the offscreen driver), or the browser's canvas, with the
+// renderer and the device's own pointer (the mouse and fingers).
+#include "app/Display.h"
+
+#include "engine/core/Log.h"
+#include "engine/input/DeviceInputBackend.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+
+#include <optional>
+
+namespace {
+
+class WindowDisplay final : public Display {
+public:
+    WindowDisplay(engine::Engine& engine, const DisplayOptions& options)
+        : m_window({.width = options.width, .height = options.height, .headless = options.headless}),
+          m_headless(options.headless) {
+        if (!m_window.IsOpen()) return;
+        m_renderer = &engine.GetSubsystem<engine::Renderer>();
+        m_renderer->Attach(m_window);
+        m_renderer->showFps = options.showFps;
+        m_input = &engine.GetSubsystem<engine::InputSystem>().AddBackend(
+            std::make_unique<engine::DeviceInputBackend>(m_window.Size().x, m_window.Size().y));
+    }
+
+    [[nodiscard]] bool IsOpen() const { return m_window.IsOpen(); }
+    [[nodiscard]] const std::string& Error() const { return m_window.Error(); }
+
+    bool Headless() const override { return m_headless; }
+    bool QuitRequested() const override { return m_window.QuitRequested(); }
+    void PollEvents() override {
+        m_window.PollEvents([this](const SDL_Event& event) { m_input->HandleEvent(event); });
+    }
+    void Present() override { m_window.Present(); }
+    bool SaveScreenshot(const std::filesystem::path& file) override { return m_renderer->SaveScreenshot(file); }
+    void StartScreenshotSeries(const std::filesystem::path& file, float intervalSeconds) override {
+        m_series.emplace(file, intervalSeconds);
+    }
+    void AfterFrame(float realtime) override {
+        if (m_series) m_series->Update(*m_renderer, realtime);
+    }
+    bool Draws() const override { return true; }
+
+private:
+    engine::Window m_window;
+    bool m_headless;
+    engine::Renderer* m_renderer = nullptr;
+    engine::DeviceInputBackend* m_input = nullptr;
+    std::optional<engine::ScreenshotSeries> m_series;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> Display::Open(engine::Engine& engine, const DisplayOptions& options) {
+    auto display = std::make_unique<WindowDisplay>(engine, options);
+    if (!display->IsOpen()) {
+        engine::Log::Error("cannot open the game's window: {}", display->Error());
+        return nullptr;
+    }
+    return display;
+}
