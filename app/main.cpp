@@ -29,8 +29,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -167,68 +169,20 @@ bool ApplyPlatformOptions(const AppOptions& options) {
     return true;
 }
 
-int RunGame(const AppOptions& options, const fs::path& assets) {
-    engine::Log::SetFile((engine::Platform::PersistentDataPath() / "encore.log").string());
-    const std::uint64_t seed =
-        ParseSeed(options.seed)
-            .value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    engine::Random::Seed(seed);
-    engine::Resources::SetRoot(assets);
-    engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
-                      engine::Platform::PersistentDataPath().string(), seed);
+// Everything a running game holds. The frame loop keeps it alive: in a browser the frames run after RunGame has
+// gone (the page's animation frames call them), and leaving RunGame unwinds its stack, so nothing the frames use
+// may live there.
+struct GameSession {
+    explicit GameSession(AppOptions appOptions)
+        : options(std::move(appOptions)), sdk(engine::Platform::PersistentDataPath()) {}
 
-    engine::sdk::SandboxSdk sdk(engine::Platform::PersistentDataPath());
-    engine::sdk::SetCurrent(&sdk);
-
-    engine::Engine engine;
-    engine.GetSubsystem<engine::sdk::SdkSystem>();
-    RegisterGameComponents();
-
-    const engine::ScreenSize screen = engine::Platform::GetScreenSize();
-    const auto display = Display::Open(
-        engine,
-        {.width = screen.width, .height = screen.height, .headless = options.headless, .showFps = options.showFps});
-    if (!display) {
-        engine::sdk::SetCurrent(nullptr);
-        return 1;
-    }
-    if (!options.screenshot.empty() && !display->Draws()) {
-        engine::Log::Error("--screenshot: this build draws nothing");
-        engine::sdk::SetCurrent(nullptr);
-        return 2;
-    }
-    const bool headless = display->Headless();
-    // Headless runs stay silent; the null backend still advances playback with game time.
-    if (!headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
-
-    // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
-    const std::string scene = options.scene.find('/') == std::string::npos ? "scenes/" + options.scene : options.scene;
-    if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(scene)) {
-        engine::sdk::SetCurrent(nullptr);
-        return 1;
-    }
-
-    // The bot plays through a scripted pointer of its own, next to the real mouse and fingers.
-    std::optional<AutoPlay> autoplay;
-    if (options.autoplay) {
-        auto& pointer =
-            engine.GetSubsystem<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInputBackend>());
-        autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays},
-                         [](const std::string& line) { std::cout << line << std::endl; });
-    }
-    engine::Platform::SetProbe(AnswerScreenProbe);
-
-    const bool series = !options.screenshot.empty() && options.screenshotEvery > 0.0f;
-    if (series) display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
-
-    // Headless runs step a fixed 1/60 s so they are reproducible; a window follows the wall clock.
-    auto last = std::chrono::steady_clock::now();
-    int frame = 0;
-    auto step = [&]() -> bool {
+    // One frame; false once the game is over.
+    bool Step() {
         if (display->QuitRequested() || engine::Platform::QuitRequested()) return false;
         if (options.frames > 0 && frame >= options.frames) return false;
         if (options.seconds > 0.0f && engine::Time::realtime >= options.seconds - kFixedStep * 0.5f) return false;
         display->PollEvents();
+        // Headless runs step a fixed 1/60 s so they are reproducible; a window follows the wall clock.
         float dt = kFixedStep;
         if (!headless) {
             const auto now = std::chrono::steady_clock::now();
@@ -244,10 +198,9 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
             if (autoplay->Done()) return false;
         }
         return true;
-    };
+    }
 
-    int status = 0;
-    auto finish = [&] {
+    void Finish() {
         if (!options.screenshot.empty() && !series) {
             if (!display->SaveScreenshot(options.screenshot)) status = 1;
         }
@@ -255,10 +208,76 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
         engine::Platform::NotifyQuit();
         engine::Platform::SetProbe(nullptr);
         engine::sdk::SetCurrent(nullptr);
-    };
-    // A browser runs the frames after this returns, on the page's animation frames; a desktop runs them here.
-    engine::Platform::RunFrameLoop(step, finish);
-    return status;
+    }
+
+    const AppOptions options;
+    engine::sdk::SandboxSdk sdk;
+    engine::Engine engine;
+    std::unique_ptr<Display> display;
+    std::optional<AutoPlay> autoplay;
+    bool headless = false;
+    bool series = false;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    int frame = 0;
+    int status = 0;
+};
+
+int RunGame(const AppOptions& options, const fs::path& assets) {
+    engine::Log::SetFile((engine::Platform::PersistentDataPath() / "encore.log").string());
+    const std::uint64_t seed =
+        ParseSeed(options.seed)
+            .value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    engine::Random::Seed(seed);
+    engine::Resources::SetRoot(assets);
+    engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
+                      engine::Platform::PersistentDataPath().string(), seed);
+
+    const auto session = std::make_shared<GameSession>(options);
+    engine::sdk::SetCurrent(&session->sdk);
+    engine::Engine& engine = session->engine;
+    engine.GetSubsystem<engine::sdk::SdkSystem>();
+    RegisterGameComponents();
+
+    const engine::ScreenSize screen = engine::Platform::GetScreenSize();
+    session->display = Display::Open(
+        engine,
+        {.width = screen.width, .height = screen.height, .headless = options.headless, .showFps = options.showFps});
+    if (!session->display) {
+        engine::sdk::SetCurrent(nullptr);
+        return 1;
+    }
+    if (!options.screenshot.empty() && !session->display->Draws()) {
+        engine::Log::Error("--screenshot: this build draws nothing");
+        engine::sdk::SetCurrent(nullptr);
+        return 2;
+    }
+    session->headless = session->display->Headless();
+    // Headless runs stay silent; the null backend still advances playback with game time.
+    if (!session->headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
+
+    // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
+    const std::string scene = options.scene.find('/') == std::string::npos ? "scenes/" + options.scene : options.scene;
+    if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(scene)) {
+        engine::sdk::SetCurrent(nullptr);
+        return 1;
+    }
+
+    // The bot plays through a scripted pointer of its own, next to the real mouse and fingers.
+    if (options.autoplay) {
+        auto& pointer =
+            engine.GetSubsystem<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInputBackend>());
+        session->autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays},
+                                  [](const std::string& line) { std::cout << line << std::endl; });
+    }
+    engine::Platform::SetProbe(AnswerScreenProbe);
+
+    session->series = !options.screenshot.empty() && options.screenshotEvery > 0.0f;
+    if (session->series) session->display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
+
+    // A desktop runs the frames here; a browser on the page's animation frames, after this has returned.
+    session->last = std::chrono::steady_clock::now();
+    engine::Platform::RunFrameLoop([session] { return session->Step(); }, [session] { session->Finish(); });
+    return session->status;
 }
 
 }  // namespace
