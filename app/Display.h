@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 struct DisplayOptions {
     int width = 540;
@@ -31,8 +32,10 @@ public:
     // Writes the frame as last drawn; false after an error line.
     virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
     // With --screenshot-every: a numbered shot every `intervalSeconds`; the frame loop calls AfterFrame.
-    virtual void StartScreenshotSeries(const std::filesystem::path& file, float intervalSeconds) = 0;
-    virtual void AfterFrame(float realtime) = 0;
+    virtual void StartScreenshotSeries(const std::filesystem::path& file, double intervalSeconds) = 0;
+    virtual void AfterFrame(double realtime) = 0;
     // Whether this display draws at all (screenshots need it).
     [[nodiscard]] virtual bool Draws() const = 0;
+    // One line on what the drawn frames cost ("Frames: N, mean ... ms, ..."), or empty when nothing was drawn.
+    [[nodiscard]] virtual std::string FrameTimes() const = 0;
 };

@@ -16,9 +16,10 @@ public:
         engine::Log::Error("cannot write the screenshot {}: this build draws nothing", file.string());
         return false;
     }
-    void StartScreenshotSeries(const std::filesystem::path& file, float) override { SaveScreenshot(file); }
-    void AfterFrame(float) override {}
+    void StartScreenshotSeries(const std::filesystem::path& file, double) override { SaveScreenshot(file); }
+    void AfterFrame(double) override {}
     bool Draws() const override { return false; }
+    std::string FrameTimes() const override { return {}; }
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 
 namespace {
@@ -35,13 +37,19 @@ public:
     }
     void Present() override { m_window.Present(); }
     bool SaveScreenshot(const std::filesystem::path& file) override { return m_renderer->SaveScreenshot(file); }
-    void StartScreenshotSeries(const std::filesystem::path& file, float intervalSeconds) override {
+    void StartScreenshotSeries(const std::filesystem::path& file, double intervalSeconds) override {
         m_series.emplace(file, intervalSeconds);
     }
-    void AfterFrame(float realtime) override {
+    void AfterFrame(double realtime) override {
         if (m_series) m_series->Update(*m_renderer, realtime);
     }
     bool Draws() const override { return true; }
+    std::string FrameTimes() const override {
+        const engine::FrameTimer& timer = m_renderer->Timer();
+        return fmt::format("Frames: {0}, mean {1:.2f} ms, 99th percentile {2:.2f} ms, worst {3:.2f} ms", timer.Frames(),
+                           timer.MeanSeconds() * 1000.0, timer.PercentileSeconds(0.99) * 1000.0f,
+                           timer.WorstSeconds() * 1000.0f);
+    }
 
 private:
     engine::Window m_window;

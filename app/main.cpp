@@ -17,6 +17,7 @@
 #include "game/lint/ContentLint.h"
 #include "game/localization/LanguageSettings.h"
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -39,12 +40,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kFixedStep = 1.0f / 60.0f;
+constexpr int kStepsPerSecond = 60;
 
 struct AppOptions {
     bool headless = false;
     bool showFps = false;
+    bool diagnostics = false;
     int frames = 0;        // 0: no limit
-    float seconds = 0.0f;  // 0: no limit
+    double seconds = 0.0;  // 0: no limit
     std::string seed;      // empty: from the clock
     std::string dataDir;
     std::string size;
@@ -52,7 +55,7 @@ struct AppOptions {
     std::string language;
     std::string scene = "Game";
     std::string screenshot;
-    float screenshotEvery = 0.0f;
+    double screenshotEvery = 0.0;
     std::string assets;
     bool autoplay = false;
     int autoplayLevels = 0;  // 0: no limit
@@ -74,14 +77,18 @@ CLI::Validator Count(const char* what) {
         "");
 }
 
-CLI::Validator Seconds() {
+// The top is what the game clock (a double) and the frame count (an int, 60 a second) both count exactly.
+// `least` above 0 refuses a positive value below it (an interval shorter than one frame).
+CLI::Validator Seconds(double least = 0.0) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
+        [least](std::string& text) -> std::string {
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
             if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0 ||
                 value > 1e6)
                 return "wants a number of seconds from 0 (no limit) to 1000000, not '" + text + "'";
+            if (value > 0.0 && value < least)
+                return fmt::format("wants at least one frame ({:.4f} s) or 0, not '{}'", least, text);
             return {};
         },
         "");
@@ -178,11 +185,32 @@ struct GameSession {
 
     // One frame; false once the game is over.
     bool Step() {
+        const auto begin = std::chrono::steady_clock::now();
+        const bool fountains = FountainsOpen();
+        const bool more = Frame();
+        // The finale's frames timed apart for the benchmarks: the frame's own work, and the time from the start
+        // of the frame before (what a player sees, the display's pacing included).
+        if (fountains && autoplay) {
+            fountainWork += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (lastWasFountain) {
+                fountainInterval += std::chrono::duration<double>(begin - lastBegin).count();
+                ++fountainIntervals;
+            }
+            ++fountainFrames;
+        }
+        lastWasFountain = fountains && autoplay;
+        lastBegin = begin;
+        return more;
+    }
+
+    bool Frame() {
         if (display->QuitRequested() || engine::Platform::QuitRequested()) return false;
         if (options.frames > 0 && frame >= options.frames) return false;
-        if (options.seconds > 0.0f && engine::Time::realtime >= options.seconds - kFixedStep * 0.5f) return false;
+        if (options.seconds > 0.0) {
+            if (headless ? frame >= headlessSteps : engine::Time::realtime >= options.seconds - kFixedStep * 0.5)
+                return false;
+        }
         display->PollEvents();
-        // Headless runs step a fixed 1/60 s so they are reproducible; a window follows the wall clock.
         float dt = kFixedStep;
         if (!headless) {
             const auto now = std::chrono::steady_clock::now();
@@ -201,6 +229,16 @@ struct GameSession {
     }
 
     void Finish() {
+        // What the run's frames cost on this machine (the benchmarks read this line).
+        if (autoplay) {
+            const std::string frameTimes = display->FrameTimes();
+            if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
+            if (fountainIntervals > 0)
+                std::cout << fmt::format("Fountain frames: {0}, work mean {1:.2f} ms, interval mean {2:.2f} ms",
+                                         fountainFrames, 1000.0 * fountainWork / static_cast<double>(fountainFrames),
+                                         1000.0 * fountainInterval / static_cast<double>(fountainIntervals))
+                          << std::endl;
+        }
         if (!options.screenshot.empty() && !series) {
             if (!display->SaveScreenshot(options.screenshot)) status = 1;
         }
@@ -217,9 +255,18 @@ struct GameSession {
     std::optional<AutoPlay> autoplay;
     bool headless = false;
     bool series = false;
+    // Headless runs step a fixed 1/60 s so they are reproducible, and --seconds is a whole number of those
+    // steps; a window follows the wall clock.
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    int frame = 0;
+    std::int64_t headlessSteps = 0;
+    std::int64_t frame = 0;
     int status = 0;
+    std::chrono::steady_clock::time_point lastBegin{};
+    bool lastWasFountain = false;
+    std::int64_t fountainFrames = 0;
+    std::int64_t fountainIntervals = 0;
+    double fountainWork = 0.0;      // seconds
+    double fountainInterval = 0.0;  // seconds
 };
 
 int RunGame(const AppOptions& options, const fs::path& assets) {
@@ -231,6 +278,9 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     engine::Resources::SetRoot(assets);
     engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
                       engine::Platform::PersistentDataPath().string(), seed);
+    // The game scene cannot be played without its screens, fonts and tables: a broken one stops it here, with
+    // one line, as a missing scene does, rather than leaving it running with no way on.
+    if (options.scene == "Game" && !ContentIsPlayable(assets)) return 1;
 
     const auto session = std::make_shared<GameSession>(options);
     engine::sdk::SetCurrent(&session->sdk);
@@ -271,10 +321,11 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     }
     engine::Platform::SetProbe(AnswerScreenProbe);
 
-    session->series = !options.screenshot.empty() && options.screenshotEvery > 0.0f;
+    session->series = !options.screenshot.empty() && options.screenshotEvery > 0.0;
     if (session->series) session->display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
 
     // A desktop runs the frames here; a browser on the page's animation frames, after this has returned.
+    session->headlessSteps = std::llround(options.seconds * kStepsPerSecond);
     session->last = std::chrono::steady_clock::now();
     engine::Platform::RunFrameLoop([session] { return session->Step(); }, [session] { session->Finish(); });
     return session->status;
@@ -287,6 +338,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Encore: stage a pole-dance show, level by level and day by day."};
     app.add_flag("--headless", options.headless, "Render offscreen, with no window and no display needed");
     app.add_flag("--fps", options.showFps, "Show the frame-rate counter in the top-left corner");
+    app.add_flag("--diagnostics", options.diagnostics,
+                 "Also write the lines written every frame (the dancer's yaw in the finale) to the console and log");
     app.add_option("--frames", options.frames, "Stop after N frames (0: no limit)")->check(Count("frames"));
     app.add_option("--seconds", options.seconds, "Stop after S seconds of game time (0: no limit)")->check(Seconds());
     app.add_option("--seed", options.seed, "Seed of every random draw, for a reproducible run");
@@ -298,7 +351,7 @@ int main(int argc, char** argv) {
     app.add_option("--scene", options.scene, "Scene to play (a name under scenes/, or a path)")->capture_default_str();
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the last frame (or a numbered series)");
     app.add_option("--screenshot-every", options.screenshotEvery, "With --screenshot: a PNG every S seconds")
-        ->check(Seconds());
+        ->check(Seconds(1.0 / kStepsPerSecond));
     app.add_option("--assets", options.assets, "Assets folder (default: found beside the executable)");
     auto* autoplay = app.add_flag("--autoplay", options.autoplay,
                                   "A bot plays through the real buttons (real speed in a window, flat out headless)");
@@ -334,6 +387,7 @@ int main(int argc, char** argv) {
         return RunLint(*root, std::cout);
     }
 
+    engine::Log::SetDiagnostics(options.diagnostics);
     if (!ApplyPlatformOptions(options)) return 2;
     const auto assets = FindAssetsRoot(options.assets, argv[0]);
     if (!assets) {

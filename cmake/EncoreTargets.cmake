@@ -27,7 +27,7 @@ endfunction()
 
 # The wrapped libraries, which game code and the maker's library never see (checked by encore_check_isolation).
 set(ENCORE_WRAPPED_LIBRARIES SDL2::SDL2 SDL2::SDL2main PkgConfig::EPOXY PkgConfig::SQLITE3 encore_tweeny
-    TinyGLTF::TinyGLTF PkgConfig::STB)
+    TinyGLTF::TinyGLTF PkgConfig::STB libzip::zip)
 
 # Fails the configure step when `target` gets a wrapped library's headers through anything it links (a static
 # library's private dependency only reaches its users as $<LINK_ONLY:...>, which carries no include path).
@@ -56,11 +56,12 @@ function(encore_check_isolation target)
   endwhile()
 endfunction()
 
-# encore_test(NAME SOURCES... DEPS targets... [USES_GL]): one GoogleTest executable under ctest.
+# encore_test(NAME SOURCES... DEPS targets... [USES_GL] [TEST_PREFIX prefix]): one GoogleTest executable under
+# ctest. TEST_PREFIX tells apart the tests of a second executable built from the same sources.
 # USES_GL: the tests draw through the system's GL driver, whose own allocations the leak checker of a
 # sanitizer build would report as ours; leak checking is off for them (address checks stay on).
 function(encore_test name)
-  cmake_parse_arguments(ARG "USES_GL" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "USES_GL" "TEST_PREFIX" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ENCORE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -72,7 +73,7 @@ function(encore_test name)
   endif()
   include(GoogleTest)
   # Rendering tests need no display: SDL's offscreen driver.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_TEST_PREFIX}"
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 endfunction()
 

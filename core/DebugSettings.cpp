@@ -1,6 +1,7 @@
 #include "core/DebugSettings.h"
 
 #include "engine/core/Log.h"
+#include "engine/resources/JsonFile.h"
 #include "engine/resources/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -59,10 +60,11 @@ std::shared_ptr<ModuleDebugData> ModuleDebugData::Make(const std::string& name) 
 
 std::shared_ptr<DebugSettings> DebugSettings::LoadFromFile(const std::filesystem::path& file) {
     const std::string label = engine::Resources::DisplayName(file);
-    std::ifstream in(file, std::ios::binary);
-    auto document = nlohmann::json::parse(in, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
-        engine::Log::Error("{}: not a JSON object", label);
+    const auto parsed = engine::ReadJsonFile(file, label);
+    if (!parsed) return nullptr;
+    const nlohmann::json& document = *parsed;
+    if (!document.is_object()) {
+        engine::Log::FileFault(engine::LogLevel::Error, label, "", "expected a JSON object");
         return nullptr;
     }
     auto settings = std::make_shared<DebugSettings>();

@@ -1,8 +1,8 @@
 #include "core/InstanceContainer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TypeName.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -15,14 +15,7 @@ std::string SimpleName(const std::type_info& type) {
 }
 
 std::string SimpleName(std::type_index type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : type.name();
-    // Drop template arguments first, so that "a::B<c::D>" reads as "B".
-    if (const auto angle = name.find('<'); angle != std::string::npos) name.erase(angle);
-    if (const auto colons = name.rfind("::"); colons != std::string::npos) name.erase(0, colons + 2);
-    return name;
+    return engine::SimpleTypeName(type);
 }
 
 namespace {
@@ -41,6 +34,7 @@ struct Bound {
 struct Maps {
     std::unordered_map<std::type_index, const void*> typeInstanceMaps;
     std::map<const void*, Bound> instanceTypeMaps;
+    std::uint64_t generation = 0;
 };
 
 Maps& State() {
@@ -64,6 +58,7 @@ void RemoveTypes(const void* identity, const std::vector<std::type_index>& types
 
 void InstanceContainer::BindCore(const Entry& instance, bool force, const Types& types) {
     Maps& maps = State();
+    ++maps.generation;
     auto [slot, added] = maps.instanceTypeMaps.try_emplace(instance.identity);
     if (added)
         slot->second = Bound{instance.object, instance.type, instance.typeName, instance.keepAlive, instance.raise, {}};
@@ -91,11 +86,13 @@ void InstanceContainer::BindCore(const Entry& instance, bool force, const Types&
 }
 
 void InstanceContainer::UnbindCore(const void* identity, const Types& types) {
+    ++State().generation;
     RemoveTypes(identity, types);
 }
 
 void InstanceContainer::UnbindAllCore(const void* identity) {
     Maps& maps = State();
+    ++maps.generation;
     auto found = maps.instanceTypeMaps.find(identity);
     if (found == maps.instanceTypeMaps.end()) return;
     for (const std::type_index& type : found->second.types) maps.typeInstanceMaps.erase(type);
@@ -125,8 +122,13 @@ std::set<std::type_index> InstanceContainer::TypesOfCore(const void* identity) {
 }
 
 void InstanceContainer::Clear() {
+    ++State().generation;
     State().typeInstanceMaps.clear();
     State().instanceTypeMaps.clear();
+}
+
+std::uint64_t InstanceContainer::Generation() {
+    return State().generation;
 }
 
 }  // namespace core

@@ -8,6 +8,7 @@
 //
 // A bound object held by shared_ptr stays alive until it is unbound; one bound by raw pointer (a component,
 // which its scene object owns) is only referred to.
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -112,6 +113,16 @@ public:
 
     // Forgets every binding (a test's fresh start).
     static void Clear();
+
+    // Grows by one with every change of any binding, so that a holder of a looked-up object can tell cheaply
+    // whether its lookup may be stale.
+    [[nodiscard]] static std::uint64_t Generation();
+
+    // Whether `instance` is the object bound to `type`.
+    template <typename T>
+    [[nodiscard]] static bool IsBoundAs(const T* instance, std::type_index type) {
+        return instance && Get(type) == Identity(instance);
+    }
 
 private:
     struct Entry {

@@ -11,6 +11,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/resources/FieldCodec.h"
+#include "engine/resources/JsonFile.h"
 
 #include <fmt/format.h>
 #include <glm/glm.hpp>
@@ -197,7 +198,7 @@ struct engine::FieldCodec<engine::LayerMask> {
         std::int64_t bits = 0;
         if (!engine::FieldCodec<std::int64_t>::Read(value, bits, reader)) return false;
         if (bits < INT32_MIN || bits > UINT32_MAX) {
-            reader.Error("{} is not a 32-bit layer mask", value.dump());
+            reader.Error("{} is not a 32-bit layer mask", engine::JsonExcerpt(value));
             return false;
         }
         out = engine::LayerMask(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));

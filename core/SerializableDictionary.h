@@ -4,10 +4,8 @@
 // Saving fills the lists from the dictionary in its enumeration order; loading rebuilds the dictionary from the
 // pairs at the same index. Surplus entries of the longer list are dropped, and a repeated key is reported and
 // dropped (the first pair of that key stays), so a hand-edited file never takes the game down.
+#include "engine/archive/ArchiveField.h"
 #include "engine/core/Log.h"
-
-#include <cereal/cereal.hpp>
-#include <cereal/types/vector.hpp>
 
 #include <algorithm>
 #include <string>
@@ -44,16 +42,16 @@ public:
     [[nodiscard]] const std::vector<TKey>& SerializedKeys() const { return keys; }
     [[nodiscard]] const std::vector<TValue>& SerializedValues() const { return values; }
 
-    // Archive hooks for cereal: the lists are what is written and read.
+    // Archive hooks: the lists are what is written and read.
     template <typename Archive>
     void save(Archive& archive) const {
         SerializableDictionary copy(*this);
         copy.OnBeforeSerialize();
-        archive(cereal::make_nvp("keys", copy.keys), cereal::make_nvp("values", copy.values));
+        archive(engine::ArchiveField("keys", copy.keys), engine::ArchiveField("values", copy.values));
     }
     template <typename Archive>
     void load(Archive& archive) {
-        archive(cereal::make_nvp("keys", keys), cereal::make_nvp("values", values));
+        archive(engine::ArchiveField("keys", keys), engine::ArchiveField("values", values));
         OnAfterDeserialize();
     }
 

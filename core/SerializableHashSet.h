@@ -1,7 +1,6 @@
 #pragma once
 // A hash set stored as one list; loading adds every element again, so duplicates in a file collapse.
-#include <cereal/cereal.hpp>
-#include <cereal/types/vector.hpp>
+#include "engine/archive/ArchiveField.h"
 
 #include <unordered_set>
 #include <vector>
@@ -28,11 +27,11 @@ public:
     void save(Archive& archive) const {
         SerializableHashSet copy(*this);
         copy.OnBeforeSerialize();
-        archive(cereal::make_nvp("values", copy.values));
+        archive(engine::ArchiveField("values", copy.values));
     }
     template <typename Archive>
     void load(Archive& archive) {
-        archive(cereal::make_nvp("values", values));
+        archive(engine::ArchiveField("values", values));
         OnAfterDeserialize();
     }
 

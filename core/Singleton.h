@@ -2,9 +2,10 @@
 // One lazily made instance per class, for plain objects, components and data assets. A class derives from a base
 // instantiated with itself and a provider that knows how to make or load the one instance:
 //
-//     class LocalizationMgr : public core::GeneralDefaultSingleton<LocalizationMgr>, public
-//     core::ISingletonCreateHandler LocalizationMgr* mgr = LocalizationMgr::Instance();        // made on first use,
-//     then the same object
+//     class LocalizationMgr : public core::GeneralDefaultSingleton<LocalizationMgr>,
+//                             public core::ISingletonCreateHandler { ... };
+//
+//     LocalizationMgr* mgr = LocalizationMgr::Instance();   // made on first use, then the same object
 //
 // Every instance made here, and every component singleton that wakes in a scene, is bound in the InstanceContainer
 // under its runtime type. The static state of a base exists once per instantiation (per singleton class).
@@ -19,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -73,6 +75,15 @@ public:
         std::shared_ptr<TSingleton> made = provider.ProvideSingleton();
         if (made) {
             Bind(made);
+            // The container refuses a type already bound to an object of another class; the refused object would
+            // die with `made`, so it must not be handed out.
+            if (!InstanceContainer::IsBoundAs(made.get(), typeid(TSingleton))) {
+                engine::Log::Error(
+                    "SingletonUtil->Create: can NOT bind singleton [{}], its type is bound to another "
+                    "instance",
+                    SimpleName(typeid(TSingleton)));
+                return nullptr;
+            }
             CallOnCreateIfPossible(made.get());
             return made.get();
         }
@@ -221,19 +232,42 @@ public:
 
 // ---- Plain-object singletons ----------------------------------------------------------------------------------
 
+namespace detail {
+// A plain or asset singleton's object is owned by its binding in the container, so an unbind or a rebind may destroy
+// it: the pointer is trusted only while the container is unchanged, and looked up again after any change.
+template <typename TSingleton>
+class BoundInstance {
+public:
+    TSingleton* Get() {
+        if (m_generation != InstanceContainer::Generation()) Set(SingletonUtil::Get<TSingleton>());
+        return m_object;
+    }
+    void Set(TSingleton* object) {
+        m_object = object;
+        m_generation = InstanceContainer::Generation();
+    }
+
+private:
+    TSingleton* m_object = nullptr;
+    std::uint64_t m_generation = 0;
+};
+}  // namespace detail
+
 template <typename TSingleton, typename TProvider>
 class GeneralSingleton {
 public:
     // Made on first use; a failed creation is tried again on the next read.
     static TSingleton* Instance() {
-        if (instance == nullptr) instance = SingletonUtil::Create<TSingleton, TProvider>();
-        return instance;
+        if (TSingleton* bound = instance.Get()) return bound;
+        TSingleton* made = SingletonUtil::Create<TSingleton, TProvider>();
+        instance.Set(made);
+        return made;
     }
 
     // Unbinds and lets go of the instance, so that the next read makes a new one (a test's fresh start).
     static void ReleaseInstance() {
-        TSingleton* held = instance;
-        instance = nullptr;
+        TSingleton* held = instance.Get();
+        instance.Set(nullptr);
         if (held) SingletonUtil::Unbind(held);
     }
 
@@ -242,7 +276,7 @@ protected:
     virtual ~GeneralSingleton() = default;
 
 private:
-    inline static TSingleton* instance = nullptr;  // owned by the container's binding
+    inline static detail::BoundInstance<TSingleton> instance;  // owned by the container's binding
 };
 
 template <typename TSingleton>
@@ -329,18 +363,21 @@ template <typename TSingleton, typename TProvider>
 class ScriptableSingleton : public engine::DataAssetOf<TSingleton> {
 public:
     static TSingleton* Instance() {
-        if (engine::IsNullOrDestroyed(instance)) instance = SingletonUtil::Create<TSingleton, TProvider>();
-        return instance;
+        TSingleton* bound = instance.Get();
+        if (!engine::IsNullOrDestroyed(bound)) return bound;
+        TSingleton* made = SingletonUtil::Create<TSingleton, TProvider>();
+        instance.Set(made);
+        return made;
     }
 
     static void ReleaseInstance() {
-        TSingleton* held = instance;
-        instance = nullptr;
+        TSingleton* held = instance.Get();
+        instance.Set(nullptr);
         if (held) SingletonUtil::Unbind(held);
     }
 
 private:
-    inline static TSingleton* instance = nullptr;  // owned by the container's binding
+    inline static detail::BoundInstance<TSingleton> instance;  // owned by the container's binding
 };
 
 template <typename TSingleton>

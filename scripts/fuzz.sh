@@ -23,7 +23,8 @@ targets=(fuzz_model fuzz_texture fuzz_font fuzz_wav fuzz_ogg fuzz_prefs fuzz_jso
   fuzz_scene)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
-# Seeds: the fixtures of the tests (and the shipped content) of each kind.
+# Seeds: the fixtures of the tests (and the shipped content) of each kind, and the hand-made inputs of fuzz/corpus
+# (files nested tens of thousands deep, which once overflowed the stack).
 seeds_for() {
   case "$1" in
     fuzz_model) find "$root/tests" "$root/content" -name '*.gltf' -o -name '*.glb' ;;
@@ -32,10 +33,10 @@ seeds_for() {
     fuzz_wav) find "$root/tests" -name '*.wav' ;;
     fuzz_ogg) find "$root/tests" -name '*.ogg' ;;
     fuzz_prefs) find "$root/tests" -name '*.sqlite3' ;;
-    fuzz_json_assets) find "$root/tests" "$root/content" -name '*.json' | head -200 ;;
+    fuzz_json_assets) find "$root/tests" "$root/content" -name '*.json' | head -200; find "$root/fuzz/corpus" -name '*.json' ;;
     fuzz_tables) find "$root/tests" "$root/content" -name '*.csv' ;;
     fuzz_language) find "$root/tests/game/localization" "$root/content" -maxdepth 1 -name '*.txt' ;;
-    fuzz_scene) find "$root/tests" "$root/content" -name '*.scene.json' -o -name '*.template.json' ;;
+    fuzz_scene) find "$root/tests" "$root/content" "$root/fuzz/corpus" -name '*.scene.json' -o -name '*.template.json' ;;
   esac
 }
 

@@ -1,13 +1,17 @@
 // A whole day of the game played by the autoplay bot. Without a renderer the
 // game only has to think, so the day should run far faster than a player lives
-// it; with the renderer (the encore executable, headless) the measure is
-// memory: the peak resident set of the process over the day.
+// it; with the renderer (the encore executable, headless) the measures are the
+// frames (mean, 99th percentile and worst, as encore prints them at the end)
+// and memory: the peak resident set of the process over the day. Each frame of
+// the day without a renderer is timed too: a screen that loads what it needs on
+// first use shows as its worst frame. Then the same again pinned to two cores.
 //
 // `bench_autoplay --one-day` plays a single day without the renderer and prints
 // its times, nothing else: the run to put under a profiler.
 #include "../support/BenchTimes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/FrameTimer.h"
 #include "game/autoplay/AutoPlay.h"
 #include "game/autoplay/HeadlessGame.h"
 
@@ -16,9 +20,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -32,10 +39,11 @@ fs::path DataFolder(const char* what) {
 
 double g_simulatedSeconds = 0.0;
 double g_wallSeconds = 0.0;
+engine::FrameTimer g_dayFrames;  // the frames of the fastest day
 
 // One day from a fresh data folder; false when the bot did not finish it within
 // two simulated hours.
-bool PlayOneDay(double& simulated, double& wall) {
+bool PlayOneDay(double& simulated, double& wall, engine::FrameTimer* frames = nullptr) {
     const fs::path data = DataFolder("day");
     fs::remove_all(data);
     bool done = false;
@@ -44,8 +52,10 @@ bool PlayOneDay(double& simulated, double& wall) {
         if (!game.Loaded()) return false;
         AutoPlay bot(game.Pointer(), AutoPlay::Options{0, 1}, nullptr);
         const auto start = std::chrono::steady_clock::now();
+        if (frames != nullptr) frames->Tick(start);
         done = game.StepUntil(
             [&] {
+                if (frames != nullptr) frames->Tick();
                 bot.Update();
                 return bot.Done();
             },
@@ -61,7 +71,8 @@ void BM_DayWithoutRenderer(benchmark::State& state) {
     for (auto _ : state) {
         double simulated = 0.0;
         double wall = 0.0;
-        if (!PlayOneDay(simulated, wall)) {
+        engine::FrameTimer frames;
+        if (!PlayOneDay(simulated, wall, &frames)) {
             state.SkipWithError("the bot did not finish the day");
             return;
         }
@@ -70,34 +81,50 @@ void BM_DayWithoutRenderer(benchmark::State& state) {
         if (g_wallSeconds == 0.0 || wall < g_wallSeconds) {
             g_wallSeconds = wall;
             g_simulatedSeconds = simulated;
+            g_dayFrames = frames;
         }
     }
 }
 BENCHMARK(BM_DayWithoutRenderer)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Peak resident memory, in MB, of `encore --headless --autoplay --days 1`, or
-// none when it failed.
-std::optional<double> PeakMemoryOfHeadlessDay() {
+struct RenderedDay {
+    double peakMb = 0.0;
+    std::string frames;  // encore's "Frames: ..." line, or empty
+};
+
+// Peak resident memory, in MB, of `encore --headless --autoplay --days N`, and
+// its frame times; none when it failed.
+std::optional<RenderedDay> HeadlessDays(int days) {
     const fs::path data = DataFolder("rss");
     fs::remove_all(data);
+    const fs::path out = data.string() + ".out";
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
         const std::string dataDir = data.string();
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        // Its own output would bury the benchmark's; the bot's lines go with it.
-        std::freopen("/dev/null", "w", stdout);
+        const std::string dayCount = std::to_string(days);
+        // Its own output would bury the benchmark's: the bot's lines go to a file read below.
+        std::freopen(out.c_str(), "w", stdout);
         std::freopen("/dev/null", "w", stderr);
-        ::execl(ENCORE_EXECUTABLE, ENCORE_EXECUTABLE, "--headless", "--autoplay", "--days", "1", "--seed", "7",
-                "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
+        ::execl(ENCORE_EXECUTABLE, ENCORE_EXECUTABLE, "--headless", "--autoplay", "--days", dayCount.c_str(), "--seed",
+                "7", "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
     rusage usage{};
     if (::wait4(child, &status, 0, &usage) != child) return std::nullopt;
     fs::remove_all(data);
+    RenderedDay day;
+    {
+        std::ifstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Frames:", 0) == 0) day.frames = line;
+    }
+    fs::remove(out);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in kilobytes
+    day.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in kilobytes
+    return day;
 }
 
 }  // namespace
@@ -122,15 +149,20 @@ int main(int argc, char** argv) {
                       g_simulatedSeconds > 0 ? std::optional(g_simulatedSeconds) : std::nullopt,
                       g_wallSeconds > 0 ? std::optional(g_wallSeconds) : std::nullopt);
     std::printf("day_simulated_s=%.1f day_wall_s=%.3f\n", g_simulatedSeconds, g_wallSeconds);
+    std::printf("frames of that day without a renderer: %lld, mean %.3f ms, 99th percentile %.2f ms, worst %.2f ms\n",
+                static_cast<long long>(g_dayFrames.Frames()), g_dayFrames.MeanSeconds() * 1000.0,
+                g_dayFrames.PercentileSeconds(0.99) * 1000.0, g_dayFrames.WorstSeconds() * 1000.0);
 
-    const auto peak = PeakMemoryOfHeadlessDay();
-    if (!peak) {
-        std::printf("peak_rss_mb=n/a (encore --headless --autoplay --days 1 failed)\n");
+    // ENCORE_BENCH_DAYS=30 for the long rendered run.
+    const char* daysText = std::getenv("ENCORE_BENCH_DAYS");
+    const int days = daysText != nullptr ? std::max(1, std::atoi(daysText)) : 1;
+    const auto rendered = HeadlessDays(days);
+    if (!rendered) {
+        std::printf("peak_rss_mb=n/a (encore --headless --autoplay --days %d failed)\n", days);
         return 1;
     }
-    std::printf(
-        "peak resident memory of encore --headless --autoplay --days 1, "
-        "with its renderer\n");
-    std::printf("peak_rss_mb=%.1f\n", *peak);
-    return 0;
+    std::printf("encore --headless --autoplay --days %d, with its renderer: %s\n", days,
+                rendered->frames.empty() ? "(no frame line)" : rendered->frames.c_str());
+    std::printf("peak_rss_mb=%.1f\n", rendered->peakMb);
+    return bench::RunPinnedToTwoCores();
 }

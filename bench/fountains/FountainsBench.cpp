@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(data);
     g_game = std::make_unique<HeadlessGame>(ENCORE_ASSETS_DIR, data, 7);
     if (!g_game->Loaded()) return 1;
-    g_game->Step(2);
+    // The screens' pictures and music load one a frame from the start: done before any timing.
+    g_game->Step(120);
     if (!UIManager::Instance || !Show()) {
         std::fprintf(stderr, "the game scene has no show screen\n");
         return 1;
@@ -113,5 +114,5 @@ int main(int argc, char** argv) {
         kFrames);
     bench::PrintRatio("fountains ratio", onUs, offUs);
     std::printf("fountains_us_per_frame=%.2f idle_us_per_frame=%.2f money=%d\n", onUs, offUs, money);
-    return 0;
+    return bench::RunPinnedToTwoCores();
 }

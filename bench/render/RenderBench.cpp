@@ -5,8 +5,10 @@
 //   - the show frame against a minimal reference that draws the same thing straight through GL: the renderer's
 //     own programs, vertex arrays and textures, already uploaded, with the state, uniforms and draw calls of one
 //     show frame played back (one draw per mesh, one per canvas batch) and none of the renderer's own work.
-// Each frame ends with glFinish so the GPU's work is inside the time. Prints the ratios at the end, and the
-// resident memory the show frame gains per 1,000 frames (0 when nothing grows).
+// Each frame ends with glFinish so the GPU's work is inside the time. Prints the ratios at the end; the show
+// frame's fragments per screen pixel, by layer; and, over 2,000 show frames presented as the game's loop does (no
+// glFinish, the renderer's frame queue bounding what is in flight), the time per frame, the resident memory those
+// frames gain per 1,000 and the process's peak. Then the same again pinned to two cores.
 #include "bench/support/BenchTimes.h"
 #include "engine/core/Engine.h"
 #include "engine/media/Camera.h"
@@ -20,6 +22,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/GpuCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -27,10 +30,14 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -448,8 +455,7 @@ void Install() {
     ENCORE_PASS(glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer));
     ENCORE_PASS(glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a));
     ENCORE_PASS(glClear, (GLbitfield mask), (mask));
-    // The scene pass hands a software rasteriser the frame in pieces (one piece makes llvmpipe's memory grow on
-    // long runs), so the flushes between them are part of drawing this frame here and are played back too.
+    // The frame queue's flush at the end of the frame (none within it) is played back too.
     ENCORE_PASS(glFlush, (), ());
     epoxy_glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
         auto call = [=] { g_glDrawElements(mode, count, type, indices); };
@@ -525,6 +531,124 @@ void Remove() {
 
 }  // namespace record
 
+// Fragments per screen pixel of one show frame, by layer: every draw of the frame counts the fragments it writes
+// into the stencil buffer (the frame's clears zero it), for one layer at a time; then the counts are read back
+// through the colour buffer, one full-screen pass per count.
+namespace overdraw {
+
+enum Layer : int { kOpaqueMeshes = 0, kBlendedScene, kCanvas, kLayerCount };
+constexpr const char* kLayerNames[kLayerCount] = {"opaque meshes", "blended meshes and particles", "canvas"};
+constexpr int kMostCounted = 64;
+
+decltype(epoxy_glDrawElements) g_drawElements = nullptr;
+decltype(epoxy_glEnable) g_enable = nullptr;
+decltype(epoxy_glDisable) g_disable = nullptr;
+bool g_blend = false;
+bool g_depth = false;
+int g_counted = kOpaqueMeshes;
+
+void CountDraw(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    const Layer layer = !g_depth ? kCanvas : (g_blend ? kBlendedScene : kOpaqueMeshes);
+    g_enable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    glStencilMask(0xFF);
+    const GLenum pass = layer == g_counted ? GL_INCR : GL_KEEP;
+    glStencilOp(GL_KEEP, GL_KEEP, pass);
+    g_drawElements(mode, count, type, indices);
+    g_disable(GL_STENCIL_TEST);
+}
+
+void Install(int layer) {
+    g_drawElements = epoxy_glDrawElements;
+    g_enable = epoxy_glEnable;
+    g_disable = epoxy_glDisable;
+    g_counted = layer;
+    g_blend = false;
+    g_depth = false;
+    epoxy_glEnable = [](GLenum cap) {
+        if (cap == GL_BLEND) g_blend = true;
+        if (cap == GL_DEPTH_TEST) g_depth = true;
+        g_enable(cap);
+    };
+    epoxy_glDisable = [](GLenum cap) {
+        if (cap == GL_BLEND) g_blend = false;
+        if (cap == GL_DEPTH_TEST) g_depth = false;
+        g_disable(cap);
+    };
+    epoxy_glDrawElements = CountDraw;
+}
+
+void Remove() {
+    epoxy_glDrawElements = g_drawElements;
+    epoxy_glEnable = g_enable;
+    epoxy_glDisable = g_disable;
+}
+
+// The stencil counts of the bound framebuffer summed over the screen, over its pixel count.
+double ReadPerPixel() {
+    static ShaderProgram program;
+    if (!program.Valid() &&
+        !program.Build("overdraw readout",
+                       "#version 300 es\n"
+                       "void main() {\n"
+                       "    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
+                       "    gl_Position = vec4(p, 0.0, 1.0);\n"
+                       "}\n",
+                       "#version 300 es\n"
+                       "precision mediump float;\n"
+                       "uniform float uCount;\n"
+                       "out vec4 fragColor;\n"
+                       "void main() { fragColor = vec4(uCount / 255.0, 0.0, 0.0, 1.0); }\n"))
+        return -1.0;
+    glViewport(0, 0, kWidth, kHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0x00);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    program.Use();
+    glBindVertexArray(0);
+    for (int count = 1; count <= kMostCounted; ++count) {
+        // Exactly `count`; the last pass takes every pixel counted more often.
+        glStencilFunc(count < kMostCounted ? GL_EQUAL : GL_LEQUAL, count, 0xFF);
+        program.Set("uCount", static_cast<float>(count));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glDisable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    double sum = 0.0;
+    for (size_t i = 0; i < pixels.size(); i += 4) sum += pixels[i];
+    return sum / (static_cast<double>(kWidth) * kHeight);
+}
+
+}  // namespace overdraw
+
+// The show frame's fragments per screen pixel for each layer, or nullopt without GL.
+std::optional<std::array<double, overdraw::kLayerCount>> ShowFragmentsPerPixel() {
+    World world;
+    if (!world.attached) return std::nullopt;
+    Show show = BuildShow(world.engine);
+    world.engine.Step(1.0f / 60.0f);  // uploads and first-use programs outside the count
+    FinishFrame();
+    std::array<double, overdraw::kLayerCount> perPixel{};
+    for (int layer = 0; layer < overdraw::kLayerCount; ++layer) {
+        overdraw::Install(layer);
+        world.engine.Step(0.0f);
+        overdraw::Remove();
+        perPixel[static_cast<size_t>(layer)] = overdraw::ReadPerPixel();
+        FinishFrame();
+    }
+    return perPixel;
+}
+
 int g_referenceDraws = 0;
 size_t g_referenceCalls = 0;
 
@@ -590,9 +714,24 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Resident memory gained over 1,000 show frames presented like the game's loop does (the money fountain on,
-// so the particle count changes every frame), after 1,000 frames to settle; nullopt without GL or /proc.
-std::optional<double> GrowthPer1000Frames() {
+// The process's peak resident memory in bytes.
+long PeakResidentBytes() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return usage.ru_maxrss * 1024L;  // in kilobytes
+}
+
+struct PresentedRun {
+    double growthPer1000 = 0.0;  // bytes
+    double msPerFrame = 0.0;
+    long peakBytes = 0;
+    long waits = 0;  // frames the CPU waited for at the end of the next
+};
+
+// 2,000 show frames presented like the game's loop does (the money fountain on, so the particle count changes
+// every frame): resident memory gained over the second 1,000, time per frame over both; nullopt without GL or
+// /proc.
+std::optional<PresentedRun> PresentedShowFrames() {
     World world;
     if (!world.attached || ResidentBytes() == 0) return std::nullopt;
     Show show = BuildShow(world.engine);
@@ -610,10 +749,16 @@ std::optional<double> GrowthPer1000Frames() {
             BenchWindow().Present();  // as the game's loop does, without waiting for the GPU
         }
     };
+    const auto start = std::chrono::steady_clock::now();
     frames(1000);
     const long before = ResidentBytes();
     frames(1000);
-    return static_cast<double>(ResidentBytes() - before);
+    PresentedRun run;
+    run.growthPer1000 = static_cast<double>(ResidentBytes() - before);
+    run.msPerFrame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 2000;
+    run.peakBytes = PeakResidentBytes();
+    run.waits = world.renderer->Frames().Waits();
+    return run;
 }
 
 BENCHMARK(BM_ClearAndPresent)->Apply(bench::FastestOf15);
@@ -637,13 +782,26 @@ int main(int argc, char** argv) {
         std::printf("show reference %.0f us (same draws straight through GL, %d draw calls, %zu GL calls)\n",
                     *reference, g_referenceDraws, g_referenceCalls);
     bench::PrintRatio("render renderer ratio", frame, reference);
-    if (const auto growth = GrowthPer1000Frames())
-        std::printf("resident memory growth per 1,000 show frames: %.0f KB\n", *growth / 1024.0);
+    if (const auto perPixel = ShowFragmentsPerPixel()) {
+        double total = 0.0;
+        std::printf("show frame fragments per screen pixel:");
+        for (int layer = 0; layer < overdraw::kLayerCount; ++layer) {
+            std::printf(" %s %.2f,", overdraw::kLayerNames[layer], (*perPixel)[static_cast<size_t>(layer)]);
+            total += (*perPixel)[static_cast<size_t>(layer)];
+        }
+        std::printf(" all %.2f\n", total);
+    }
+    if (const auto run = PresentedShowFrames())
+        std::printf(
+            "2,000 show frames presented without glFinish: %.2f ms a frame, resident memory growth per 1,000 frames "
+            "%.0f KB, peak resident memory %.1f MB (frames the CPU waited for: %ld)\n",
+            run->msPerFrame, run->growthPer1000 / 1024.0, static_cast<double>(run->peakBytes) / (1024.0 * 1024.0),
+            run->waits);
     else
-        std::printf("resident memory growth per 1,000 show frames: n/a\n");
+        std::printf("presented show frames: n/a\n");
     if (g_canvasDrawCalls >= 0)
         std::printf("canvas draw calls: %d\n", g_canvasDrawCalls);
     else
         std::printf("canvas draw calls: n/a\n");
-    return 0;
+    return bench::RunPinnedToTwoCores();
 }

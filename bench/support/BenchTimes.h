@@ -7,11 +7,17 @@
 //         bench::TimesReporter times;
 //         if (!bench::RunAll(argc, argv, times)) return 1;
 //         bench::PrintRatio("frame overhead ratio", times.Fastest("BM_Ours"), times.Fastest("BM_Theirs"));
+//         return bench::RunPinnedToTwoCores();  // the same figures again on two cores
 //     }
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,8 +62,18 @@ private:
     std::map<std::pair<std::string, std::string>, std::pair<double, int>> m_times;
 };
 
+// The command line as the program was started (Google Benchmark takes its own flags out of argv).
+inline std::vector<std::string>& CommandLine() {
+    static std::vector<std::string> line;
+    return line;
+}
+
+// Whether LP_NUM_THREADS came from whoever started the program (before a window set it from the cores).
+inline const bool g_rasterThreadsGiven = std::getenv("LP_NUM_THREADS") != nullptr;
+
 // Runs every benchmark the command line selects; false on an unknown argument.
 inline bool RunAll(int& argc, char** argv, TimesReporter& reporter) {
+    if (CommandLine().empty()) CommandLine().assign(argv, argv + argc);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -75,6 +91,50 @@ inline std::optional<double> PrintRatio(const char* label, std::optional<double>
     const double ratio = *numerator / *denominator;
     std::printf("%s: %.2f\n", label, ratio);
     return ratio;
+}
+
+// Whether this run is the one RunPinnedToTwoCores started.
+inline bool IsPinnedRun() {
+    const char* pinned = std::getenv("ENCORE_BENCH_PINNED");
+    return pinned != nullptr && std::strcmp(pinned, "1") == 0;
+}
+
+// Runs this program again with the same arguments on the first two cores it may use (what `taskset -c A,B`
+// does: the affinity holds for every thread the run starts, the GL driver's included) and waits for it; its
+// figures follow this run's under a heading. Does nothing in the pinned run itself, or with fewer than two cores.
+// Returns the pinned run's exit status (0 when it did not run).
+inline int RunPinnedToTwoCores() {
+    if (IsPinnedRun() || CommandLine().empty()) return 0;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0 || CPU_COUNT(&allowed) < 2) return 0;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int first = -1, second = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE && second < 0; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        (first < 0 ? first : second) = cpu;
+        CPU_SET(cpu, &two);
+    }
+    std::printf("\n--- the same run pinned to two cores (%d,%d) ---\n", first, second);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        ::setenv("ENCORE_BENCH_PINNED", "1", 1);
+        // The window sizes the driver's thread pool from the cores it may use: decided again on two.
+        if (!g_rasterThreadsGiven) ::unsetenv("LP_NUM_THREADS");
+        if (sched_setaffinity(0, sizeof(two), &two) != 0) ::_exit(126);
+        std::vector<char*> args;
+        for (std::string& arg : CommandLine()) args.push_back(arg.data());
+        args.push_back(nullptr);
+        ::execv("/proc/self/exe", args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 }  // namespace bench

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/media/Model.h"
+#include "engine/resources/JsonFile.h"
 #include "engine/resources/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -23,9 +24,10 @@ public:
     explicit ControllerParser(std::string_view source) : m_source(source) {}
 
     std::shared_ptr<AnimationControllerAsset> Parse(std::string_view text) {
-        const json root = json::parse(text.begin(), text.end(), nullptr, false);
-        if (root.is_discarded()) return Fail("", "is not valid JSON");
-        if (!root.is_object()) return Fail("", "must be a JSON object");
+        const auto document = ParseJsonText(text, std::string(m_source));
+        if (!document) return nullptr;
+        const json& root = *document;
+        if (!root.is_object()) return Fail("", "expected a JSON object");
 
         auto asset = std::make_shared<AnimationControllerAsset>();
         asset->name = std::string(m_source);
@@ -157,8 +159,9 @@ public:
             const auto model = state.model.empty() ? nullptr : Resources::Load<Model>(state.model);
             state.clip = model ? model->FindClip(state.clipName) : nullptr;
             if (!state.clip)
-                Log::Error("controller '{}': state \"{}\" finds no clip \"{}\" in model \"{}\"", m_source, state.name,
-                           state.clipName, state.model);
+                Log::FileFault(LogLevel::Error, m_source, "",
+                               fmt::format("state \"{}\" finds no clip \"{}\" in model \"{}\"", state.name,
+                                           state.clipName, state.model));
         }
         return asset;
     }
@@ -250,7 +253,7 @@ private:
         return false;
     }
     std::nullptr_t Fail(const std::string& pointer, const std::string& message) {
-        Log::Error("controller '{}': {}{}", m_source, pointer.empty() ? "the file " : pointer + " ", message);
+        Log::FileFault(LogLevel::Error, m_source, pointer, message);
         return nullptr;
     }
     bool OptionalString(const json& object, const char* key, const std::string& pointer, std::string& out) {
@@ -271,12 +274,12 @@ private:
 std::shared_ptr<AnimationControllerAsset> AnimationControllerAsset::LoadFromFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        Log::Error("cannot read controller {}", file.string());
+        Log::FileFault(LogLevel::Error, Resources::DisplayName(file), "", "cannot be read");
         return nullptr;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    return Parse(text.str(), Resources::DisplayName(file));
 }
 
 std::shared_ptr<AnimationControllerAsset> AnimationControllerAsset::Parse(std::string_view json,

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/core/Log.h"
+#include "engine/resources/JsonFile.h"
 #include "engine/resources/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -42,7 +43,7 @@ float AudioMixerGroup::Gain() const {
 std::shared_ptr<AudioMixer> AudioMixer::LoadFromFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        Log::Error("AudioMixer: cannot read '{0}'", Resources::DisplayName(file));
+        Log::FileFault(LogLevel::Error, Resources::DisplayName(file), "", "cannot be read");
         return nullptr;
     }
     std::stringstream text;
@@ -57,33 +58,34 @@ std::shared_ptr<AudioMixer> AudioMixer::LoadFromFile(const std::filesystem::path
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::string& label) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    auto fail = [&](const std::string& why) -> std::shared_ptr<AudioMixer> {
-        Log::Error("AudioMixer: '{0}': {1}", label, why);
+    const auto document = ParseJsonText(text, label);
+    if (!document) return nullptr;
+    const nlohmann::json& json = *document;
+    auto fail = [&](const std::string& where, const std::string& what) -> std::shared_ptr<AudioMixer> {
+        Log::FileFault(LogLevel::Error, label, where, what);
         return nullptr;
     };
-    if (json.is_discarded()) return fail("not valid JSON");
     if (!json.is_object() || !json.contains("groups") || !json["groups"].is_array() || json["groups"].empty())
-        return fail("/groups must be a non-empty array");
+        return fail("/groups", "expected a non-empty array");
 
     auto mixer = std::make_shared<AudioMixer>();
     mixer->m_name = "AudioMixer";
     const nlohmann::json& groups = json["groups"];
     for (size_t i = 0; i < groups.size(); ++i) {
-        const std::string pointer = fmt::format("/groups/{0}", i);
+        const std::string pointer = fmt::format("/groups/{}", i);
         const nlohmann::json& g = groups[i];
         if (!g.is_object() || !g.contains("path") || !g["path"].is_string())
-            return fail(pointer + "/path must be a string");
+            return fail(pointer + "/path", "expected a string");
         const std::string path = g["path"];
         const auto parts = Segments(path);
         if (parts.empty() || std::any_of(parts.begin(), parts.end(), [](std::string_view s) { return s.empty(); }))
-            return fail(fmt::format("{0}/path '{1}' is not a group path", pointer, path));
+            return fail(pointer + "/path", fmt::format("'{}' is not a group path", path));
         if ((i == 0) != (parts.size() == 1) || (i == 0 && parts[0] != "Master"))
-            return fail(fmt::format("{0}/path '{1}': the first group is \"Master\", every other one is below it",
-                                    pointer, path));
+            return fail(pointer + "/path",
+                        fmt::format("'{}': the first group is \"Master\", every other one is below it", path));
         float volume = 0.0f;
         if (g.contains("volume")) {
-            if (!g["volume"].is_number()) return fail(pointer + "/volume must be a number (dB)");
+            if (!g["volume"].is_number()) return fail(pointer + "/volume", "expected a number (dB)");
             volume = std::clamp(g["volume"].get<float>(), kSilenceDb, kMaxDb);
         }
         const AudioMixerGroup* parent = nullptr;
@@ -91,12 +93,11 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
             const std::string parentPath = path.substr(0, path.rfind('/'));
             for (const auto& existing : mixer->m_groups)
                 if (existing->m_path == parentPath) parent = existing.get();
-            if (!parent)
-                return fail(fmt::format("{0}/path '{1}': no group '{2}' before it", pointer, path, parentPath));
+            if (!parent) return fail(pointer + "/path", fmt::format("'{}': no group '{}' before it", path, parentPath));
         }
         if (std::any_of(mixer->m_groups.begin(), mixer->m_groups.end(),
                         [&](const auto& e) { return e->m_path == path; }))
-            return fail(fmt::format("{0}/path '{1}' is listed twice", pointer, path));
+            return fail(pointer + "/path", fmt::format("'{}' is listed twice", path));
         auto group = std::make_unique<AudioMixerGroup>();
         group->m_name = std::string(parts.back());
         group->m_path = path;
@@ -110,20 +111,20 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
 
     if (json.contains("exposedParameters")) {
         const nlohmann::json& params = json["exposedParameters"];
-        if (!params.is_array()) return fail("/exposedParameters must be an array");
+        if (!params.is_array()) return fail("/exposedParameters", "expected an array");
         for (size_t i = 0; i < params.size(); ++i) {
-            const std::string pointer = fmt::format("/exposedParameters/{0}", i);
+            const std::string pointer = fmt::format("/exposedParameters/{}", i);
             const nlohmann::json& p = params[i];
             if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || !p.contains("group") ||
                 !p["group"].is_string())
-                return fail(pointer + " needs a \"name\" and a \"group\" string");
+                return fail(pointer, "expected a \"name\" and a \"group\" string");
             const std::string name = p["name"];
             const std::string groupPath = p["group"];
             auto it = std::find_if(mixer->m_groups.begin(), mixer->m_groups.end(),
                                    [&](const auto& g) { return g->m_path == groupPath; });
             if (it == mixer->m_groups.end())
-                return fail(fmt::format("{0}/group '{1}' is not a group of this mixer", pointer, groupPath));
-            if (mixer->FindParameter(name)) return fail(fmt::format("{0}/name '{1}' is exposed twice", pointer, name));
+                return fail(pointer + "/group", fmt::format("'{}' is not a group of this mixer", groupPath));
+            if (mixer->FindParameter(name)) return fail(pointer + "/name", fmt::format("'{}' is exposed twice", name));
             mixer->m_parameters.push_back({name, static_cast<size_t>(it - mixer->m_groups.begin())});
         }
     }

@@ -19,12 +19,12 @@ void AudioSource::Play() {
         return;
     }
     if (!clip) return;
-    m_playback.main = Voice{NextVoiceId(), clip, 0.0, 1.0f, true};
+    m_playback.main = Voice{NextVoiceId(), clip, 0.0, 0.0, 1.0f, true};
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (!oneShot || oneShot->Frames() == 0) return;
-    m_playback.oneShots.push_back(Voice{NextVoiceId(), std::move(oneShot), 0.0, volumeScale, true});
+    m_playback.oneShots.push_back(Voice{NextVoiceId(), std::move(oneShot), 0.0, 0.0, volumeScale, true});
 }
 
 void AudioSource::Pause() {
@@ -32,7 +32,15 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::UnPause() {
+    if (!m_playback.paused) return;
     m_playback.paused = false;
+    // The output forgot the held sounds; they come back as new voices from where they were held.
+    auto resume = [](Voice& v) {
+        v.id = NextVoiceId();
+        v.from = v.seconds;
+    };
+    if (m_playback.main.active) resume(m_playback.main);
+    for (Voice& v : m_playback.oneShots) resume(v);
 }
 
 void AudioSource::Stop() {
@@ -51,24 +59,31 @@ void AudioSource::SetTime(float seconds) {
     if (!playing) return;
     const double length = playing->Length();
     main.seconds = std::clamp(static_cast<double>(seconds), 0.0, length);
+    main.from = main.seconds;
     main.id = NextVoiceId();  // the device jumps to the new time
 }
 
-void AudioSource::Advance(double seconds) {
+void AudioSource::Advance(double seconds, std::vector<Voice>& ended) {
     if (m_playback.paused || seconds <= 0.0) return;
     Voice& main = m_playback.main;
     if (main.active) {
         const double length = main.clip->Length();
         main.seconds += seconds;
         if (main.seconds >= length) {
-            if (loop && length > 0.0)
+            if (loop && length > 0.0) {
                 main.seconds = std::fmod(main.seconds, length);
-            else
+            } else {
+                ended.push_back(main);
                 main = Voice{};
+            }
         }
     }
     for (Voice& v : m_playback.oneShots) v.seconds += seconds;
-    std::erase_if(m_playback.oneShots, [](const Voice& v) { return v.seconds >= v.clip->Length(); });
+    std::erase_if(m_playback.oneShots, [&](const Voice& v) {
+        if (v.seconds < v.clip->Length()) return false;
+        ended.push_back(v);
+        return true;
+    });
 }
 
 float AudioSource::Gain() const {

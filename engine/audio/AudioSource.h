@@ -50,11 +50,13 @@ public:
         uint64_t id = 0;  // new for every start, so the device thread knows a restart from a continuation
         std::shared_ptr<const AudioClip> clip;
         double seconds = 0.0;
+        double from = 0.0;  // where this id began: the start, a SetTime or an UnPause
         float volumeScale = 1.0f;
         bool active = false;
     };
-    // Moves playback on by `seconds`; called by the AudioSystem once per frame.
-    void Advance(double seconds);
+    // Moves playback on by `seconds`; called by the AudioSystem once per frame. Sounds that reach their end on
+    // the way are added to `ended` (as they were), so the output can play out what it has not played yet.
+    void Advance(double seconds, std::vector<Voice>& ended);
     [[nodiscard]] const Voice& MainVoice() const { return m_playback.main; }
     [[nodiscard]] const std::vector<Voice>& OneShots() const { return m_playback.oneShots; }
     // Linear gain of the source now: volume, mute and its mixer group.

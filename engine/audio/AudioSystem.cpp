@@ -15,7 +15,7 @@ bool AudioSystem::UseDeviceBackend() {
     std::string error;
     auto device = OpenDeviceAudioBackend(error);
     if (!device) {
-        Log::Info("Audio: no output device ({0}); playing silently", error);
+        Log::Info("Audio: no output device ({}); playing silently", error);
         return false;
     }
     m_backend = std::move(device);
@@ -35,20 +35,50 @@ void AudioSystem::Remove(AudioSource& source) {
     std::erase_if(m_sources, [&](const Ref<AudioSource>& s) { return s.raw() == &source || !s.alive(); });
 }
 
+namespace {
+
+int64_t FrameAt(double seconds) {
+    return static_cast<int64_t>(std::floor(seconds * AudioClip::kSampleRate));
+}
+
+VoiceSnapshot SnapshotOf(const AudioSource::Voice& v, float gain, bool loop) {
+    return VoiceSnapshot{v.id, v.clip, FrameAt(v.seconds), gain * v.volumeScale, loop, FrameAt(v.from), false};
+}
+
+}  // namespace
+
 void AudioSystem::Tick(FramePhase) {
     std::erase_if(m_sources, [](const Ref<AudioSource>& s) { return !s.alive(); });
     const double dt = Time::unscaledDeltaTime;
-    for (const Ref<AudioSource>& source : m_sources)
-        if (source->IsActiveAndEnabled()) source->Advance(dt);
-    m_backend->Publish(Snapshot());
+    // Sounds that have ended in the main thread's time still go out for a while, marked as ending: the output
+    // runs up to a buffer behind, may skip a frame's list, and a sound shorter than a frame would otherwise
+    // never be heard at all.
+    for (Ending& e : m_ending) e.left -= dt;
+    std::erase_if(m_ending, [](const Ending& e) { return e.left <= 0.0; });
+    std::vector<AudioSource::Voice> ended;
+    for (const Ref<AudioSource>& source : m_sources) {
+        if (!source->IsActiveAndEnabled()) continue;
+        ended.clear();
+        source->Advance(dt, ended);
+        const float gain = source->Gain();
+        for (const AudioSource::Voice& v : ended) {
+            m_ending.push_back(Ending{SnapshotOf(v, gain, false), kEndingListed});
+            m_ending.back().voice.ending = true;
+        }
+    }
+    std::vector<VoiceSnapshot> voices = Snapshot();
+    for (const Ending& e : m_ending) voices.push_back(e.voice);
+    m_backend->Publish(std::move(voices));
+}
+
+AudioBackend& AudioSystem::UseBackend(std::unique_ptr<AudioBackend> backend) {
+    m_backend = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    return *m_backend;
 }
 
 std::vector<VoiceSnapshot> AudioSystem::Snapshot() const {
     std::vector<VoiceSnapshot> voices;
-    auto add = [&](const AudioSource::Voice& v, float gain, bool loop) {
-        const auto frame = static_cast<int64_t>(std::floor(v.seconds * AudioClip::kSampleRate));
-        voices.push_back(VoiceSnapshot{v.id, v.clip, frame, gain * v.volumeScale, loop});
-    };
+    auto add = [&](const AudioSource::Voice& v, float gain, bool loop) { voices.push_back(SnapshotOf(v, gain, loop)); };
     for (const Ref<AudioSource>& ref : m_sources) {
         const AudioSource* source = ref.get();
         if (!source || !source->IsActiveAndEnabled() || !source->IsPlaying()) continue;

@@ -19,9 +19,13 @@ public:
     // Opens the default device; without one, keeps the null backend and says so in one info line.
     bool UseDeviceBackend();
     void UseNullBackend();
+    // Any other output (a capture in tests); nullptr goes back to the null backend.
+    AudioBackend& UseBackend(std::unique_ptr<AudioBackend> backend);
     [[nodiscard]] const char* BackendName() const { return m_backend->Name(); }
 
-    // Mixes `frames` frames of what plays now, from where each sound is, into interleaved stereo (nothing moves on).
+    // Mixes `frames` frames of what plays now, from where the main thread has each sound, into interleaved stereo
+    // (nothing moves on). What a player hears is what an output mixes from the published voices, which start at
+    // their first sample: see CaptureAudioBackend.
     [[nodiscard]] std::vector<float> RenderMix(int frames) const;
     // The voices as they would be published now.
     [[nodiscard]] std::vector<VoiceSnapshot> Snapshot() const;
@@ -31,8 +35,15 @@ public:
     void Remove(AudioSource& source);
 
 private:
+    // Seconds an ended sound stays listed: longer than any output's buffer.
+    static constexpr double kEndingListed = 0.5;
+    struct Ending {
+        VoiceSnapshot voice;
+        double left = 0.0;
+    };
     std::unique_ptr<AudioBackend> m_backend;
     std::vector<Ref<AudioSource>> m_sources;
+    std::vector<Ending> m_ending;
 };
 
 }  // namespace engine

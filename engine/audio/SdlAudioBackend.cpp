@@ -2,9 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cstring>
-
 namespace engine {
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& error) {
@@ -61,21 +58,8 @@ void SdlAudioBackend::Fill(float* out, int frames) {
         std::lock_guard lock(m_mutex);
         voices = m_published;
     }
-    std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * AudioClip::kChannels);
-    if (!voices) return;
     std::span<float> buffer(out, static_cast<size_t>(frames) * AudioClip::kChannels);
-    std::unordered_map<uint64_t, int64_t> next;
-    for (const VoiceSnapshot& voice : *voices) {
-        // A voice seen before runs on from where this thread left it; a new one starts where the main thread has it.
-        auto it = m_cursors.find(voice.id);
-        int64_t frame = it != m_cursors.end() ? it->second : voice.frame;
-        if (MixVoice(voice, frame, buffer))
-            next[voice.id] = frame;
-        else
-            next[voice.id] = voice.clip ? voice.clip->Frames() : 0;
-    }
-    m_cursors.swap(next);
-    for (float& s : buffer) s = std::clamp(s, -1.0f, 1.0f);
+    m_mixer.Mix(voices ? std::span<const VoiceSnapshot>(*voices) : std::span<const VoiceSnapshot>(), buffer);
 }
 
 }  // namespace engine

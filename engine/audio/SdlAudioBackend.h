@@ -1,13 +1,12 @@
 #pragma once
 // The default audio device through SDL. SDL's audio thread runs the mixing callback; it only reads the voice
-// snapshot the main thread last published, under a lock, and keeps its own play position per voice so that
-// sounds run on smoothly between frames.
+// snapshot the main thread last published, under a lock, and mixes it with a play position of its own per voice
+// (VoiceMixer), so that sounds run on smoothly between frames and start at their first sample.
 #include "engine/audio/AudioBackend.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -31,9 +30,7 @@ private:
     uint32_t m_device = 0;
     std::mutex m_mutex;
     std::shared_ptr<const std::vector<VoiceSnapshot>> m_published;  // guarded by m_mutex
-    // Device thread only.
-    std::unordered_map<uint64_t, int64_t> m_cursors;
-    std::vector<float> m_scratch;
+    VoiceMixer m_mixer;                                             // device thread only
 };
 
 }  // namespace engine

@@ -2,8 +2,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeName.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
 
 #include <deque>
@@ -57,11 +57,7 @@ void ComponentRegistry::RemapReferences(Component& copy, const CloneMap& map) {
 
 std::string ComponentRegistry::TypeName(std::type_index type) {
     if (const ComponentType* registered = Find(type)) return registered->name;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    return name;
+    return SimpleTypeName(type);
 }
 
 bool ComponentRegistry::CopyFields(Component& copy, const Component& source) {

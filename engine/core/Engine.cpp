@@ -366,8 +366,8 @@ void Engine::DestroyTree(SceneObject& root) {
     for (size_t i = 0; i < tree.Size(); ++i) {
         SceneObject* object = tree[i].get();
         if (!object) continue;
-        for (size_t i = 0; i < object->m_components.size(); ++i) {
-            Component& c = *object->m_components[i];
+        for (size_t index = 0; index < object->m_components.size(); ++index) {
+            Component& c = *object->m_components[index];
             if (!c.Life()->alive) continue;
             c.Life()->destroyPending = true;
             if (c.m_created) c.OnDestroy();

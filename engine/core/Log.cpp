@@ -1,6 +1,6 @@
 #include "engine/core/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -21,6 +21,7 @@ struct LogState {
     }();
     std::shared_ptr<spdlog::logger> file;
     std::map<int, Log::Sink> sinks;
+    bool diagnostics = false;
     int nextSinkId = 1;
 };
 
@@ -41,19 +42,45 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
     return spdlog::level::info;
 }
 
-}  // namespace
-
-void Log::Write(LogLevel level, std::string text) {
+void WriteLine(LogLevel level, std::string text, bool diagnostic) {
     LogState& state = State();
-    std::vector<Sink> sinks;
+    std::vector<Log::Sink> sinks;
     {
         std::lock_guard lock(state.mutex);
-        state.console->log(ToSpd(level), "{}", text);
-        if (state.file) state.file->log(ToSpd(level), "{}", text);
+        if (!diagnostic || state.diagnostics) {
+            state.console->log(ToSpd(level), "{}", text);
+            if (state.file) state.file->log(ToSpd(level), "{}", text);
+        }
         for (auto& [id, sink] : state.sinks) sinks.push_back(sink);
     }
     const LogLine line{level, std::move(text)};
     for (auto& sink : sinks) sink(line);
+}
+
+}  // namespace
+
+void Log::Write(LogLevel level, std::string text) {
+    WriteLine(level, std::move(text), false);
+}
+
+void Log::Diagnostic(LogLevel level, std::string text) {
+    WriteLine(level, std::move(text), true);
+}
+
+void Log::SetDiagnostics(bool on) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.diagnostics = on;
+}
+
+std::string Log::FileFaultLine(std::string_view file, std::string_view where, std::string_view what) {
+    return where.empty() ? fmt::format("{}: {}", file, what) : fmt::format("{}: {}: {}", file, where, what);
+}
+
+std::string Log::FileFault(LogLevel level, std::string_view file, std::string_view where, std::string_view what) {
+    std::string line = FileFaultLine(file, where, what);
+    Write(level, line);
+    return line;
 }
 
 void Log::SetFile(const std::string& path) {
@@ -62,8 +89,8 @@ void Log::SetFile(const std::string& path) {
     state.file.reset();
     if (path.empty()) return;
     try {
-        state.file = std::make_shared<spdlog::logger>("encore-file",
-                                                      std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
+        state.file = std::make_shared<spdlog::logger>(
+            "encore-file", std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kFileLimit, 1));
         state.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
         state.file->flush_on(spdlog::level::info);
     } catch (const spdlog::spdlog_ex& e) {

@@ -35,8 +35,21 @@ public:
     // A line whose text is built at run time (a message read from data, say) and is not a format.
     static void Write(LogLevel level, std::string text);
 
-    // Also write every line to this file (appending); empty closes it.
+    // The one shape of a fault in a file, for every loader: "<file>: <where>: <what>", or "<file>: <what>" when
+    // `where` (a JSON pointer, "row 3", ...) is empty. `file` is the path under the assets root. Returns the line.
+    [[nodiscard]] static std::string FileFaultLine(std::string_view file, std::string_view where,
+                                                   std::string_view what);
+    static std::string FileFault(LogLevel level, std::string_view file, std::string_view where, std::string_view what);
+
+    // A line a behaviour writes every frame (a value it reads back, say): captures always get it, the console
+    // and the log file only when diagnostics are asked for, so a long session's log is not flooded with it.
+    static void Diagnostic(LogLevel level, std::string text);
+    static void SetDiagnostics(bool on);
+
+    // Also write every line to this file (appending); empty closes it. The file is kept under kFileLimit bytes:
+    // when it would pass that, it becomes "<name>.1.<ext>" (replacing the older one) and a new file is begun.
     static void SetFile(const std::string& path);
+    static constexpr size_t kFileLimit = size_t{1} << 20;
     // Lines below this level are not written to stderr (the file and captures get every line).
     static void SetConsoleLevel(LogLevel level);
 

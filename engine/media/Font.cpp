@@ -1,6 +1,7 @@
 #include "engine/media/Font.h"
 
 #include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -48,13 +49,12 @@ struct Font::SizeCache {
 };
 
 std::shared_ptr<Font> Font::LoadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("cannot read font {}", file.string());
+    auto bytes = Resources::ReadFileBytes(file);
+    if (!bytes) {
+        Log::FileFault(LogLevel::Error, Resources::DisplayName(file), "", "cannot be read");
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return FromBytes(std::move(bytes), file.stem().string());
+    return FromBytes(std::move(*bytes), file.stem().string());
 }
 
 std::shared_ptr<Font> Font::FromBytes(std::vector<std::uint8_t> bytes, std::string name) {

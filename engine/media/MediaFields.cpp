@@ -29,7 +29,7 @@ bool ReadModelPart(const json& value, std::string_view part, SceneReader& reader
     {
         auto scope = reader.Enter("model");
         if (!value.contains("model")) {
-            reader.Error("expected {{\"model\": \"path\", \"{}\": \"name\"}}, got {}", part, value.dump());
+            reader.Error("expected {{\"model\": \"path\", \"{}\": \"name\"}}, got {}", part, JsonExcerpt(value));
             return false;
         }
         if (!reader.ReadAssetPath(value["model"], path)) return false;
@@ -37,7 +37,7 @@ bool ReadModelPart(const json& value, std::string_view part, SceneReader& reader
     if (const auto it = value.find(part); it != value.end()) {
         auto scope = reader.Enter(part);
         if (!it->is_string()) {
-            reader.Error("expected a name, got {}", it->dump());
+            reader.Error("expected a name, got {}", JsonExcerpt(*it));
             return false;
         }
         partName = it->get<std::string>();
@@ -95,7 +95,8 @@ bool FieldCodec<std::shared_ptr<const Mesh>>::Read(const json& value, std::share
         if (!ReadModelPart(value, "mesh", reader, model, meshName)) return false;
         if (!model) return true;
     } else {
-        reader.Error("expected a model path or {{\"model\": \"path\", \"mesh\": \"name\"}}, got {}", value.dump());
+        reader.Error("expected a model path or {{\"model\": \"path\", \"mesh\": \"name\"}}, got {}",
+                     JsonExcerpt(value));
         return false;
     }
     auto mesh = FindMesh(*model, meshName);

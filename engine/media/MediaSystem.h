@@ -1,6 +1,8 @@
 #pragma once
 // The media layer's per-frame work and its registries: skin matrices in the animation phase (after the
-// animation controllers), particles in the particles phase; the enabled cameras and lights.
+// animation controllers), particles in the particles phase; the enabled cameras, lights, mesh renderers and
+// particle emitters (each joins its list when it is enabled and active, and leaves it when it stops being so),
+// which the renderer draws from instead of searching the scene.
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 
@@ -11,6 +13,7 @@ namespace engine {
 class Camera;
 class Light;
 class ParticleEmitter;
+class RendererBase;
 class SkinnedMeshRenderer;
 
 class MediaSystem : public Subsystem {
@@ -24,6 +27,7 @@ public:
 
     std::vector<Ref<Camera>> cameras;
     std::vector<Ref<Light>> lights;
+    std::vector<Ref<RendererBase>> renderers;  // static and skinned
     std::vector<Ref<SkinnedMeshRenderer>> skinned;
     std::vector<Ref<ParticleEmitter>> emitters;
 

@@ -26,6 +26,12 @@ public:
     }
     // The mesh this renderer draws, or nullptr.
     [[nodiscard]] virtual std::shared_ptr<const Mesh> DrawnMesh() const = 0;
+    // The bone matrices the mesh is drawn with (SkinnedMeshRenderer), or nullptr for a rigid mesh.
+    [[nodiscard]] virtual const std::vector<glm::mat4>* DrawnSkin() const { return nullptr; }
+
+    // Joins and leaves the media system's list of renderers.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 class MeshRenderer : public RendererBase {

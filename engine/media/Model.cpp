@@ -198,20 +198,32 @@ struct FileAccess {
     std::filesystem::path base;
 };
 
-bool AccessFileExists(const std::string& file, void* user) {
-    const auto& access = *static_cast<FileAccess*>(user);
+// The loader also tries the working folder ("./name"): only absolute names (the model's folder joined to the
+// uri) are looked at. A file that is there but leads outside the folder "exists", so that reading it is what
+// refuses it, with a reason, rather than a "File not found".
+bool AccessFileExists(const std::string& file, void*) {
     const std::filesystem::path path(file);
-    // The loader also tries the working folder ("./name"): never outside the base.
-    return path.is_absolute() && Resources::IsConfinedFile(path, access.base, false);
+    std::error_code error;
+    return path.is_absolute() && std::filesystem::is_regular_file(path, error);
 }
 
+// No shell expansion of names taken from a file. The loader's try in the working folder of an absolute uri
+// (".//tmp/x.bin") is taken as that absolute name, so that reading it refuses it as outside the folder.
 std::string AccessExpandPath(const std::string& file, void*) {
-    return file;  // no shell expansion of names taken from a file
+    if (file.starts_with(".//")) return file.substr(2);
+    return file;
 }
 
 bool AccessReadFile(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* user) {
-    if (!AccessFileExists(file, user)) {
-        if (err) *err = "not inside the assets folder";
+    const auto& access = *static_cast<FileAccess*>(user);
+    const std::filesystem::path path(file);
+    if (!path.is_absolute() || !Resources::IsConfinedFile(path, access.base, false)) {
+        if (err) *err = "outside the assets folder; refused";
+        return false;
+    }
+    std::error_code error;
+    if (const auto size = std::filesystem::file_size(path, error); !error && size > Resources::SizeLimit(path)) {
+        if (err) *err = fmt::format("over the {} MB limit; refused", Resources::SizeLimit(path) >> 20);
         return false;
     }
     std::ifstream in(file, std::ios::binary);
@@ -284,6 +296,11 @@ public:
     }
 
 private:
+    struct BuiltMesh {
+        std::shared_ptr<const Mesh> mesh;
+        std::vector<std::shared_ptr<const Material>> materials;  // one per submesh
+    };
+
     bool Fail(std::string message) {
         *m_error = std::move(message);
         return false;
@@ -449,9 +466,10 @@ private:
             if (gn.skin >= static_cast<int>(m_gm.skins.size())) return Fail("skin index out of range");
             skin = &m_gm.skins[gn.skin];
         }
-        std::shared_ptr<const Mesh> mesh;
-        std::vector<std::shared_ptr<const Material>> materials;
-        if (!BuildMesh(gn.mesh, gn.skin, mesh, materials)) return false;
+        const BuiltMesh* built = BuildMesh(gn.mesh, gn.skin);
+        if (!built) return false;
+        const std::shared_ptr<const Mesh>& mesh = built->mesh;
+        const std::vector<std::shared_ptr<const Material>>& materials = built->materials;
 
         SceneObject& object = m_nodes[nodeIndex]->Owner();
         if (skin) {
@@ -474,131 +492,157 @@ private:
         return true;
     }
 
-    bool BuildMesh(int meshIndex, int skinIndex, std::shared_ptr<const Mesh>& result,
-                   std::vector<std::shared_ptr<const Material>>& materials) {
-        const auto key = std::make_pair(meshIndex, skinIndex);
-        if (auto it = m_meshCache.find(key); it != m_meshCache.end()) {
-            result = it->second.first;
-            materials = it->second.second;
-            return true;
+    // Which vertex attributes any primitive of a mesh has: every primitive then gets them, defaults where its own
+    // are missing, so the vertex arrays stay parallel.
+    struct MeshAttributes {
+        bool normals = false, uvs = false, colors = false, skin = false;
+    };
+
+    static MeshAttributes AttributesOf(const tinygltf::Mesh& gm) {
+        MeshAttributes any;
+        for (const auto& p : gm.primitives) {
+            any.normals |= p.attributes.count("NORMAL") > 0;
+            any.uvs |= p.attributes.count("TEXCOORD_0") > 0;
+            any.colors |= p.attributes.count("COLOR_0") > 0;
+            any.skin |= p.attributes.count("JOINTS_0") > 0 && p.attributes.count("WEIGHTS_0") > 0;
         }
+        return any;
+    }
+
+    // A mesh (one per glTF mesh and skin) with a material per submesh, read once and shared by every node using it.
+    const BuiltMesh* BuildMesh(int meshIndex, int skinIndex) {
+        const auto key = std::make_pair(meshIndex, skinIndex);
+        if (auto it = m_meshCache.find(key); it != m_meshCache.end()) return &it->second;
         const tinygltf::Mesh& gm = m_gm.meshes[meshIndex];
         auto mesh = std::make_shared<Mesh>();
         mesh->name = gm.name.empty() ? "mesh_" + std::to_string(meshIndex) : gm.name;
-        bool anyNormals = false, anyUvs = false, anyColors = false, anySkin = false;
-        for (const auto& p : gm.primitives) {
-            anyNormals |= p.attributes.count("NORMAL") > 0;
-            anyUvs |= p.attributes.count("TEXCOORD_0") > 0;
-            anyColors |= p.attributes.count("COLOR_0") > 0;
-            anySkin |= p.attributes.count("JOINTS_0") > 0 && p.attributes.count("WEIGHTS_0") > 0;
-        }
-        std::string error;
-        std::vector<double> data;
-        int components = 0;
+        const MeshAttributes attributes = AttributesOf(gm);
+        BuiltMesh built;
         for (const auto& p : gm.primitives) {
             if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
                 Log::Warning("model '{}': mesh '{}' has a primitive that is not triangles; skipped", m_model->m_name,
                              mesh->name);
                 continue;
             }
-            auto pos = p.attributes.find("POSITION");
-            if (pos == p.attributes.end()) return Fail("mesh '" + mesh->name + "' has a primitive without positions");
-            if (!ReadAccessor(m_gm, pos->second, data, components, error) || components != 3)
-                return Fail("mesh '" + mesh->name + "' positions: " + (error.empty() ? "not VEC3" : error));
-            const size_t base = mesh->positions.size();
-            const size_t count = data.size() / 3;
-            if (base + count > 0xFFFFFFFFu) return Fail("mesh '" + mesh->name + "' is too large");
-            for (size_t i = 0; i < count; ++i)
-                mesh->positions.emplace_back(data[i * 3], data[i * 3 + 1], data[i * 3 + 2]);
-
-            auto readInto = [&](const char* attribute, int minComponents, auto&& store, auto&& fill) -> bool {
-                auto it = p.attributes.find(attribute);
-                if (it == p.attributes.end()) {
-                    for (size_t i = 0; i < count; ++i) fill();
-                    return true;
-                }
-                if (!ReadAccessor(m_gm, it->second, data, components, error) || components < minComponents ||
-                    data.size() / components != count)
-                    return Fail("mesh '" + mesh->name + "' " + attribute + ": " +
-                                (error.empty() ? "wrong type or count" : error));
-                for (size_t i = 0; i < count; ++i) store(&data[i * components], components);
-                return true;
-            };
-            if (anyNormals &&
-                !readInto(
-                    "NORMAL", 3, [&](const double* v, int) { mesh->normals.emplace_back(v[0], v[1], v[2]); },
-                    [&] { mesh->normals.emplace_back(0.0f, 1.0f, 0.0f); }))
-                return false;
-            // glTF puts v = 0 at the top of the image; our textures count rows from the bottom.
-            if (anyUvs && !readInto(
-                              "TEXCOORD_0", 2, [&](const double* v, int) { mesh->uvs.emplace_back(v[0], 1.0 - v[1]); },
-                              [&] { mesh->uvs.emplace_back(0.0f, 0.0f); }))
-                return false;
-            if (anyColors &&
-                !readInto(
-                    "COLOR_0", 3,
-                    [&](const double* v, int n) { mesh->colors.emplace_back(v[0], v[1], v[2], n >= 4 ? v[3] : 1.0); },
-                    [&] { mesh->colors.emplace_back(1.0f); }))
-                return false;
-            if (anySkin) {
-                if (!readInto(
-                        "JOINTS_0", 4,
-                        [&](const double* v, int) {
-                            // A joint that is not a small whole number (NaN, negative, huge) points at bone 0.
-                            auto joint = [](double j) {
-                                return static_cast<std::uint16_t>(j >= 0.0 && j < 65536.0 ? j : 0.0);
-                            };
-                            mesh->joints.emplace_back(joint(v[0]), joint(v[1]), joint(v[2]), joint(v[3]));
-                        },
-                        [&] { mesh->joints.emplace_back(0, 0, 0, 0); }))
-                    return false;
-                if (!readInto(
-                        "WEIGHTS_0", 4,
-                        [&](const double* v, int) { mesh->weights.emplace_back(v[0], v[1], v[2], v[3]); },
-                        [&] { mesh->weights.emplace_back(0.0f); }))
-                    return false;
-            }
-
-            SubMesh sub;
-            sub.indexStart = static_cast<std::uint32_t>(mesh->indices.size());
-            if (p.indices >= 0) {
-                if (!ReadAccessor(m_gm, p.indices, data, components, error) || components != 1)
-                    return Fail("mesh '" + mesh->name + "' indices: " + (error.empty() ? "not SCALAR" : error));
-                for (double d : data) {
-                    // Negated so NaN fails too: it is never converted to an integer.
-                    if (!(d >= 0.0 && d < static_cast<double>(count)))
-                        return Fail("mesh '" + mesh->name + "' has an index past its vertices");
-                    mesh->indices.push_back(static_cast<std::uint32_t>(base + static_cast<size_t>(d)));
-                }
-            } else {
-                for (size_t i = 0; i < count; ++i) mesh->indices.push_back(static_cast<std::uint32_t>(base + i));
-            }
-            sub.indexCount = static_cast<std::uint32_t>(mesh->indices.size()) - sub.indexStart;
-            mesh->submeshes.push_back(sub);
-            if (p.material >= 0 && p.material < static_cast<int>(m_materials.size()))
-                materials.push_back(m_materials[p.material]);
-            else
-                materials.push_back(DefaultMaterial());
+            if (!AppendPrimitive(p, attributes, *mesh)) return nullptr;
+            built.materials.push_back(p.material >= 0 && p.material < static_cast<int>(m_materials.size())
+                                          ? m_materials[p.material]
+                                          : DefaultMaterial());
         }
-        if (!anyNormals) mesh->RecalculateNormals();
-
-        if (skinIndex >= 0) {
-            const tinygltf::Skin& skin = m_gm.skins[skinIndex];
-            mesh->inverseBindMatrices.assign(skin.joints.size(), glm::mat4(1.0f));
-            if (skin.inverseBindMatrices >= 0) {
-                if (!ReadAccessor(m_gm, skin.inverseBindMatrices, data, components, error) || components != 16 ||
-                    data.size() / 16 < skin.joints.size())
-                    return Fail("skin '" + skin.name +
-                                "' inverse bind matrices: " + (error.empty() ? "wrong type or count" : error));
-                for (size_t j = 0; j < skin.joints.size(); ++j)
-                    for (int k = 0; k < 16; ++k)
-                        glm::value_ptr(mesh->inverseBindMatrices[j])[k] = static_cast<float>(data[j * 16 + k]);
-            }
-        }
+        if (!attributes.normals) mesh->RecalculateNormals();
+        if (skinIndex >= 0 && !ReadInverseBindMatrices(m_gm.skins[skinIndex], *mesh)) return nullptr;
         mesh->RecalculateBounds();
-        m_meshCache[key] = {mesh, materials};
         m_model->m_meshes.push_back(mesh);
-        result = mesh;
+        built.mesh = std::move(mesh);
+        return &(m_meshCache[key] = std::move(built));
+    }
+
+    // One triangle primitive: its vertices appended to the mesh's arrays and its indices as a new submesh.
+    bool AppendPrimitive(const tinygltf::Primitive& p, const MeshAttributes& attributes, Mesh& mesh) {
+        auto pos = p.attributes.find("POSITION");
+        if (pos == p.attributes.end()) return Fail("mesh '" + mesh.name + "' has a primitive without positions");
+        std::string error;
+        int components = 0;
+        if (!ReadAccessor(m_gm, pos->second, m_data, components, error) || components != 3)
+            return Fail("mesh '" + mesh.name + "' positions: " + (error.empty() ? "not VEC3" : error));
+        const size_t base = mesh.positions.size();
+        const size_t count = m_data.size() / 3;
+        if (base + count > 0xFFFFFFFFu) return Fail("mesh '" + mesh.name + "' is too large");
+        for (size_t i = 0; i < count; ++i)
+            mesh.positions.emplace_back(m_data[i * 3], m_data[i * 3 + 1], m_data[i * 3 + 2]);
+        return ReadVertexAttributes(p, attributes, count, mesh) && AppendIndices(p, base, count, mesh);
+    }
+
+    // Reads one attribute of `count` vertices, `store` taking each vertex's components; `fill` gives a vertex its
+    // default when the primitive lacks the attribute.
+    template <typename Store, typename Fill>
+    bool ReadAttribute(const tinygltf::Primitive& p, const char* attribute, int minComponents, size_t count,
+                       const Mesh& mesh, Store&& store, Fill&& fill) {
+        auto it = p.attributes.find(attribute);
+        if (it == p.attributes.end()) {
+            for (size_t i = 0; i < count; ++i) fill();
+            return true;
+        }
+        std::string error;
+        int components = 0;
+        if (!ReadAccessor(m_gm, it->second, m_data, components, error) || components < minComponents ||
+            m_data.size() / components != count)
+            return Fail("mesh '" + mesh.name + "' " + attribute + ": " +
+                        (error.empty() ? "wrong type or count" : error));
+        for (size_t i = 0; i < count; ++i) store(&m_data[i * components], components);
+        return true;
+    }
+
+    bool ReadVertexAttributes(const tinygltf::Primitive& p, const MeshAttributes& attributes, size_t count,
+                              Mesh& mesh) {
+        if (attributes.normals &&
+            !ReadAttribute(
+                p, "NORMAL", 3, count, mesh, [&](const double* v, int) { mesh.normals.emplace_back(v[0], v[1], v[2]); },
+                [&] { mesh.normals.emplace_back(0.0f, 1.0f, 0.0f); }))
+            return false;
+        // glTF puts v = 0 at the top of the image; our textures count rows from the bottom.
+        if (attributes.uvs &&
+            !ReadAttribute(
+                p, "TEXCOORD_0", 2, count, mesh, [&](const double* v, int) { mesh.uvs.emplace_back(v[0], 1.0 - v[1]); },
+                [&] { mesh.uvs.emplace_back(0.0f, 0.0f); }))
+            return false;
+        if (attributes.colors &&
+            !ReadAttribute(
+                p, "COLOR_0", 3, count, mesh,
+                [&](const double* v, int n) { mesh.colors.emplace_back(v[0], v[1], v[2], n >= 4 ? v[3] : 1.0); },
+                [&] { mesh.colors.emplace_back(1.0f); }))
+            return false;
+        if (!attributes.skin) return true;
+        // A joint that is not a small whole number (NaN, negative, huge) points at bone 0.
+        const auto joint = [](double j) { return static_cast<std::uint16_t>(j >= 0.0 && j < 65536.0 ? j : 0.0); };
+        return ReadAttribute(
+                   p, "JOINTS_0", 4, count, mesh,
+                   [&](const double* v, int) {
+                       mesh.joints.emplace_back(joint(v[0]), joint(v[1]), joint(v[2]), joint(v[3]));
+                   },
+                   [&] { mesh.joints.emplace_back(0, 0, 0, 0); }) &&
+               ReadAttribute(
+                   p, "WEIGHTS_0", 4, count, mesh,
+                   [&](const double* v, int) { mesh.weights.emplace_back(v[0], v[1], v[2], v[3]); },
+                   [&] { mesh.weights.emplace_back(0.0f); });
+    }
+
+    // The primitive's indices (or its vertices in order, without an index accessor), offset by where its vertices
+    // start in the mesh, as a new submesh.
+    bool AppendIndices(const tinygltf::Primitive& p, size_t base, size_t count, Mesh& mesh) {
+        SubMesh sub;
+        sub.indexStart = static_cast<std::uint32_t>(mesh.indices.size());
+        if (p.indices >= 0) {
+            std::string error;
+            int components = 0;
+            if (!ReadAccessor(m_gm, p.indices, m_data, components, error) || components != 1)
+                return Fail("mesh '" + mesh.name + "' indices: " + (error.empty() ? "not SCALAR" : error));
+            for (double d : m_data) {
+                // Negated so NaN fails too: it is never converted to an integer.
+                if (!(d >= 0.0 && d < static_cast<double>(count)))
+                    return Fail("mesh '" + mesh.name + "' has an index past its vertices");
+                mesh.indices.push_back(static_cast<std::uint32_t>(base + static_cast<size_t>(d)));
+            }
+        } else {
+            for (size_t i = 0; i < count; ++i) mesh.indices.push_back(static_cast<std::uint32_t>(base + i));
+        }
+        sub.indexCount = static_cast<std::uint32_t>(mesh.indices.size()) - sub.indexStart;
+        mesh.submeshes.push_back(sub);
+        return true;
+    }
+
+    bool ReadInverseBindMatrices(const tinygltf::Skin& skin, Mesh& mesh) {
+        mesh.inverseBindMatrices.assign(skin.joints.size(), glm::mat4(1.0f));
+        if (skin.inverseBindMatrices < 0) return true;
+        std::string error;
+        int components = 0;
+        if (!ReadAccessor(m_gm, skin.inverseBindMatrices, m_data, components, error) || components != 16 ||
+            m_data.size() / 16 < skin.joints.size())
+            return Fail("skin '" + skin.name +
+                        "' inverse bind matrices: " + (error.empty() ? "wrong type or count" : error));
+        for (size_t j = 0; j < skin.joints.size(); ++j)
+            for (int k = 0; k < 16; ++k)
+                glm::value_ptr(mesh.inverseBindMatrices[j])[k] = static_cast<float>(m_data[j * 16 + k]);
         return true;
     }
 
@@ -682,30 +726,34 @@ private:
     std::vector<Node*> m_nodes;
     std::vector<int> m_parents;
     std::unordered_map<int, std::string> m_paths;
-    std::map<std::pair<int, int>, std::pair<std::shared_ptr<const Mesh>, std::vector<std::shared_ptr<const Material>>>>
-        m_meshCache;
+    std::map<std::pair<int, int>, BuiltMesh> m_meshCache;  // by glTF mesh and skin
+    std::vector<double> m_data;                            // an accessor's values, reused from read to read
 };
 
 std::shared_ptr<Model> Model::LoadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("cannot read model {}", file.string());
+    const std::string label = Resources::DisplayName(file);
+    const auto bytes = Resources::ReadFileBytes(file);
+    if (!bytes) {
+        Log::FileFault(LogLevel::Error, label, "", "cannot be read");
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return LoadFromMemory(bytes, file.stem().string(), file.parent_path());
+    return Load(*bytes, file.stem().string(), file.parent_path(), label);
 }
 
 std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes, std::string name,
                                              const std::filesystem::path& baseDir) {
-    if (!Engine::HasCurrent()) {
-        Log::Error("cannot load model '{}': no engine exists to hold its objects", name);
+    std::string label = name;
+    return Load(bytes, std::move(name), baseDir, label);
+}
+
+std::shared_ptr<Model> Model::Load(std::span<const std::uint8_t> bytes, std::string name,
+                                   const std::filesystem::path& baseDir, const std::string& label) {
+    const auto fail = [&](std::string_view what) -> std::shared_ptr<Model> {
+        Log::FileFault(LogLevel::Error, label, "", what);
         return nullptr;
-    }
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFFu) {
-        Log::Error("cannot load model '{}': the file is empty or too large", name);
-        return nullptr;
-    }
+    };
+    if (!Engine::HasCurrent()) return fail("no engine exists to hold the model's objects");
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFFu) return fail("empty or too large to be a model");
     // Copies keep the node paths of clips and the bone lists of skins right.
     RegisterMediaComponents();
 
@@ -742,16 +790,19 @@ std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes
         std::string reason = err.empty() ? warn : err;
         std::replace(reason.begin(), reason.end(), '\n', ' ');
         while (!reason.empty() && reason.back() == ' ') reason.pop_back();
-        Log::Error("cannot load model '{}': {}", name, reason.empty() ? "not a glTF 2.0 file" : reason);
-        return nullptr;
+        return fail(reason.empty() ? "not a glTF 2.0 file" : reason);
+    }
+    // What the reader let pass but left out (an image that is missing or not a PNG, say) is said, once a line.
+    for (size_t start = 0; start < warn.size();) {
+        const size_t end = std::min(warn.find('\n', start), warn.size());
+        if (end > start)
+            Log::FileFault(LogLevel::Warning, label, "", std::string_view(warn).substr(start, end - start));
+        start = end + 1;
     }
     std::string error;
     GltfImporter importer(gm, name);
     auto model = importer.Run(error);
-    if (!model) {
-        Log::Error("cannot load model '{}': {}", name, error);
-        return nullptr;
-    }
+    if (!model) return fail(error);
     return model;
 }
 

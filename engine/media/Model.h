@@ -33,6 +33,7 @@ public:
                                                  const std::filesystem::path& baseDir = {});
 
     Model(const Model&) = delete;
+
     Model& operator=(const Model&) = delete;
 
     [[nodiscard]] const std::string& Name() const { return m_name; }
@@ -47,6 +48,10 @@ public:
     [[nodiscard]] const std::vector<std::shared_ptr<const Texture>>& Textures() const { return m_textures; }
 
 private:
+    // `label` names the model in messages: its file under the assets root, or its name.
+    static std::shared_ptr<Model> Load(std::span<const std::uint8_t> bytes, std::string name,
+                                       const std::filesystem::path& baseDir, const std::string& label);
+
     friend class GltfImporter;
     Model() = default;
 

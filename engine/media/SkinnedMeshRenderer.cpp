@@ -56,11 +56,13 @@ glm::vec3 SkinnedMeshRenderer::SkinnedWorldPosition(size_t vertex) const {
 }
 
 void SkinnedMeshRenderer::OnEnable() {
+    RendererBase::OnEnable();
     MediaSystem::Add(Engine::Current().GetSubsystem<MediaSystem>().skinned, this);
     MarkSkinDirty();
 }
 
 void SkinnedMeshRenderer::OnDisable() {
+    RendererBase::OnDisable();
     if (auto* media = Engine::Current().FindSubsystem<MediaSystem>()) MediaSystem::Remove(media->skinned, this);
 }
 

@@ -28,6 +28,7 @@ public:
     bool updateWhenOffscreen = false;
 
     [[nodiscard]] std::shared_ptr<const Mesh> DrawnMesh() const override { return sharedMesh; }
+    [[nodiscard]] const std::vector<glm::mat4>* DrawnSkin() const override { return &SkinMatrices(); }
 
     // One matrix per bone (at most kMaxBones), identity for bones that are gone.
     // Recomputed here first when the bones may have moved, or the list changed, since the last time.

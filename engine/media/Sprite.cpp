@@ -52,18 +52,20 @@ SpriteMeta ReadSidecar(const std::filesystem::path& image, float width, float he
                 Log::Error(
                     "{}: /border: expected [left, bottom, right, top] pixels within the {}x{} image, got {}; "
                     "no border",
-                    label, width, height, value.dump());
+                    label, width, height, JsonExcerpt(value));
             else
                 meta.border = border;
         } else if (key == "pivot") {
             glm::vec2 pivot;
             if (!ReadNumbers(value, &pivot.x, 2))
-                Log::Error("{}: /pivot: expected [x, y] (0..1 in the image), got {}; centred", label, value.dump());
+                Log::Error("{}: /pivot: expected [x, y] (0..1 in the image), got {}; centred", label,
+                           JsonExcerpt(value));
             else
                 meta.pivot = pivot;
         } else if (key == "pixelsPerUnit") {
             if (!value.is_number() || !(value.get<double>() > 0) || !std::isfinite(value.get<double>()))
-                Log::Error("{}: /pixelsPerUnit: expected a number above 0, got {}; 100 used", label, value.dump());
+                Log::Error("{}: /pixelsPerUnit: expected a number above 0, got {}; 100 used", label,
+                           JsonExcerpt(value));
             else
                 meta.pixelsPerUnit = value.get<float>();
         } else {

@@ -35,13 +35,13 @@ constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1
 std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file) {
     const auto bytes = Resources::ReadFileBytes(file);
     if (!bytes) {
-        Log::Error("cannot read texture {}", file.string());
+        Log::FileFault(LogLevel::Error, Resources::DisplayName(file), "", "cannot be read");
         return nullptr;
     }
     auto texture = std::make_shared<Texture>();
     std::string reason;
     if (!texture->Decode(*bytes, reason)) {
-        Log::Error("texture {} cannot be used ({})", file.string(), reason);
+        Log::FileFault(LogLevel::Error, Resources::DisplayName(file), "", "cannot be used as a texture: " + reason);
         return nullptr;
     }
     texture->SetWrapMode(TextureWrapMode::Clamp);

@@ -1,7 +1,7 @@
 #include "engine/prefs/PreferenceStore.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 
 #include <pthread.h>
 #include <sqlite3.h>
@@ -19,6 +19,13 @@
 
 namespace engine {
 namespace {
+
+// Which writer this build has (set by ENCORE_PREFS_WRITER in the top CMakeLists.txt).
+#if defined(ENCORE_PREFS_FRAME_WRITER)
+constexpr bool kWriterThread = false;
+#else
+constexpr bool kWriterThread = true;
+#endif
 
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
@@ -98,6 +105,25 @@ OpenStores& Opened() {
 }
 
 }  // namespace
+
+// Steps the writers of this process's stores at the end of every frame of the engine that owns it.
+class PrefsFrameStep final : public Subsystem {
+public:
+    explicit PrefsFrameStep(Engine& engine) : m_engine(engine) { engine.Schedule(FramePhase::EndOfFrame, this); }
+    ~PrefsFrameStep() override { m_engine.Unschedule(this); }
+    PrefsFrameStep(const PrefsFrameStep&) = delete;
+    PrefsFrameStep& operator=(const PrefsFrameStep&) = delete;
+
+    void Tick(FramePhase) override {
+        OpenStores& opened = Opened();
+        const std::lock_guard lock(opened.mutex);
+        for (PreferenceStore* store : opened.stores)
+            if (store->m_stepped) store->StepWriter();
+    }
+
+private:
+    Engine& m_engine;
+};
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& folder, std::chrono::milliseconds commitInterval)
     : m_file(folder / kFileName), m_canonicalFile(Canonical(m_file)), m_commitInterval(commitInterval) {
@@ -461,6 +487,19 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return m_values.find(key) != m_values.end();
 }
 
+PreferenceStore::Kind PreferenceStore::KindOf(std::string_view key) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return Kind::None;
+    switch (it->second.index()) {
+        case 0:
+            return Kind::Int;
+        case 1:
+            return Kind::Float;
+        default:
+            return Kind::String;
+    }
+}
+
 void PreferenceStore::DeleteKey(std::string_view key) {
     // Marked even when absent from memory: a row skipped at load still leaves the file.
     if (const auto it = m_values.find(key); it != m_values.end()) m_values.erase(it);
@@ -473,17 +512,23 @@ void PreferenceStore::DeleteAll() {
     m_clearAll = true;
 }
 
-void PreferenceStore::Batch::ClearAll() {
+void PreferenceStore::Changes::ClearAll() {
     clearAll = true;
     changes.clear();
 }
 
-void PreferenceStore::Batch::Merge(Batch&& later) {
+void PreferenceStore::Changes::Merge(Changes&& later) {
     if (later.clearAll) ClearAll();
     for (auto& [key, value] : later.changes) Put(key, std::move(value));
 }
 
 bool PreferenceStore::Save() {
+    if (m_batchDepth > 0) {
+        // Keys of an open batch go together: this save is the batch's, when it closes.
+        m_saveWhenBatchCloses = true;
+        const std::lock_guard lock(m_mutex);
+        return m_persistent && !m_failing;
+    }
     const bool changed = m_clearAll || !m_dirty.empty();
     if (!m_persistent) return !changed;  // memory only; said so when opening
 
@@ -506,15 +551,35 @@ bool PreferenceStore::Save() {
     m_dirty.clear();
     m_clearAll = false;
 
-    if (!m_writer.joinable()) {
-        // No writer thread: commit here, as it would have.
-        std::unique_lock lock(m_mutex);
-        WriteQueued(lock);
-        return !m_failing;
+    if (m_stepped) {
+        // The end of this frame commits it; with no frame loop running there is nothing to wait for.
+        if (Engine::HasCurrent()) {
+            Engine::Current().GetSubsystem<PrefsFrameStep>();
+            return !failing;
+        }
+        return WaitForWriter();
     }
     // A writer that is committing or pacing looks at the queue again by itself.
     if (wake) m_wake.notify_one();
     return !failing;
+}
+
+PreferenceStore::Batch::Batch(PreferenceStore& store) : m_store(&store) {
+    ++m_store->m_batchDepth;
+}
+
+bool PreferenceStore::Batch::Close() {
+    if (!m_store) return true;
+    PreferenceStore& store = *std::exchange(m_store, nullptr);
+    if (--store.m_batchDepth > 0) return true;
+    // Saved whether or not someone asked inside: what the batch set belongs on disk together.
+    store.m_saveWhenBatchCloses = false;
+    return store.Save();
+}
+
+void PreferenceStore::SetAfterCommit(std::function<void()> afterCommit) {
+    const std::lock_guard lock(m_mutex);
+    m_afterCommit = std::move(afterCommit);
 }
 
 bool PreferenceStore::Flush() {
@@ -526,6 +591,11 @@ bool PreferenceStore::Flush() {
 bool PreferenceStore::WaitForWriter() {
     std::unique_lock lock(m_mutex);
     if (m_completed == m_requested) return !m_failing;
+    if (m_stepped) {
+        // The stepped writer's turn comes now, without the interval.
+        WriteQueued(lock);
+        return !m_failing;
+    }
     ++m_waiters;
     m_wake.notify_one();  // a pacing writer commits now
     m_done.wait(lock, [this] { return m_completed == m_requested; });
@@ -546,15 +616,22 @@ PreferenceStore::WriterStats PreferenceStore::Stats() const {
 
 void PreferenceStore::StartWriter() {
     m_record = m_values;
+    m_stepped = true;
+    if (!kWriterThread) return;
     try {
         m_writer = std::thread([this] { Run(); });
+        m_stepped = false;
     } catch (const std::system_error& error) {
-        Log::Error("prefs: cannot start the writer thread ({0}); {1} is written in the frame instead", error.what(),
-                   m_file.string());
+        Log::Error("prefs: cannot start the writer thread ({0}); {1} is written at the end of each frame instead",
+                   error.what(), m_file.string());
     }
 }
 
 void PreferenceStore::StopWriter() {
+    if (m_stepped) {
+        WaitForWriter();  // closing commits everything handed over
+        return;
+    }
     if (!m_writer.joinable()) return;
     {
         const std::lock_guard lock(m_mutex);
@@ -564,27 +641,37 @@ void PreferenceStore::StopWriter() {
     m_writer.join();  // it leaves once everything queued is tried
 }
 
+bool PreferenceStore::IntervalIsOver() const {
+    return !m_lastCommit || std::chrono::steady_clock::now() >= *m_lastCommit + m_commitInterval;
+}
+
 void PreferenceStore::Run() {
     pthread_setname_np(pthread_self(), "prefs-writer");  // how profilers and debuggers list it
     std::unique_lock lock(m_mutex);
-    std::chrono::steady_clock::time_point lastCommit{};
     for (;;) {
         m_writerIdle = true;
         m_wake.wait(lock, [this] { return m_stop || m_completed != m_requested; });
         m_writerIdle = false;
         if (m_completed == m_requested) return;
         // The saves of a burst queue up behind the last commit until the interval is over; someone waiting for
-        // the disk, or closing the store, ends the wait.
-        m_wake.wait_until(lock, lastCommit + m_commitInterval, [this] { return m_stop || m_waiters > 0; });
+        // the disk, or closing the store, ends the wait. Before the first commit there is nothing to wait for.
+        if (m_lastCommit)
+            m_wake.wait_until(lock, *m_lastCommit + m_commitInterval, [this] { return m_stop || m_waiters > 0; });
         WriteQueued(lock);
-        lastCommit = std::chrono::steady_clock::now();
     }
+}
+
+void PreferenceStore::StepWriter() {
+    std::unique_lock lock(m_mutex);
+    if (m_completed == m_requested || !IntervalIsOver()) return;
+    WriteQueued(lock);
 }
 
 void PreferenceStore::WriteQueued(std::unique_lock<std::mutex>& lock) {
     // Everything queued since the last look goes into one transaction: the state of the latest save.
     const unsigned long long request = m_requested;
-    Batch taken = std::exchange(m_queued, Batch{});
+    Changes taken = std::exchange(m_queued, Changes{});
+    const std::function<void()> afterCommit = m_afterCommit;
     lock.unlock();
 
     if (taken.clearAll) m_record.clear();
@@ -599,12 +686,14 @@ void PreferenceStore::WriteQueued(std::unique_lock<std::mutex>& lock) {
     const auto start = std::chrono::steady_clock::now();
     const bool written = !m_pending.Empty();
     const bool ok = !written || Commit();
-    const auto busy = std::chrono::steady_clock::now() - start;
+    const auto end = std::chrono::steady_clock::now();
+    if (written) m_lastCommit = end;
+    if (written && ok && afterCommit) afterCommit();
 
     lock.lock();
     m_completed = request;
     m_failing = !ok;
-    m_stats.busy += std::chrono::duration_cast<std::chrono::nanoseconds>(busy);
+    m_stats.busy += std::chrono::duration_cast<std::chrono::nanoseconds>(end - start);
     if (written && ok) ++m_stats.commits;
     m_done.notify_all();
 }
@@ -677,9 +766,7 @@ bool PreferenceStore::Commit() {
         ReportFailure(fmt::format("prefs: cannot save {0}: {1}; the changes stay pending", m_file.string(), error));
         return false;
     }
-    m_pending = Batch{};
-    // A browser keeps the data folder in memory and copies it to IndexedDB on request; a desktop does nothing.
-    Platform::PersistData();
+    m_pending = Changes{};
     if (m_reported) {
         m_reported = false;
         Log::Info("prefs: {0} is saved again, with every change kept while it failed", m_file.string());

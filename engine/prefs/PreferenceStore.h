@@ -22,23 +22,34 @@
 // A file deleted or replaced while the game runs is noticed by the writer, which writes the whole record again
 // into a new file.
 //
-// Threads. Every member function is for the main thread. Save() copies the changed keys (their values, or
+// The writer. Every member function is for the main thread. Save() copies the changed keys (their values, or
 // their deletion, and a pending DeleteAll) into the writer's queue and returns at once: a commit costs tens of
 // microseconds of file writes and locks, and now and then a checkpoint that syncs the disk, which on a phone's
-// flash can take milliseconds, so it never runs in the frame. The writer thread commits the hand-offs in the
-// order they were made; whatever queued up while it was busy goes into one transaction, whose result is the
-// state of the latest save. So the file only moves forward, and a kill at any moment leaves it at the state of
-// some earlier save, complete (SQLite commits are atomic). The SQLite connection belongs to the writer while it
-// runs: it is opened before the thread starts, used by the writer alone, and closed after the thread is joined.
-// The writer sees only what was handed to it, never the values the getters read.
+// flash can take milliseconds, so it never runs inside the game's part of a frame. The writer commits the
+// hand-offs in the order they were made; whatever queued up while it was busy goes into one transaction, whose
+// result is the state of the latest save. So the file only moves forward, and a kill at any moment leaves it at
+// the state of some earlier save, complete (SQLite commits are atomic). The writer sees only what was handed to
+// it, never the values the getters read.
 //
-// Commits are paced: a save after a quiet spell is committed at once, but the writer then lets at least the
-// commit interval pass before its next commit, so a burst of saves (a coin landing every few frames) becomes a
-// few transactions a second instead of one a save, and the frame that saves only queues its keys: it wakes the
-// writer only when the writer sleeps with nothing to do. Flush() and closing the store (the destructor,
-// OpenPrefs, ClosePrefs) do not wait for the interval: they have the queued commits finished at once. A failed commit
-// is logged once, not once per save, and its changes stay queued; the next Save() tries them again together with its
-// own. Flush() waits for the writer when a caller must know the changes are on disk.
+// It is one of two, chosen when the engine is built (ENCORE_PREFS_WRITER in the top CMakeLists.txt):
+// - a thread of its own (native builds). The SQLite connection belongs to it while it runs: opened before the
+//   thread starts, used by the writer alone, and closed after the thread is joined.
+// - a writer stepped by the frame loop (builds without threads, such as the browser's, and a native build
+//   whose thread cannot start): it commits at the end of the frame (Engine's EndOfFrame phase) what the frame
+//   saved. With no engine running there is no frame to wait for, and a save is committed at once.
+// Both behave the same to a caller, and the same tests run against each.
+//
+// Commits are paced: a save after a quiet spell is committed at once (the thread) or at the end of its frame
+// (the stepped writer), but the writer then lets at least the commit interval pass before its next commit, so a
+// burst of saves (a coin landing every few frames) becomes a few transactions a second instead of one a save.
+// Flush() and closing the store (the destructor, OpenPrefs, ClosePrefs) do not wait for the interval: they have
+// the queued commits finished at once. A failed commit is logged once, not once per save, and its changes stay
+// queued; the next Save() tries them again together with its own. Flush() waits for the writer when a caller
+// must know the changes are on disk.
+//
+// Keys that belong together (a level's close: money, the unlock share and the next level) are changed inside a
+// PreferenceStore::Batch: everything set while it is open is handed over by one save when it closes, and the
+// writer never splits a save's changes over two transactions.
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -84,6 +95,9 @@ public:
 
     // True whatever the kind of the value.
     [[nodiscard]] bool HasKey(std::string_view key) const;
+    // What a key holds, so a caller can check a stored value before reading it.
+    enum class Kind { None, Int, Float, String };
+    [[nodiscard]] Kind KindOf(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
@@ -98,6 +112,28 @@ public:
     // when all of it is on disk.
     bool Flush();
 
+    // Changes that must reach the disk together or not at all. While a batch is open, Save() (from anywhere: a
+    // coin landing, a screen storing its state) hands nothing over; closing the outermost batch saves everything
+    // changed since the last save as one transaction. Batches nest.
+    //   { PreferenceStore::Batch level(store); store.SetInt("Money", m); store.SetInt("Level", l); }
+    class Batch {
+    public:
+        explicit Batch(PreferenceStore& store);
+        ~Batch() { Close(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Closes the batch now; for the outermost one, Save()'s result (true for an inner one).
+        bool Close();
+
+    private:
+        PreferenceStore* m_store;
+    };
+
+    // Called after every commit that reached the disk (the browser build syncs its file system from here). It
+    // runs on the writer's side: the writer thread where there is one, else the main thread, at the end of a
+    // frame or inside Flush() and closing. Keep it short; it must not call back into the store.
+    void SetAfterCommit(std::function<void()> afterCommit);
+
     // What the writer has done so far: the transactions it committed (each holds whatever had queued up) and
     // the time it spent in commits, failed ones included.
     struct WriterStats {
@@ -111,6 +147,8 @@ public:
     // False when the file could not be opened or created: values then live in memory only.
     [[nodiscard]] bool IsPersistent() const { return m_persistent; }
     [[nodiscard]] const std::filesystem::path& FilePath() const { return m_file; }
+    // True when the writer is stepped by the frame loop rather than a thread of its own.
+    [[nodiscard]] bool WriterIsStepped() const { return m_stepped; }
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -120,7 +158,7 @@ private:
     // Changes on their way to the file: a value to write, or none for a key to delete; `clearAll` first empties
     // the table. A later batch merged into an earlier one wins key by key, and its clearAll drops everything
     // the earlier one held.
-    struct Batch {
+    struct Changes {
         bool clearAll = false;
         std::map<std::string, std::optional<Value>, std::less<>> changes;
         [[nodiscard]] bool Empty() const { return !clearAll && changes.empty(); }
@@ -130,7 +168,7 @@ private:
         void Put(const std::string& key, std::optional<Value> value) {
             changes.insert_or_assign(key, std::move(value));
         }
-        void Merge(Batch&& later);
+        void Merge(Changes&& later);
     };
 
     void WaitForOtherStoresOnThisFile();
@@ -149,11 +187,14 @@ private:
     template <typename T>
     [[nodiscard]] const T* Find(std::string_view key, const char* wantedKind) const;
 
-    // The writer's side. Run() is the thread; WriteQueued() takes what was handed over and commits it (on the
-    // main thread too, when no thread could be started).
+    // The writer's side. Run() is the thread; StepWriter() is the stepped writer's turn at the end of a frame;
+    // WriteQueued() takes what was handed over and commits it (on whichever side the writer runs).
     void StartWriter();
     void StopWriter();
     void Run();
+    void StepWriter();
+    [[nodiscard]] bool IntervalIsOver() const;
+    friend class PrefsFrameStep;
     void WriteQueued(std::unique_lock<std::mutex>& lock);
     bool Commit();
     bool ReopenForWholeRecord();
@@ -174,7 +215,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;      // the writer waits for work here
     std::condition_variable m_done;      // Flush waits here for the writer to catch up
-    Batch m_queued;                      // handed over and not yet taken by the writer
+    Changes m_queued;                    // handed over and not yet taken by the writer
     unsigned long long m_requested = 0;  // saves that handed something over (or asked for a retry)
     unsigned long long m_completed = 0;  // of those, how many the writer has tried
     int m_waiters = 0;                   // callers waiting for the writer to catch up: no pacing for them
@@ -183,10 +224,18 @@ private:
     WriterStats m_stats;
     bool m_stop = false;
     std::thread m_writer;
+    bool m_stepped = false;  // no thread: the frame loop steps the writer
     const std::chrono::milliseconds m_commitInterval;
+    std::function<void()> m_afterCommit;
+    // The writer's last commit; none yet at the start, so the first save is never held back.
+    std::optional<std::chrono::steady_clock::time_point> m_lastCommit;
+
+    // Main thread: open batches, and whether a Save() waits for the outermost one to close.
+    int m_batchDepth = 0;
+    bool m_saveWhenBatchCloses = false;
 
     // The writer's own; the main thread touches them only before the thread starts and after it is joined.
-    Batch m_pending;          // taken from the queue and not yet committed
+    Changes m_pending;        // taken from the queue and not yet committed
     ValueMap m_record;        // every value as of the latest save taken, to write a replaced file again whole
     bool m_reported = false;  // the current run of failures has been logged
     // The file we opened, to notice one deleted or replaced under us.

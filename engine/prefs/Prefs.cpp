@@ -27,6 +27,8 @@ PreferenceStore& Install(std::unique_ptr<PreferenceStore> store) {
     prefs.quitToken = Platform::AddQuitHandler([] {
         if (Process().store) Process().store->Flush();
     });
+    // A browser keeps the data folder in memory: each commit is copied on to IndexedDB (a desktop does nothing).
+    prefs.store->SetAfterCommit([] { Platform::PersistData(); });
     // A phone may end a hidden app without a word: what is queued goes to the disk when it leaves the screen.
     prefs.backgroundToken = Platform::AddBackgroundHandler([] {
         if (Process().store) Process().store->Flush();

@@ -35,6 +35,7 @@ void CanvasPass::Render(Engine& engine, const Camera* camera, const Rect& screen
             glDepthMask(GL_FALSE);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            m_blending = true;
             m_quads.Begin(glm::ortho(screenRect.xMin(), screenRect.xMax(), screenRect.yMin(), screenRect.yMax()));
             ApplyClip();
         }
@@ -45,13 +46,17 @@ void CanvasPass::Render(Engine& engine, const Camera* camera, const Rect& screen
                 ApplyClip();
             }
             const unsigned texture = command.texture ? m_cache.TextureFor(*command.texture) : m_cache.WhiteTexture();
+            const bool opaqueTexture = !command.texture || m_cache.TextureIsOpaque(*command.texture);
             const size_t end = std::min<size_t>(command.firstVertex + command.vertexCount, m_list.vertices.size());
             for (size_t v = command.firstVertex; v + 3 < end; v += 4) {
                 std::array<QuadVertex, 4> corners;
+                bool opaque = opaqueTexture;
                 for (size_t c = 0; c < 4; ++c) {
                     const UiVertex& from = m_list.vertices[v + c];
                     corners[c] = {{from.position, 0.0f}, from.uv, QuadBatch::PackColor(from.color)};
+                    opaque = opaque && corners[c].color.a == 255;
                 }
+                SetBlending(!opaque);
                 m_quads.Add(texture, corners);
             }
         }
@@ -61,6 +66,18 @@ void CanvasPass::Render(Engine& engine, const Camera* camera, const Rect& screen
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+}
+
+// A quad whose texture and colours are fully opaque writes its pixels as they are: blending it would give the same
+// colour (and alpha 1) for the cost of reading every pixel under it. A change ends the run of quads.
+void CanvasPass::SetBlending(bool blending) {
+    if (blending == m_blending) return;
+    m_quads.Flush();
+    if (blending)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    m_blending = blending;
 }
 
 void CanvasPass::ApplyClip() {

@@ -2,7 +2,8 @@
 // The canvas pass: what the UI layer's draw lists hold (quads in screen pixels, back to front, canvas-group
 // alpha included) drawn with the quad batcher. Overlay canvases go over the finished screen; a camera-mode
 // canvas is drawn right after its camera, into that camera's target. Consecutive commands that share a
-// texture and a clip are one draw call, across canvases too.
+// texture and a clip are one draw call, across canvases too; quads of an opaque texture in opaque colours are
+// written without blending (a run of them is a draw call of its own).
 #include "engine/core/Engine.h"
 #include "engine/render/GpuCache.h"
 #include "engine/render/QuadBatch.h"
@@ -30,12 +31,15 @@ public:
 private:
     // Cuts what is drawn from now on to m_clip (nothing when none).
     void ApplyClip();
+    // Blends the quads added from now on, or writes them as they are.
+    void SetBlending(bool blending);
 
     GpuCache& m_cache;
     QuadBatch& m_quads;
     UiDrawList m_list;
     // The clip of the quads batched so far, in screen pixels.
     std::optional<Rect> m_clip;
+    bool m_blending = true;
     Rect m_screenRect;
     Rect m_viewport;
 };

@@ -30,6 +30,134 @@ struct VertexLayout {
     int weightsOffset = -1;
 };
 
+// What a mesh's lists hold: lists of the wrong length are treated as absent rather than read past their end.
+struct MeshContents {
+    size_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasUvs = false;
+    bool hasColors = false;
+    bool skinned = false;
+};
+
+MeshContents ReadContents(const Mesh& source) {
+    MeshContents contents;
+    contents.vertexCount = source.VertexCount();
+    const auto present = [&](const auto& list) { return list.size() == contents.vertexCount; };
+    contents.hasNormals = present(source.normals);
+    contents.hasUvs = present(source.uvs);
+    contents.hasColors = present(source.colors);
+    contents.skinned = present(source.joints) && present(source.weights);
+    return contents;
+}
+
+VertexLayout LayoutFor(const MeshContents& contents) {
+    VertexLayout layout;
+    if (contents.hasColors) {
+        layout.colorOffset = layout.floats;
+        layout.floats += 4;
+    }
+    if (contents.skinned) {
+        layout.jointsOffset = layout.floats;
+        layout.weightsOffset = layout.floats + 4;
+        layout.floats += 8;
+    }
+    return layout;
+}
+
+// The mesh's normals, or ones made from its faces when it has none.
+std::vector<glm::vec3> NormalsOf(const Mesh& source, const MeshContents& contents) {
+    if (contents.hasNormals) return source.normals;
+    Mesh copy;
+    copy.positions = source.positions;
+    copy.indices = source.indices;
+    copy.RecalculateNormals();
+    std::vector<glm::vec3> normals = std::move(copy.normals);
+    normals.resize(contents.vertexCount, glm::vec3(0.0f, 1.0f, 0.0f));
+    return normals;
+}
+
+std::vector<float> Interleave(const Mesh& source, const MeshContents& contents, const VertexLayout& layout) {
+    const std::vector<glm::vec3> normals = NormalsOf(source, contents);
+    const auto stride = static_cast<size_t>(layout.floats);
+    std::vector<float> vertices(contents.vertexCount * stride);
+    for (size_t i = 0; i < contents.vertexCount; ++i) {
+        float* v = &vertices[i * stride];
+        const glm::vec3& p = source.positions[i];
+        const glm::vec3& n = normals[i];
+        const glm::vec2 uv = contents.hasUvs ? source.uvs[i] : glm::vec2(0.0f);
+        v[0] = p.x, v[1] = p.y, v[2] = p.z;
+        v[3] = n.x, v[4] = n.y, v[5] = n.z;
+        v[6] = uv.x, v[7] = uv.y;
+        if (contents.hasColors) {
+            const glm::vec4& c = source.colors[i];
+            float* o = v + layout.colorOffset;
+            o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = c.a;
+        }
+        if (contents.skinned) {
+            float* j = v + layout.jointsOffset;
+            float* w = v + layout.weightsOffset;
+            // The shader holds 64 bones; an influence past them would read outside its array.
+            for (int k = 0; k < 4; ++k) {
+                const bool inRange = source.joints[i][k] < kMaxShaderBones;
+                j[k] = inRange ? static_cast<float>(source.joints[i][k]) : 0.0f;
+                w[k] = inRange ? source.weights[i][k] : 0.0f;
+            }
+        }
+    }
+    return vertices;
+}
+
+// Whole triangles only. Indices past the vertex list would read garbage on the GPU: such triangles collapse to a
+// point (so the submesh ranges still hold), with one error line.
+std::vector<std::uint32_t> CheckedIndices(const Mesh& source, size_t vertexCount) {
+    std::vector<std::uint32_t> indices(source.indices.begin(), source.indices.end() - source.indices.size() % 3);
+    size_t dropped = 0;
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (indices[t] >= vertexCount || indices[t + 1] >= vertexCount || indices[t + 2] >= vertexCount) {
+            indices[t] = indices[t + 1] = indices[t + 2] = 0;
+            ++dropped;
+        }
+    }
+    if (dropped > 0)
+        Log::Error("Mesh '{0}': {1} triangles index past its {2} vertices and are not drawn", source.name, dropped,
+                   vertexCount);
+    return indices;
+}
+
+// Both lists into the mesh's buffers (made on first use), and the vertex array pointed at them.
+void Upload(GpuMesh& gpu, const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices,
+            const VertexLayout& layout) {
+    if (gpu.vertexArray == 0) {
+        glGenVertexArrays(1, &gpu.vertexArray);
+        glGenBuffers(1, &gpu.vertexBuffer);
+        glGenBuffers(1, &gpu.indexBuffer);
+    }
+    glBindVertexArray(gpu.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = layout.floats * static_cast<GLsizei>(sizeof(float));
+    const auto attribute = [stride](GLuint slot, int size, int offset) {
+        if (offset < 0) {
+            glDisableVertexAttribArray(slot);
+            return;
+        }
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset) * sizeof(float)));
+    };
+    attribute(kAttrPosition, 3, 0);
+    attribute(kAttrNormal, 3, 3);
+    attribute(kAttrUv, 2, 6);
+    attribute(kAttrColor, 4, layout.colorOffset);
+    attribute(kAttrJoints, 4, layout.jointsOffset);
+    attribute(kAttrWeights, 4, layout.weightsOffset);
+    glBindVertexArray(0);
+}
+
 }  // namespace
 
 GpuCache::GpuCache() {
@@ -76,6 +204,8 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
         entry.width = width;
         entry.height = height;
         entry.revision = texture.Revision();
+        entry.opaque = true;
+        for (size_t alpha = 3; alpha < pixels.size() && entry.opaque; alpha += 4) entry.opaque = pixels[alpha] == 255;
         ++m_textureUploads;
     }
     if (sampling) {
@@ -90,114 +220,25 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
     return entry.id;
 }
 
+bool GpuCache::TextureIsOpaque(const Texture& texture) const {
+    const auto it = m_textures.find(texture.Id());
+    return it != m_textures.end() && it->second.opaque;
+}
+
 const GpuMesh* GpuCache::MeshFor(const Mesh& source) {
-    const size_t vertexCount = source.VertexCount();
-    if (vertexCount == 0 || source.indices.size() < 3) return nullptr;
+    if (source.VertexCount() == 0 || source.indices.size() < 3) return nullptr;
     GpuMesh& gpu = m_meshes[source.Id()];
     if (gpu.vertexArray != 0 && gpu.revision == source.Revision()) return &gpu;
 
-    // Lists of the wrong length are treated as absent rather than read past their end.
-    const auto present = [vertexCount](const auto& list) { return list.size() == vertexCount; };
-    const bool hasNormals = present(source.normals);
-    const bool hasUvs = present(source.uvs);
-    const bool hasColors = present(source.colors);
-    const bool skinned = present(source.joints) && present(source.weights);
-
-    std::vector<glm::vec3> normals;
-    if (hasNormals) {
-        normals = source.normals;
-    } else {
-        Mesh copy;
-        copy.positions = source.positions;
-        copy.indices = source.indices;
-        copy.RecalculateNormals();
-        normals = copy.normals;
-        normals.resize(vertexCount, glm::vec3(0.0f, 1.0f, 0.0f));
-    }
-
-    VertexLayout layout;
-    if (hasColors) {
-        layout.colorOffset = layout.floats;
-        layout.floats += 4;
-    }
-    if (skinned) {
-        layout.jointsOffset = layout.floats;
-        layout.weightsOffset = layout.floats + 4;
-        layout.floats += 8;
-    }
-    std::vector<float> vertices(vertexCount * static_cast<size_t>(layout.floats));
-    for (size_t i = 0; i < vertexCount; ++i) {
-        float* v = &vertices[i * static_cast<size_t>(layout.floats)];
-        const glm::vec3& p = source.positions[i];
-        const glm::vec3& n = normals[i];
-        const glm::vec2 uv = hasUvs ? source.uvs[i] : glm::vec2(0.0f);
-        v[0] = p.x, v[1] = p.y, v[2] = p.z;
-        v[3] = n.x, v[4] = n.y, v[5] = n.z;
-        v[6] = uv.x, v[7] = uv.y;
-        if (hasColors) {
-            const glm::vec4& c = source.colors[i];
-            float* o = v + layout.colorOffset;
-            o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = c.a;
-        }
-        if (skinned) {
-            float* j = v + layout.jointsOffset;
-            float* w = v + layout.weightsOffset;
-            // The shader holds 64 bones; an influence past them would read outside its array.
-            for (int k = 0; k < 4; ++k) {
-                const bool inRange = source.joints[i][k] < kMaxShaderBones;
-                j[k] = inRange ? static_cast<float>(source.joints[i][k]) : 0.0f;
-                w[k] = inRange ? source.weights[i][k] : 0.0f;
-            }
-        }
-    }
-    // Indices past the vertex list would read garbage on the GPU: such triangles collapse to a point (so the
-    // submesh ranges still hold).
-    std::vector<std::uint32_t> indices(source.indices.begin(), source.indices.end() - source.indices.size() % 3);
-    size_t dropped = 0;
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        if (indices[t] >= vertexCount || indices[t + 1] >= vertexCount || indices[t + 2] >= vertexCount) {
-            indices[t] = indices[t + 1] = indices[t + 2] = 0;
-            ++dropped;
-        }
-    }
-    if (dropped > 0)
-        Log::Error("Mesh '{0}': {1} triangles index past its {2} vertices and are not drawn", source.name, dropped,
-                   vertexCount);
-
-    if (gpu.vertexArray == 0) {
-        glGenVertexArrays(1, &gpu.vertexArray);
-        glGenBuffers(1, &gpu.vertexBuffer);
-        glGenBuffers(1, &gpu.indexBuffer);
-    }
-    glBindVertexArray(gpu.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = layout.floats * static_cast<GLsizei>(sizeof(float));
-    const auto attribute = [stride](GLuint slot, int size, int offset) {
-        if (offset < 0) {
-            glDisableVertexAttribArray(slot);
-            return;
-        }
-        glEnableVertexAttribArray(slot);
-        glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset) * sizeof(float)));
-    };
-    attribute(kAttrPosition, 3, 0);
-    attribute(kAttrNormal, 3, 3);
-    attribute(kAttrUv, 2, 6);
-    attribute(kAttrColor, 4, layout.colorOffset);
-    attribute(kAttrJoints, 4, layout.jointsOffset);
-    attribute(kAttrWeights, 4, layout.weightsOffset);
-    glBindVertexArray(0);
+    const MeshContents contents = ReadContents(source);
+    const VertexLayout layout = LayoutFor(contents);
+    const std::vector<std::uint32_t> indices = CheckedIndices(source, contents.vertexCount);
+    Upload(gpu, Interleave(source, contents, layout), indices, layout);
 
     gpu.revision = source.Revision();
     gpu.indexCount = static_cast<int>(indices.size());
-    gpu.hasColors = hasColors;
-    gpu.skinned = skinned;
+    gpu.hasColors = contents.hasColors;
+    gpu.skinned = contents.skinned;
     return &gpu;
 }
 

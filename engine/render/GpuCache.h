@@ -56,6 +56,8 @@ public:
     unsigned TextureFor(const Texture& texture);
     // A 1x1 white texture for untextured draws.
     unsigned WhiteTexture();
+    // Whether every pixel of `texture` was fully opaque when it was last uploaded (false before its upload).
+    [[nodiscard]] bool TextureIsOpaque(const Texture& texture) const;
     // The vertex array of `mesh`, uploaded when new or changed; nullptr for a mesh without triangles.
     const GpuMesh* MeshFor(const Mesh& mesh);
     // The framebuffer of `target`, made on first use (and again after RenderTexture::Release()).
@@ -85,6 +87,7 @@ private:
         int height = 0;
         TextureWrapMode wrap = TextureWrapMode::Clamp;
         FilterMode filter = FilterMode::Bilinear;
+        bool opaque = false;
     };
     void Release(std::uint64_t id);
 

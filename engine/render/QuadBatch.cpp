@@ -40,10 +40,11 @@ void QuadBatch::BeginFrame() {
     m_store = -1;
 }
 
-// A store for the next run: one that no frame of the last few has drawn from (the driver is done with it), else a
-// new one. Only past a generous count is a store still in use written again (correct, but the driver may copy).
+// A store for the next run: one that neither this frame nor the one before has drawn from (the renderer's frame
+// queue has seen every older frame done), else a new one. Only past a generous count is a store still in use
+// written again (correct, but the driver may copy).
 int QuadBatch::FreshStore() {
-    constexpr std::uint64_t kFramesInFlight = 3;
+    constexpr std::uint64_t kFramesInFlight = 2;
     constexpr size_t kMostStores = 16;
     int oldest = -1;
     for (size_t i = 0; i < m_stores.size(); ++i) {

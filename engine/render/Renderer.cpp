@@ -35,7 +35,7 @@ bool Renderer::Attach(Window& window) {
     if (m_window == &window) return true;
     Detach();
     if (!window.IsOpen()) {
-        Log::Error("Renderer: the window has no GL context ({0})", window.Error());
+        Log::Error("Renderer: the window has no GL context ({})", window.Error());
         return false;
     }
     window.MakeCurrent();
@@ -61,6 +61,7 @@ void Renderer::Detach() {
     if (m_window == nullptr) return;
     m_window->MakeCurrent();
     m_window->closing.Remove(m_closingToken);
+    m_frames.Drain();
     m_canvas.reset();
     m_scene.reset();
     m_quads.reset();
@@ -84,10 +85,10 @@ void Renderer::RenderFrame() {
     if (m_quads) m_quads->BeginFrame();
     FrameStats stats;
     DrawFrame(0, stats);
-    // Hand the frame to the driver now. A headless surface's swap does nothing, and a software rasteriser then
-    // keeps binning every draw (and holding the vertex stores it reads) into one scene that only grows: tens of
-    // kilobytes more each frame. Before a real swap the flush is free.
-    glFlush();
+    // The scene goes to the driver in one piece at the frame's end, and the frame before must be done by then:
+    // a driver that draws on its own threads (llvmpipe) otherwise lets frames pile up, each holding the vertex
+    // stores it reads, and memory grows with how far the game runs ahead of it.
+    m_frames.EndFrame();
     m_stats = stats;
 }
 
@@ -247,7 +248,7 @@ void Renderer::DrawFpsOverlay() {
     // Until the first averaging window has passed, the last frame alone gives the figure.
     const float last = m_timer.LastFrameSeconds();
     const float fps = m_timer.Fps() > 0.0f ? m_timer.Fps() : (last > 0.0f ? 1.0f / last : 0.0f);
-    const std::string text = fmt::format("{0:.1f} FPS  {1:.1f} ms", fps, last * 1000.0f);
+    const std::string text = fmt::format("{:.1f} FPS  {:.1f} ms", fps, last * 1000.0f);
     const std::u32string line = Font::DecodeUtf8(text);
     const FontMetrics metrics = font->Metrics(pixelSize);
     const float width = font->MeasureLine(line, pixelSize);
@@ -294,7 +295,7 @@ std::shared_ptr<Texture> Renderer::CaptureFrame() {
 bool Renderer::SaveScreenshot(const std::filesystem::path& file) {
     const std::shared_ptr<Texture> frame = CaptureFrame();
     if (!frame) {
-        Log::Error("Screenshot {0}: no frame to capture (the renderer is not attached to a window)", file.string());
+        Log::Error("Screenshot {}: no frame to capture (the renderer is not attached to a window)", file.string());
         return false;
     }
     // The screen has no transparency: saved as RGB.
@@ -306,40 +307,50 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file) {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (png.empty() || !out) {
-        Log::Error("Screenshot {0}: cannot write the file", file.string());
+        Log::Error("Screenshot {}: cannot write the file", file.string());
         return false;
     }
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!out) {
-        Log::Error("Screenshot {0}: cannot write the file", file.string());
+        Log::Error("Screenshot {}: cannot write the file", file.string());
         return false;
     }
-    Log::Info("Screenshot {0} ({1}x{2})", file.string(), frame->Width(), frame->Height());
+    Log::Info("Screenshot {} ({}x{})", file.string(), frame->Width(), frame->Height());
     return true;
 }
 
 std::filesystem::path NumberedScreenshotPath(const std::filesystem::path& file, int index) {
     std::filesystem::path numbered = file;
     const std::string extension = file.has_extension() ? file.extension().string() : std::string(".png");
-    numbered.replace_filename(fmt::format("{0}-{1:04d}{2}", file.stem().string(), index, extension));
+    numbered.replace_filename(fmt::format("{}-{:04d}{}", file.stem().string(), index, extension));
     return numbered;
 }
 
-ScreenshotSeries::ScreenshotSeries(std::filesystem::path file, float intervalSeconds)
+ScreenshotSeries::ScreenshotSeries(std::filesystem::path file, double intervalSeconds)
     : m_file(std::move(file)), m_interval(intervalSeconds) {
-    if (!(m_interval > 0.0f)) {
-        Log::Error("Screenshot interval {0} s is not positive; taking none", intervalSeconds);
-        m_interval = 0.0f;
+    if (!(m_interval > 0.0) || !std::isfinite(m_interval)) {
+        Log::Error("Screenshot interval {} s is not a positive number; taking none", intervalSeconds);
+        m_interval = 0.0;
     }
-    m_nextDue = m_interval;
 }
 
-void ScreenshotSeries::Update(Renderer& renderer, float elapsedSeconds) {
-    if (m_interval <= 0.0f || elapsedSeconds + 1e-4f < m_nextDue) return;
+bool ScreenshotSeries::Advance(double elapsedSeconds) {
+    if (m_interval <= 0.0 || !(elapsedSeconds >= 0.0)) return false;
+    // Counted, never accumulated: the count of intervals reached is computed afresh from the time, so a tiny
+    // interval cannot stall it the way adding it to a large sum does. The small slack absorbs the rounding of
+    // summed frame steps (0.5 s reached after 30 steps of 1/60).
+    constexpr double kSlack = 1e-6;
+    constexpr double kMaxCount = 9.0e18;  // below INT64_MAX, for intervals far below a frame
+    const double reached = std::min(std::floor(elapsedSeconds / m_interval + kSlack), kMaxCount);
+    if (!(reached > static_cast<double>(m_reached))) return false;
+    m_reached = static_cast<std::int64_t>(reached);
+    return true;
+}
+
+void ScreenshotSeries::Update(Renderer& renderer, double elapsedSeconds) {
+    if (!Advance(elapsedSeconds)) return;
     ++m_taken;
     if (renderer.SaveScreenshot(NumberedScreenshotPath(m_file, m_taken))) ++m_saved;
-    // A long frame may pass several intervals: one shot, then the next interval still ahead.
-    while (m_nextDue <= elapsedSeconds + 1e-4f) m_nextDue += m_interval;
 }
 
 }  // namespace engine

@@ -17,10 +17,12 @@
 #include "engine/core/Engine.h"
 #include "engine/media/RenderBackend.h"
 #include "engine/media/Texture.h"
+#include "engine/render/FrameQueue.h"
 #include "engine/render/FrameTimer.h"
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -76,6 +78,8 @@ public:
     [[nodiscard]] const FrameStats& LastFrameStats() const { return m_stats; }
     [[nodiscard]] const FrameTimer& Timer() const { return m_timer; }
     [[nodiscard]] GpuCache* Cache() const { return m_cache.get(); }
+    // The frames handed to the driver and not yet seen done (at most one between frames).
+    [[nodiscard]] const FrameQueue& Frames() const { return m_frames; }
 
     // RenderBackend.
     void RenderCamera(Camera& camera) override;
@@ -101,6 +105,7 @@ private:
     FrameStats* m_frameStats = nullptr;
     FrameStats m_stats;
     FrameTimer m_timer;
+    FrameQueue m_frames;
     bool m_warnedFont = false;
 };
 
@@ -111,16 +116,19 @@ private:
 // since start): name-0001.png at the first interval, name-0002.png at the next...
 class ScreenshotSeries {
 public:
-    ScreenshotSeries(std::filesystem::path file, float intervalSeconds);
+    ScreenshotSeries(std::filesystem::path file, double intervalSeconds);
     // Saves at most one shot per call, when the next interval has been reached.
-    void Update(Renderer& renderer, float elapsedSeconds);
+    void Update(Renderer& renderer, double elapsedSeconds);
+    // True when a shot is due at `elapsedSeconds`; the series then counts every interval reached by then, so a
+    // long frame (or an interval shorter than a frame) gives one shot, and the next is an interval ahead.
+    [[nodiscard]] bool Advance(double elapsedSeconds);
     // Shots written so far.
     [[nodiscard]] int Saved() const { return m_saved; }
 
 private:
     std::filesystem::path m_file;
-    float m_interval;
-    float m_nextDue = 0.0f;
+    double m_interval;
+    std::int64_t m_reached = 0;  // whole intervals reached so far
     int m_taken = 0;
     int m_saved = 0;
 };

@@ -4,9 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/media/Light.h"
 #include "engine/media/Material.h"
+#include "engine/media/MediaSystem.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/ParticleEmitter.h"
-#include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/render/Shaders.h"
 
 #include <epoxy/gl.h>
@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace engine {
@@ -47,12 +46,6 @@ const Material& DefaultMaterial() {
 }  // namespace
 
 bool ScenePass::Init() {
-    // A software rasteriser sets up every triangle on this thread and only starts its raster threads at a
-    // flush, so handing it the scene in chunks lets them fill pixels while the next meshes are set up. A
-    // tiling GPU would instead pay for a flush with a store and reload of the whole framebuffer.
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software = name != nullptr && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
-    m_flushEveryTriangles = software ? 2048 : 0;
     return Program(0) != nullptr && Program(kSkinned) != nullptr;
 }
 
@@ -81,11 +74,27 @@ const ShaderProgram* ScenePass::Program(unsigned variant) {
 }
 
 void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) {
+    if (!PrepareTarget(camera, viewport)) return;
+    m_view.view = camera.ViewMatrix();
+    m_view.viewProj = camera.ProjectionMatrix() * m_view.view;
+    m_view.position = camera.GetNode().Position();
+    m_view.cullingMask = camera.cullingMask;
+    auto* media = Engine::Current().FindSubsystem<MediaSystem>();
+
+    GatherLights();
+    GatherMeshes(media);
+    DrawOpaque(stats);
+    GatherBlended(media);
+    DrawBlended(stats);
+    RestoreState();
+}
+
+bool ScenePass::PrepareTarget(const Camera& camera, const Rect& viewport) {
     const auto x = static_cast<GLint>(viewport.x);
     const auto y = static_cast<GLint>(viewport.y);
     const auto width = static_cast<GLsizei>(viewport.width);
     const auto height = static_cast<GLsizei>(viewport.height);
-    if (width < 1 || height < 1) return;
+    if (width < 1 || height < 1) return false;
     glViewport(x, y, width, height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, width, height);
@@ -104,14 +113,12 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
         case CameraClearFlags::Nothing:
             break;
     }
+    return true;
+}
 
-    const glm::mat4 view = camera.ViewMatrix();
-    const glm::mat4 viewProj = camera.ProjectionMatrix() * view;
-    const glm::vec3 cameraPosition = camera.GetNode().Position();
-    const std::uint32_t mask = camera.cullingMask;
-
-    // The directional lights that are on, in the order they were enabled, and the ambient colour. A light
-    // without a direction lights nothing and takes no place.
+// The directional lights that are on, in the order they were enabled, and the ambient colour. A light without a
+// direction lights nothing and takes no place.
+void ScenePass::GatherLights() {
     ++m_pass;
     m_lightCount = 0;
     m_toLight.fill(glm::vec3(0.0f));
@@ -133,23 +140,29 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
         m_warnedTooManyLights = true;
     }
     m_ambient = glm::vec3(Light::ambientColor);
+}
 
-    Engine& engine = Engine::Current();
+// One draw per submesh of every enabled renderer the camera sees, into the opaque or the transparent list.
+void ScenePass::GatherMeshes(MediaSystem* media) {
     m_opaque.clear();
     m_transparent.clear();
-    for (RendererBase* renderer : engine.FindObjectsOfType<RendererBase>()) {
-        if (!renderer->Enabled() || !SeenBy(*renderer, mask)) continue;
+    if (media == nullptr) return;
+    for (const Ref<RendererBase>& ref : media->renderers) {
+        RendererBase* renderer = ref.get();
+        if (renderer == nullptr || !renderer->IsActiveAndEnabled() || !SeenBy(*renderer, m_view.cullingMask)) continue;
         const std::shared_ptr<const Mesh> mesh = renderer->DrawnMesh();
         if (!mesh) continue;
         const GpuMesh* gpu = m_cache.MeshFor(*mesh);
         if (!gpu) continue;
         const glm::vec3 center = renderer->GetNode().TransformPoint(mesh->bounds.center);
-        const float distance = glm::length(center - cameraPosition);
+        const float distance = glm::length(center - m_view.position);
+        const std::vector<glm::mat4>* skin = gpu->skinned ? renderer->DrawnSkin() : nullptr;
         const size_t submeshCount = std::max<size_t>(mesh->submeshes.size(), 1);
         for (size_t s = 0; s < submeshCount; ++s) {
             Draw draw;
             draw.renderer = renderer;
             draw.mesh = gpu;
+            draw.skin = skin;
             if (mesh->submeshes.empty()) {
                 draw.indexCount = gpu->indexCount;
             } else {
@@ -164,29 +177,39 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
             (draw.material->transparent ? m_transparent : m_opaque).push_back(draw);
         }
     }
+}
 
+// Near to far, so that hidden pixels fail the depth test before they are shaded.
+void ScenePass::DrawOpaque(SceneStats& stats) {
     m_bound = Bound{};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    // Near to far, so that hidden pixels fail the depth test before they are shaded.
     std::stable_sort(m_opaque.begin(), m_opaque.end(),
                      [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
-    for (const Draw& draw : m_opaque) DrawMesh(draw, viewProj, cameraPosition, stats);
+    for (const Draw& draw : m_opaque) DrawMesh(draw, stats);
+}
 
-    // Transparent meshes and particles, back to front: by sorting layer, order in the layer, then far to near
-    // (meshes before particles among equals).
+// Transparent meshes and the emitters with particles, in blending order: by sorting layer, order in the layer,
+// then far to near (meshes before particles among equals).
+void ScenePass::GatherBlended(MediaSystem* media) {
     m_blended.clear();
     for (size_t i = 0; i < m_transparent.size(); ++i) {
         const Drawable& drawable = *m_transparent[i].renderer;
         m_blended.push_back({drawable.SortingLayerIndex(), drawable.sortingOrder, false, m_transparent[i].distance, i});
     }
     m_emitters.clear();
-    for (ParticleEmitter* emitter : engine.FindObjectsOfType<ParticleEmitter>()) {
-        if (!emitter->Enabled() || emitter->ParticleCount() == 0 || !SeenBy(*emitter, mask)) continue;
-        const float distance = glm::length(emitter->GetNode().Position() - cameraPosition);
-        m_blended.push_back({emitter->SortingLayerIndex(), emitter->sortingOrder, true, distance, m_emitters.size()});
-        m_emitters.push_back(emitter);
+    if (media != nullptr) {
+        for (const Ref<ParticleEmitter>& ref : media->emitters) {
+            ParticleEmitter* emitter = ref.get();
+            if (emitter == nullptr || !emitter->IsActiveAndEnabled() || emitter->ParticleCount() == 0 ||
+                !SeenBy(*emitter, m_view.cullingMask))
+                continue;
+            const float distance = glm::length(emitter->GetNode().Position() - m_view.position);
+            m_blended.push_back(
+                {emitter->SortingLayerIndex(), emitter->sortingOrder, true, distance, m_emitters.size()});
+            m_emitters.push_back(emitter);
+        }
     }
     std::stable_sort(m_blended.begin(), m_blended.end(), [](const Blended& a, const Blended& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
@@ -194,28 +217,33 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
         if (a.particles != b.particles) return !a.particles;
         return a.distance > b.distance;
     });
+}
 
+void ScenePass::DrawBlended(SceneStats& stats) {
+    if (m_blended.empty()) return;
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    const glm::mat4 cameraToWorld = glm::inverse(view);
+    const glm::mat4 cameraToWorld = glm::inverse(m_view.view);
     for (size_t i = 0; i < m_blended.size();) {
         if (!m_blended[i].particles) {
-            DrawMesh(m_transparent[m_blended[i].index], viewProj, cameraPosition, stats);
+            DrawMesh(m_transparent[m_blended[i].index], stats);
             ++i;
             continue;
         }
         // Emitters that follow one another share one run of quads.
         const int drawCallsBefore = m_quads.DrawCalls();
         glDisable(GL_CULL_FACE);
-        m_quads.Begin(viewProj);
+        m_quads.Begin(m_view.viewProj);
         for (; i < m_blended.size() && m_blended[i].particles; ++i)
             AddParticles(*m_emitters[m_blended[i].index], cameraToWorld, stats);
         m_quads.Flush();
         stats.drawCalls += m_quads.DrawCalls() - drawCallsBefore;
         m_bound = Bound{.faces = Faces::Both};
     }
+}
 
+void ScenePass::RestoreState() {
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -223,10 +251,8 @@ void ScenePass::Render(Camera& camera, const Rect& viewport, SceneStats& stats) 
     glDisable(GL_SCISSOR_TEST);
 }
 
-void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm::vec3& cameraPosition,
-                         SceneStats& stats) {
-    auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(draw.renderer);
-    const bool skinning = skinned != nullptr && draw.mesh->skinned;
+void ScenePass::DrawMesh(const Draw& draw, SceneStats& stats) {
+    const bool skinning = draw.skin != nullptr;
     const Material& material = *draw.material;
     unsigned variant = 0;
     if (skinning) variant |= kSkinned;
@@ -242,12 +268,12 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
 
     const glm::mat4 model = draw.renderer->GetNode().LocalToWorld();
     program->Set("uModel", model);
-    program->Set("uViewProj", viewProj);
+    program->Set("uViewProj", m_view.viewProj);
     program->Set("uBaseColor", material.baseColor);
     if (skinning) {
         // Bones past the renderer's list keep the bind pose.
         std::array<glm::mat4x3, kMaxShaderBones> bones;
-        const auto& matrices = skinned->SkinMatrices();
+        const std::vector<glm::mat4>& matrices = *draw.skin;
         const size_t count = std::min<size_t>(matrices.size(), kMaxShaderBones);
         for (size_t b = 0; b < count; ++b) bones[b] = glm::mat4x3(matrices[b]);
         std::fill(bones.begin() + static_cast<std::ptrdiff_t>(count), bones.end(), glm::mat4x3(1.0f));
@@ -257,7 +283,7 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
         program->Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
         program->Set("uDoubleSided", material.doubleSided ? 1 : 0);
         if (m_lightsSentInPass[variant] != m_pass) {
-            SetLights(*program, cameraPosition);
+            SetLights(*program);
             m_lightsSentInPass[variant] = m_pass;
         }
     }
@@ -286,20 +312,15 @@ void ScenePass::DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm:
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(draw.indexStart) * sizeof(std::uint32_t)));
     ++stats.drawCalls;
     stats.triangles += draw.indexCount / 3;
-    m_trianglesSinceFlush += draw.indexCount / 3;
-    if (m_flushEveryTriangles > 0 && m_trianglesSinceFlush >= m_flushEveryTriangles) {
-        glFlush();
-        m_trianglesSinceFlush = 0;
-    }
 }
 
-void ScenePass::SetLights(const ShaderProgram& program, const glm::vec3& cameraPosition) const {
+void ScenePass::SetLights(const ShaderProgram& program) const {
     // All the slots, the unused ones zero: a frame with the same lights as the last then sends nothing.
     program.Set("uToLight", std::span<const glm::vec3>(m_toLight));
     program.Set("uLightColor", std::span<const glm::vec3>(m_lightColor));
     program.Set("uLightCount", m_lightCount);
     program.Set("uAmbient", m_ambient);
-    program.Set("uCameraPosition", cameraPosition);
+    program.Set("uCameraPosition", m_view.position);
 }
 
 void ScenePass::SetFaces(Faces faces) {

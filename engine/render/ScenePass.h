@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -24,6 +25,7 @@ unsigned DepthClearBits();
 inline constexpr int kMaxSceneLights = 4;
 
 class Material;
+class MediaSystem;
 class ParticleEmitter;
 class RendererBase;
 
@@ -47,12 +49,22 @@ private:
         RendererBase* renderer = nullptr;
         const GpuMesh* mesh = nullptr;
         const Material* material = nullptr;
+        const std::vector<glm::mat4>* skin = nullptr;  // bone matrices of a skinned mesh
         int indexStart = 0;
         int indexCount = 0;
         float distance = 0.0f;  // from the camera, for sorting transparent draws
     };
 
-    void DrawMesh(const Draw& draw, const glm::mat4& viewProj, const glm::vec3& cameraPosition, SceneStats& stats);
+    // The stages of Render, in order.
+    bool PrepareTarget(const Camera& camera, const Rect& viewport);  // viewport, scissor, clears; false when empty
+    void GatherLights();
+    void GatherMeshes(MediaSystem* media);
+    void DrawOpaque(SceneStats& stats);
+    void GatherBlended(MediaSystem* media);
+    void DrawBlended(SceneStats& stats);
+    void RestoreState();
+
+    void DrawMesh(const Draw& draw, SceneStats& stats);
     // Adds the emitter's particles to the open run of quads.
     void AddParticles(ParticleEmitter& emitter, const glm::mat4& cameraToWorld, SceneStats& stats);
 
@@ -72,11 +84,19 @@ private:
 
     GpuCache& m_cache;
     QuadBatch& m_quads;
+    // The camera of this pass.
+    struct View {
+        glm::mat4 view{1.0f};
+        glm::mat4 viewProj{1.0f};
+        glm::vec3 position{0.0f};
+        std::uint32_t cullingMask = ~0u;
+    };
+    View m_view;
     Bound m_bound;
     std::array<ShaderProgram, kVariantCount> m_programs;
     std::array<bool, kVariantCount> m_failed{};
     // The lights of this pass, sent to each lit program once per pass (on its first draw).
-    void SetLights(const ShaderProgram& program, const glm::vec3& cameraPosition) const;
+    void SetLights(const ShaderProgram& program) const;
     int m_lightCount = 0;
     std::array<glm::vec3, kMaxSceneLights> m_toLight{};
     std::array<glm::vec3, kMaxSceneLights> m_lightColor{};
@@ -84,9 +104,6 @@ private:
     unsigned m_pass = 0;
     std::array<unsigned, kVariantCount> m_lightsSentInPass{};
     bool m_warnedTooManyLights = false;
-    // Triangles drawn between flushes on a software rasteriser (0: never flush mid-frame).
-    int m_flushEveryTriangles = 0;
-    int m_trianglesSinceFlush = 0;
     std::vector<Draw> m_opaque;
     std::vector<Draw> m_transparent;
     // One transparent mesh draw or one emitter, in the order they are blended.

@@ -6,9 +6,39 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
 
 namespace engine {
+namespace {
+
+// The cores this process may run on (its affinity, which taskset and containers narrow), at least 1.
+int UsableCores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return 1;
+}
+
+// A software rasteriser (Mesa's llvmpipe) starts one raster thread per core of the machine, whatever the
+// process may use. More than about four gain nothing on a phone-sized frame and crowd the game's own thread (on
+// a loaded host four were faster than fifteen), and on a single core the frame is cheapest drawn on the
+// calling thread (0). A value already in the environment is kept. Read when the first context is made.
+void LimitRasterThreads() {
+    if (std::getenv("LP_NUM_THREADS") != nullptr) return;
+    const int cores = UsableCores();
+    const int threads = cores <= 1 ? 0 : std::min(cores, 4);
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
+
+}  // namespace
 
 Window::Window(const WindowOptions& options) : m_headless(options.headless), m_title(options.title) {
     if (options.width < 1 || options.height < 1) {
@@ -17,6 +47,7 @@ Window::Window(const WindowOptions& options) : m_headless(options.headless), m_t
     }
     // The driver is chosen when the video subsystem starts, so it has to be in the environment first.
     if (m_headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    LimitRasterThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         m_error = fmt::format("cannot start the video system: {0}", SDL_GetError());
         return;
@@ -115,16 +146,16 @@ void Window::SetSize(int width, int height) {
     if (m_headless && m_context != nullptr) {
         // The offscreen driver's surface keeps the size it was made with, so a new window (and surface) of
         // the new size takes over the same GL context.
-        SDL_Window* resized = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+        SDL_Window* recreated = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                                height, SDL_GetWindowFlags(m_window));
-        if (resized == nullptr || SDL_GL_MakeCurrent(resized, m_context) != 0) {
+        if (recreated == nullptr || SDL_GL_MakeCurrent(recreated, m_context) != 0) {
             Log::Error("Window cannot be resized to {0}x{1}: {2}", width, height, SDL_GetError());
-            if (resized != nullptr) SDL_DestroyWindow(resized);
+            if (recreated != nullptr) SDL_DestroyWindow(recreated);
             SDL_GL_MakeCurrent(m_window, m_context);
             return;
         }
         SDL_DestroyWindow(m_window);
-        m_window = resized;
+        m_window = recreated;
     } else {
         SDL_SetWindowSize(m_window, width, height);
     }

@@ -1,4 +1,5 @@
 #include "engine/resources/FieldCodec.h"
+#include "engine/resources/JsonFile.h"
 
 #include <charconv>
 
@@ -82,7 +83,7 @@ Component* FindMethodOwner(SceneObject& object, std::string_view typeName, std::
 
 bool ResolveBinding(const nlohmann::json& entry, MethodArg eventArg, SceneReader& reader, ResolvedBinding& out) {
     if (!entry.is_object() || !entry.contains("method") || !entry["method"].is_string() || !entry.contains("target")) {
-        reader.Error("expected {{\"target\": {{\"ref\": \"id\"}}, \"method\": \"Name\"}}, got {}", entry.dump());
+        reader.Error("expected {{\"target\": {{\"ref\": \"id\"}}, \"method\": \"Name\"}}, got {}", JsonExcerpt(entry));
         return false;
     }
     for (const auto& item : entry.items()) {
@@ -102,7 +103,7 @@ bool ResolveBinding(const nlohmann::json& entry, MethodArg eventArg, SceneReader
     {
         auto targetScope = reader.Enter("target");
         if (!target.is_object() || !target.contains("ref") || !target["ref"].is_string()) {
-            reader.Error("expected {{\"ref\": \"id\"}} as the target of '{}', got {}", method, target.dump());
+            reader.Error("expected {{\"ref\": \"id\"}} as the target of '{}', got {}", method, JsonExcerpt(target));
             return false;
         }
         const std::string id = target["ref"].get<std::string>();
@@ -113,7 +114,7 @@ bool ResolveBinding(const nlohmann::json& entry, MethodArg eventArg, SceneReader
         std::string typeName;
         if (target.contains("component")) {
             if (!target["component"].is_string()) {
-                reader.Error("expected a component type name, got {}", target["component"].dump());
+                reader.Error("expected a component type name, got {}", JsonExcerpt(target["component"]));
                 return false;
             }
             typeName = target["component"].get<std::string>();
@@ -151,7 +152,7 @@ bool ResolveBinding(const nlohmann::json& entry, MethodArg eventArg, SceneReader
     }
     auto argScope = reader.Enter("arg");
     if (!ReadConstant(entry["arg"], info->arg, out.constant)) {
-        reader.Error("method '{}' takes {}, got {}", method, ArgName(info->arg), entry["arg"].dump());
+        reader.Error("method '{}' takes {}, got {}", method, ArgName(info->arg), JsonExcerpt(entry["arg"]));
         return false;
     }
     return true;

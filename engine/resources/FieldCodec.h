@@ -22,6 +22,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/resources/JsonFile.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneReader.h"
 
@@ -106,7 +107,7 @@ concept AssetType = requires(const std::filesystem::path& file) {
 namespace detail {
 
 inline bool ExpectType(bool ok, SceneReader& reader, std::string_view wanted, const nlohmann::json& value) {
-    if (!ok) reader.Error("expected {}, got {}", wanted, value.dump());
+    if (!ok) reader.Error("expected {}, got {}", wanted, JsonExcerpt(value));
     return ok;
 }
 
@@ -162,7 +163,7 @@ requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct FieldCodec<I>
         } else {
             return detail::ExpectType(false, reader, "an integer", value);
         }
-        reader.Error("{} is out of range", value.dump());
+        reader.Error("{} is out of range", JsonExcerpt(value));
         return false;
     }
 };
@@ -246,7 +247,7 @@ struct FieldCodec<glm::vec4> {
         glm::vec4 v{0.0f};
         if (value.is_string()) {
             if (!detail::ParseHexColour(value.get_ref<const std::string&>(), v)) {
-                reader.Error("expected \"#RRGGBB\" or \"#RRGGBBAA\", got {}", value.dump());
+                reader.Error("expected \"#RRGGBB\" or \"#RRGGBBAA\", got {}", JsonExcerpt(value));
                 return false;
             }
         } else if (!detail::ReadFloats(value, &v.x, 4, reader, "[x, y, z, w] or \"#RRGGBBAA\"")) {

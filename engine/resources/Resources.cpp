@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <set>
 
 namespace engine {
 namespace {
 
 struct ResourceState {
     std::filesystem::path root = ".";
+    // The root's real path, worked out once on first use after the root is set (with the reason when it cannot).
+    std::optional<std::filesystem::path> realRoot;
+    std::string realRootError;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
+    std::set<std::pair<std::type_index, std::string>> failed;
 };
 
 ResourceState& State() {
@@ -35,8 +40,45 @@ std::string Shorten(std::string_view text) {
 
 enum class Where { Inside, Outside, Failed };
 
+// `base`'s real path: the root's is kept from SetRoot; another folder (a model's, below the root) is worked out.
+std::optional<std::filesystem::path> RealBase(const std::filesystem::path& base, bool report) {
+    ResourceState& state = State();
+    if (base == state.root) {
+        if (!state.realRoot && state.realRootError.empty()) {
+            std::error_code error;
+            state.realRoot = std::filesystem::weakly_canonical(base, error);
+            if (error) {
+                state.realRoot.reset();
+                state.realRootError = error.message();
+            }
+        }
+        if (state.realRoot) return state.realRoot;
+        if (report) Log::Error("assets folder '{}' cannot be used: {}", Shorten(base.native()), state.realRootError);
+        return std::nullopt;
+    }
+    std::error_code error;
+    auto real = std::filesystem::weakly_canonical(base, error);
+    if (error) {
+        if (report) Log::Error("assets folder '{}' cannot be used: {}", Shorten(base.native()), error.message());
+        return std::nullopt;
+    }
+    return real;
+}
+
+// True when `path` lies under `prefix`, component by component ("a/bc" is not under "a/b").
+bool HasPrefix(const std::filesystem::path& path, const std::filesystem::path& prefix) {
+    auto p = path.begin();
+    for (auto b = prefix.begin(); b != prefix.end(); ++b, ++p) {
+        if (b->empty() && std::next(b) == prefix.end()) break;  // a trailing separator
+        if (p == path.end() || *p != *b) return false;
+    }
+    return true;
+}
+
 // Where the real path of `file` (links followed; a missing tail is taken as written) lies against `base`'s.
-// `shown` is how messages name the path.
+// `shown` is how messages name the path. A file named below `base` without ".." is inside unless one of the
+// names between them is a link: those are looked at one by one (no real-path call), and only a link sends the
+// path through the file system's resolution and a prefix check against the base's real path.
 Where Locate(const std::filesystem::path& file, const std::filesystem::path& base, std::string_view shown,
              bool report = true) {
     const std::string& text = file.native();
@@ -49,24 +91,39 @@ Where Locate(const std::filesystem::path& file, const std::filesystem::path& bas
             if (report) Log::Error("asset path '{}' has a name longer than the system allows; refused", Shorten(shown));
             return Where::Failed;
         }
+    const auto realBase = RealBase(base, report);
+    if (!realBase) return Where::Failed;
+
     std::error_code error;
-    const auto realBase = std::filesystem::weakly_canonical(base, error);
-    if (error) {
-        if (report) Log::Error("assets folder '{}' cannot be used: {}", Shorten(base.native()), error.message());
-        return Where::Failed;
+    const auto relative = file.lexically_relative(base);
+    bool linked = relative.empty();
+    if (!linked) {
+        std::filesystem::path walked = base;
+        for (const auto& part : relative) {
+            if (part == ".." || part == ".") {
+                linked = true;  // not a plain name below the base: let the file system say where it leads
+                break;
+            }
+            walked /= part;
+            const auto status = std::filesystem::symlink_status(walked, error);
+            if (status.type() == std::filesystem::file_type::not_found) return Where::Inside;
+            if (error) {
+                if (report) Log::Error("asset path '{}' cannot be followed: {}", Shorten(shown), error.message());
+                return Where::Failed;
+            }
+            if (std::filesystem::is_symlink(status)) {
+                linked = true;
+                break;
+            }
+        }
+        if (!linked) return Where::Inside;
     }
     const auto real = std::filesystem::weakly_canonical(file, error);
     if (error) {
         if (report) Log::Error("asset path '{}' cannot be followed: {}", Shorten(shown), error.message());
         return Where::Failed;
     }
-    auto b = realBase.begin();
-    auto r = real.begin();
-    for (; b != realBase.end(); ++b, ++r) {
-        if (b->empty() && std::next(b) == realBase.end()) break;  // a trailing separator
-        if (r == real.end() || *r != *b) return Where::Outside;
-    }
-    return Where::Inside;
+    return HasPrefix(real, *realBase) ? Where::Inside : Where::Outside;
 }
 
 // Lives as a subsystem of the engine that was current when an asset was cached; its end clears the cache.
@@ -80,7 +137,10 @@ public:
 }  // namespace
 
 void Resources::SetRoot(const std::filesystem::path& root) {
-    State().root = root;
+    ResourceState& state = State();
+    state.root = root;
+    state.realRoot.reset();
+    state.realRootError.clear();
     ClearCache();
 }
 
@@ -139,6 +199,7 @@ void Resources::ClearCache() {
     // Assets are released after the cache is empty, so a destructor that loads something finds a sound map.
     auto released = std::move(State().cache);
     State().cache.clear();
+    State().failed.clear();
     released.clear();
 }
 
@@ -153,7 +214,49 @@ void Resources::Store(const CacheKey& key, std::shared_ptr<const void> asset) {
     State().cache[key] = std::move(asset);
 }
 
+bool Resources::HasFailed(const CacheKey& key) {
+    return State().failed.contains(key);
+}
+
+void Resources::RememberFailure(const CacheKey& key) {
+    if (Engine::HasCurrent()) Engine::Current().GetSubsystem<CacheGuard>();
+    State().failed.insert(key);
+}
+
+std::uintmax_t Resources::SizeLimit(const std::filesystem::path& file) {
+    constexpr std::uintmax_t kMB = std::uintmax_t{1} << 20;
+    // Far above what the game ships (its largest file is a few megabytes), far below what would hurt a phone.
+    static constexpr std::pair<std::string_view, std::uintmax_t> kLimits[] = {
+        {".png", 16 * kMB}, {".wav", 64 * kMB}, {".ogg", 16 * kMB},  {".ttf", 32 * kMB},
+        {".otf", 32 * kMB}, {".glb", 64 * kMB}, {".gltf", 64 * kMB}, {".bin", 64 * kMB},
+        {".json", 8 * kMB}, {".csv", 8 * kMB},  {".txt", 8 * kMB},
+    };
+    const std::string extension = file.extension().string();
+    for (const auto& [kind, limit] : kLimits)
+        if (extension == kind) return limit;
+    return 64 * kMB;
+}
+
+std::optional<std::string> Resources::SizeLimitFault(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    const std::uintmax_t limit = SizeLimit(file);
+    if (error || size <= limit) return std::nullopt;
+    constexpr double kMB = 1024.0 * 1024.0;
+    return Log::FileFaultLine(
+        DisplayName(file), "",
+        fmt::format("{:.1f} MB is more than the {:.0f} MB a {} file may have; refused", static_cast<double>(size) / kMB,
+                    static_cast<double>(limit) / kMB, file.extension().string()));
+}
+
+bool Resources::IsWithinSizeLimit(const std::filesystem::path& file) {
+    auto fault = SizeLimitFault(file);
+    if (fault) Log::Write(LogLevel::Error, std::move(*fault));
+    return !fault;
+}
+
 std::optional<std::vector<std::uint8_t>> Resources::ReadFileBytes(const std::filesystem::path& file) {
+    if (!IsWithinSizeLimit(file)) return std::nullopt;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in) return std::nullopt;
     // The size is only a first guess: a file that changes meanwhile is still read to its end.
@@ -174,6 +277,9 @@ std::optional<std::vector<std::uint8_t>> Resources::ReadFileBytes(const std::fil
 }
 
 std::string Resources::DisplayName(const std::filesystem::path& file) {
+    // Files found under the root are named from it as they were joined; others by their real paths.
+    const auto lexical = file.lexically_relative(State().root);
+    if (!lexical.empty() && *lexical.begin() != ".." && *lexical.begin() != ".") return lexical.generic_string();
     std::error_code error;
     const auto root = std::filesystem::weakly_canonical(State().root, error);
     const auto full = std::filesystem::weakly_canonical(file, error);

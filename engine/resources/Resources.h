@@ -5,6 +5,8 @@
 //     static constexpr std::array kExtensions{".png", ...};                 // tried in order
 //     static std::shared_ptr<T> LoadFromFile(const std::filesystem::path&); // nullptr (and one error line) on failure
 // and Resources::Load<T>("icons/coin") finds "icons/coin.png" under the root, loads it once and shares it.
+// A file over its kind's size limit is refused before it is read, and a load that failed is not tried again
+// (nor reported again) until the root is set or the cache cleared.
 #include "engine/core/Log.h"
 
 #include <cstdint>
@@ -31,10 +33,14 @@ public:
     static std::shared_ptr<const T> Load(std::string_view path) {
         const auto key = CacheKey{std::type_index(typeid(T)), std::string(path)};
         if (auto cached = FindCached(key)) return std::static_pointer_cast<const T>(cached);
+        if (HasFailed(key)) return nullptr;
         const auto file = FindFile(path, T::kExtensions);
         if (!file) return nullptr;
-        std::shared_ptr<const T> asset = T::LoadFromFile(*file);
-        if (asset) Store(key, asset);
+        std::shared_ptr<const T> asset = IsWithinSizeLimit(*file) ? T::LoadFromFile(*file) : nullptr;
+        if (asset)
+            Store(key, asset);
+        else
+            RememberFailure(key);
         return asset;
     }
 
@@ -70,13 +76,25 @@ public:
     // How messages name a file: its path under the root ("scenes/Game.scene.json"), or the full path.
     [[nodiscard]] static std::string DisplayName(const std::filesystem::path& file);
 
-    // The whole file in one read, or nullopt when it cannot be opened or read (callers say so themselves).
+    // The whole file in one read, or nullopt when it cannot be opened or read (callers say so themselves) or is
+    // over its kind's size limit (that one error line is ours).
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& file);
+
+    // The most bytes a file of this kind (by its extension: ".png", ".wav", ".json", ...) may have; a file over
+    // it is refused before it is read.
+    [[nodiscard]] static std::uintmax_t SizeLimit(const std::filesystem::path& file);
+    // False (after one error line naming the file, its size and the limit) when `file` is over its limit. A file
+    // whose size cannot be told passes: its reader says what is wrong.
+    [[nodiscard]] static bool IsWithinSizeLimit(const std::filesystem::path& file);
+    // That line, not logged, when `file` is over its limit.
+    [[nodiscard]] static std::optional<std::string> SizeLimitFault(const std::filesystem::path& file);
 
 private:
     using CacheKey = std::pair<std::type_index, std::string>;
     static std::shared_ptr<const void> FindCached(const CacheKey& key);
     static void Store(const CacheKey& key, std::shared_ptr<const void> asset);
+    [[nodiscard]] static bool HasFailed(const CacheKey& key);
+    static void RememberFailure(const CacheKey& key);
 };
 
 }  // namespace engine

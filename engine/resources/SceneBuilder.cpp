@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/resources/FieldCodec.h"
 #include "engine/resources/InstanceSource.h"
+#include "engine/resources/JsonFile.h"
 
 #include <algorithm>
 #include <array>
@@ -141,7 +142,7 @@ bool SceneBuilder::ReadParent(const json& source, Node*& parent) {
         return true;
     }
     if (!it->is_string()) {
-        m_reader.Error("expected the id of an earlier object, got {}", it->dump());
+        m_reader.Error("expected the id of an earlier object, got {}", JsonExcerpt(*it));
         return false;
     }
     const std::string& parentId = it->get_ref<const std::string&>();
@@ -158,7 +159,7 @@ bool SceneBuilder::ReadObject(const json& source, size_t index, bool prototype, 
                               std::vector<Ref<SceneObject>>& roots, std::unique_ptr<SceneObject>& prototypeRoot) {
     auto scope = m_reader.Enter(index);
     if (!source.is_object()) {
-        m_reader.Error("expected an object, got {}", source.dump());
+        m_reader.Error("expected an object, got {}", JsonExcerpt(source));
         return false;
     }
     if (!CheckKeys(m_reader, source, kObjectKeys, "an object")) return false;
@@ -295,7 +296,7 @@ bool SceneBuilder::ReadPose(const json& source, SceneObject& object) {
     if (rect == source.end()) return true;
     auto scope = m_reader.Enter("rect");
     if (!rect->is_object()) {
-        m_reader.Error("expected an object, got {}", rect->dump());
+        m_reader.Error("expected an object, got {}", JsonExcerpt(*rect));
         return false;
     }
     if (!CheckKeys(m_reader, *rect, kRectKeys, "a rect")) return false;
@@ -321,14 +322,14 @@ bool SceneBuilder::ReadOverrides(Made& made) {
         return false;
     }
     if (!overrides->is_array()) {
-        m_reader.Error("expected a list of overrides, got {}", overrides->dump());
+        m_reader.Error("expected a list of overrides, got {}", JsonExcerpt(*overrides));
         return false;
     }
     for (size_t i = 0; i < overrides->size(); ++i) {
         const json& entry = (*overrides)[i];
         auto entryScope = m_reader.Enter(i);
         if (!entry.is_object()) {
-            m_reader.Error("expected an override object, got {}", entry.dump());
+            m_reader.Error("expected an override object, got {}", JsonExcerpt(entry));
             return false;
         }
         if (!CheckKeys(m_reader, entry, kOverrideKeys, "an override")) return false;
@@ -393,7 +394,7 @@ bool SceneBuilder::AddComponents(Made& made) {
         }
         auto typeScope = m_reader.Enter("component");
         if (!typeName->is_string()) {
-            m_reader.Error("expected a component type name, got {}", typeName->dump());
+            m_reader.Error("expected a component type name, got {}", JsonExcerpt(*typeName));
             return false;
         }
         const ComponentType* type = ComponentRegistry::Find(typeName->get_ref<const std::string&>());
@@ -426,14 +427,14 @@ bool SceneBuilder::AddComponents(Made& made) {
 
 bool SceneBuilder::AddComponentList(const json& components, SceneObject& object, std::vector<Part>& parts) {
     if (!components.is_array()) {
-        m_reader.Error("expected a list of components, got {}", components.dump());
+        m_reader.Error("expected a list of components, got {}", JsonExcerpt(components));
         return false;
     }
     for (size_t j = 0; j < components.size(); ++j) {
         const json& source = components[j];
         auto scope = m_reader.Enter(j);
         if (!source.is_object()) {
-            m_reader.Error("expected a component object, got {}", source.dump());
+            m_reader.Error("expected a component object, got {}", JsonExcerpt(source));
             return false;
         }
         if (!CheckKeys(m_reader, source, kComponentKeys, "a component")) return false;
@@ -446,7 +447,7 @@ bool SceneBuilder::AddComponentList(const json& components, SceneObject& object,
         }
         auto typeScope = m_reader.Enter("type");
         if (!typeName->is_string()) {
-            m_reader.Error("expected a component type name, got {}", typeName->dump());
+            m_reader.Error("expected a component type name, got {}", JsonExcerpt(*typeName));
             return false;
         }
         const ComponentType* type = ComponentRegistry::Find(typeName->get_ref<const std::string&>());
@@ -480,7 +481,7 @@ bool SceneBuilder::ReadComponentFields(Part& part) {
     const json& fields = *part.fields;
     const ComponentType& type = *part.type;
     if (!fields.is_object()) {
-        m_reader.Error("expected an object of fields, got {}", fields.dump());
+        m_reader.Error("expected an object of fields, got {}", JsonExcerpt(fields));
         return false;
     }
     for (const auto& [key, value] : fields.items()) {
@@ -501,7 +502,7 @@ bool SceneBuilder::ReadComponentFields(Part& part) {
         auto scope = m_reader.Enter(field.name);
         const int errorsBefore = m_reader.ErrorCount();
         if (field.read(*part.component, *value, m_reader)) continue;
-        if (m_reader.ErrorCount() == errorsBefore) m_reader.Error("bad value {}", value->dump());
+        if (m_reader.ErrorCount() == errorsBefore) m_reader.Error("bad value {}", JsonExcerpt(*value));
         return false;
     }
     return true;

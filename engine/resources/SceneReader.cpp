@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/resources/JsonFile.h"
 #include "engine/resources/Resources.h"
 
 #include <algorithm>
@@ -52,13 +53,8 @@ std::string SceneReader::Pointer() const {
 }
 
 void SceneReader::Report(LogLevel level, std::string_view message) {
-    const std::string pointer = Pointer();
-    std::string line =
-        pointer.empty() ? fmt::format("{}: {}", m_file, message) : fmt::format("{}: {}: {}", m_file, pointer, message);
-    if (level == LogLevel::Error) {
-        if (m_errorCount++ == 0) m_firstError = line;
-    }
-    Log::Write(level, std::move(line));
+    std::string line = Log::FileFault(level, m_file, Pointer(), message);
+    if (level == LogLevel::Error && m_errorCount++ == 0) m_firstError = std::move(line);
 }
 
 bool SceneReader::AddObject(const std::string& id, SceneObject& object) {
@@ -77,9 +73,9 @@ bool CheckReferenceShape(SceneReader& reader, const nlohmann::json& value, bool 
     if (!value.is_object() || !value.contains("ref")) {
         if (allowComponent)
             reader.Error("expected {{\"ref\": \"id\"}} or {{\"ref\": \"id\", \"component\": \"Type\"}}, got {}",
-                         value.dump());
+                         JsonExcerpt(value));
         else
-            reader.Error("expected {{\"ref\": \"id\"}}, got {}", value.dump());
+            reader.Error("expected {{\"ref\": \"id\"}}, got {}", JsonExcerpt(value));
         return false;
     }
     for (const auto& [key, member] : value.items()) {
@@ -91,12 +87,12 @@ bool CheckReferenceShape(SceneReader& reader, const nlohmann::json& value, bool 
     }
     if (!value["ref"].is_string()) {
         auto scope = reader.Enter("ref");
-        reader.Error("expected an object id, got {}", value["ref"].dump());
+        reader.Error("expected an object id, got {}", JsonExcerpt(value["ref"]));
         return false;
     }
     if (value.contains("path") && !value["path"].is_string()) {
         auto scope = reader.Enter("path");
-        reader.Error("expected a path of names \"A/B\", got {}", value["path"].dump());
+        reader.Error("expected a path of names \"A/B\", got {}", JsonExcerpt(value["path"]));
         return false;
     }
     return true;
@@ -175,7 +171,7 @@ bool SceneReader::ReadComponentRef(const nlohmann::json& value, const std::funct
     const auto& typeName = value["component"];
     if (!typeName.is_string()) {
         auto scope = Enter("component");
-        Error("expected a component type name, got {}", typeName.dump());
+        Error("expected a component type name, got {}", JsonExcerpt(typeName));
         return false;
     }
     const std::string& name = typeName.get_ref<const std::string&>();
@@ -208,7 +204,7 @@ bool SceneReader::ReadAssetPath(const nlohmann::json& value, std::string& out) {
             return false;
         }
         if (!value.contains("asset")) {
-            Error("expected an asset path or {{\"asset\": \"path\"}}, got {}", value.dump());
+            Error("expected an asset path or {{\"asset\": \"path\"}}, got {}", JsonExcerpt(value));
             return false;
         }
         path = &value["asset"];
@@ -218,7 +214,7 @@ bool SceneReader::ReadAssetPath(const nlohmann::json& value, std::string& out) {
         return true;
     }
     if (!path->is_string()) {
-        Error("expected an asset path, got {}", path->dump());
+        Error("expected an asset path, got {}", JsonExcerpt(*path));
         return false;
     }
     const std::string& text = path->get_ref<const std::string&>();

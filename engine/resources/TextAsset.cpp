@@ -1,6 +1,7 @@
 #include "engine/resources/TextAsset.h"
 
 #include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
 
 #include <fstream>
 #include <sstream>
@@ -14,7 +15,7 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 std::shared_ptr<TextAsset> TextAsset::LoadFromFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        Log::Error("cannot read text asset {}", file.string());
+        Log::FileFault(LogLevel::Error, Resources::DisplayName(file), "", "cannot be read");
         return nullptr;
     }
     std::ostringstream content;

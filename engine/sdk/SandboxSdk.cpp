@@ -53,7 +53,7 @@ SandboxSdk::SandboxSdk(const std::filesystem::path& folder, SandboxSettings sett
     m_out.open(m_file, std::ios::app | std::ios::binary);
     if (!m_out) {
         m_writeFailed = true;
-        Log::Error("sdk: cannot open {0}; analytics events are not written", m_file.string());
+        Log::Error("sdk: cannot open {}; analytics events are not written", m_file.string());
     }
 }
 
@@ -66,7 +66,7 @@ void SandboxSdk::WriteLine(const std::string& line) {
     m_out << line << '\n' << std::flush;
     if (!m_out) {
         m_writeFailed = true;  // one error line, not one per event
-        Log::Error("sdk: cannot write to {0}; analytics events are not written any more", m_file.string());
+        Log::Error("sdk: cannot write to {}; analytics events are not written any more", m_file.string());
     }
 }
 
@@ -174,7 +174,7 @@ void SandboxSdk::SetPromotionReady(bool ready) {
 
 void SandboxSdk::SetBannerHeight(int height) {
     if (height < 0) {
-        Log::Error("sdk: refused the banner height {0}", height);
+        Log::Error("sdk: refused the banner height {}", height);
         return;
     }
     if (m_settings.bannerHeight == height) return;

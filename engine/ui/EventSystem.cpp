@@ -184,7 +184,7 @@ void EventSystem::ProcessPress(PointerState& state) {
     const Ref<SceneObject> clickHandler(ExecuteEvents::GetEventHandler<PointerClickHandler>(current.get()));
     if (!pressed) pressed = clickHandler;
 
-    const float now = Time::realtime;
+    const double now = Time::realtime;
     if (pressed && pressed == data.lastPress && now - data.clickTime < kDoubleClickSeconds)
         ++data.clickCount;
     else

@@ -75,7 +75,7 @@ private:
     // What a lifted finger leaves for its next press, so that a quick second tap counts as a double click.
     struct ClickMemory {
         Ref<SceneObject> lastPress;
-        float clickTime = 0.0f;
+        double clickTime = 0.0;
         int clickCount = 0;
     };
 

@@ -32,7 +32,7 @@ void Graphic::CrossFadeColor(const glm::vec4& target, float duration) {
 
 glm::vec4 Graphic::TintColor() const {
     if (m_tintDuration <= 0.0f) return m_tintTo;
-    const float t = std::clamp((Time::realtime - m_tintStart) / m_tintDuration, 0.0f, 1.0f);
+    const float t = std::clamp(static_cast<float>(Time::realtime - m_tintStart) / m_tintDuration, 0.0f, 1.0f);
     return m_tintFrom + (m_tintTo - m_tintFrom) * t;
 }
 

@@ -76,7 +76,7 @@ protected:
 private:
     glm::vec4 m_tintFrom{1.0f};
     glm::vec4 m_tintTo{1.0f};
-    float m_tintStart = 0.0f;
+    double m_tintStart = 0.0;
     float m_tintDuration = 0.0f;
 };
 

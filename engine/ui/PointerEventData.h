@@ -40,7 +40,7 @@ public:
     bool eligibleForClick = false;
     // Presses on the same object less than 0.3 s apart count up.
     int clickCount = 0;
-    float clickTime = 0.0f;  // real time of the last press
+    double clickTime = 0.0;  // real time of the last press
     // A drag begins only past the threshold (a handler of OnInitializePotentialDrag may clear it).
     bool useDragThreshold = true;
 

@@ -305,8 +305,10 @@ void AutoPlay::HoldFor(int state) {
     }
     m_dragState = state;
     if (state == 0) return;
-    // Hold the dancer where the direction pays: high up, low down, turned away (left) or facing us (right).
-    // A drag turns her by a tenth of a degree per pixel per second, so the small sideways drags are enough.
+    // Hold the dancer where the direction pays: high up, low down, swung round to the right (left) or a little to
+    // the left (right).
+    // A drag across the screen turns her half way round, and the finale keeps her turn between half way round to
+    // the right and a little left of the front, so these drags land inside each side's range.
     const float w = static_cast<float>(engine::Platform::ScreenWidth());
     const float h = static_cast<float>(engine::Platform::ScreenHeight());
     glm::vec2 from{w * 0.5f, h * 0.45f};

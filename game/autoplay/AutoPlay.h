@@ -57,8 +57,8 @@ private:
     std::function<void(const std::string&)> m_print;
 
     Phase m_phase = Phase::None;
-    float m_phaseStart = 0.0f;
-    float m_readyAt = 0.0f;  // game time before which the bot does not act again
+    double m_phaseStart = 0.0;
+    double m_readyAt = 0.0;  // game time before which the bot does not act again
     bool m_done = false;
     int m_levelsPlayed = 0;
     int m_daysPlayed = 0;
@@ -70,6 +70,6 @@ private:
     bool m_holding = false;
     int m_dragState = -1;  // the money direction the held drag serves
     int m_movesSeen = -1;
-    float m_lastMoveAt = 0.0f;
+    double m_lastMoveAt = 0.0;
     std::vector<std::string> m_unlockedSeen;
 };

@@ -143,3 +143,7 @@ std::string AnswerScreenProbe(std::string_view question) {
     if (question == "state") return State().dump();
     return json{{"error", "unknown question: " + std::string(question)}}.dump();
 }
+
+bool FountainsOpen() {
+    return GameManager::Instance && GameManager::Instance->OnMiniGame;
+}

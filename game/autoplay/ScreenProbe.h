@@ -11,3 +11,6 @@
 
 // Answers "state" as above; anything else gets {"error": "..."}.
 [[nodiscard]] std::string AnswerScreenProbe(std::string_view question);
+
+// The finale's coin fountains are open (the show's mini game runs): the frames the benchmarks time apart.
+[[nodiscard]] bool FountainsOpen();

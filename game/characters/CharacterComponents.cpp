@@ -3,6 +3,7 @@
 #include "engine/resources/ComponentFields.h"
 #include "game/characters/PlayerDress.h"
 #include "game/characters/PlayerManager.h"
+#include "game/characters/PoleHold.h"
 #include "game/characters/TeacherManager.h"
 
 void RegisterCharacterGameComponents() {
@@ -16,6 +17,9 @@ void RegisterCharacterGameComponents() {
         .Field("MiniGameMoveYMax", &PlayerManager::MiniGameMoveYMax)
         .Field("MiniGameMoveYMin", &PlayerManager::MiniGameMoveYMin);
     engine::ComponentFields<TeacherManager>("TeacherManager");
+    engine::ComponentFields<PoleHold>("PoleHold")
+        .Field("startHeight", &PoleHold::startHeight)
+        .Field("fullHeight", &PoleHold::fullHeight);
     engine::ComponentFields<PlayerDress>("PlayerDress")
         .Field("SuitName", &PlayerDress::SuitName)
         .Field("ShoesName", &PlayerDress::ShoesName);

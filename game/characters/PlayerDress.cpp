@@ -44,6 +44,12 @@ void PlayerDress::DressDefault() {
     AddShoes(ShoesName);
 }
 
+const std::string& PlayerDress::OwnItem(const std::string& pItemName) const {
+    if (pItemName == kDefaultSuit && !SuitName.empty()) return SuitName;
+    if (pItemName == kDefaultShoes && !ShoesName.empty()) return ShoesName;
+    return pItemName;
+}
+
 engine::Node* PlayerDress::Skeleton() {
     if (!bip001 && !m_toldNoSkeleton) {
         bip001 = GetNode().Find("Bip001");

@@ -24,6 +24,9 @@ public:
     bool AddShoes(const std::string& pShoesName);
     void DressDefault();
 
+    // The item this dancer really wears for pItemName: her own default for the default outfit or shoes.
+    [[nodiscard]] const std::string& OwnItem(const std::string& pItemName) const;
+
     // The parts worn now, or nullptr.
     [[nodiscard]] engine::SceneObject* DressPart() const { return DressObj.get(); }
     [[nodiscard]] engine::SceneObject* ShoesPart() const { return ShoeObj.get(); }

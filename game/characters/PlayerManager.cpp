@@ -2,16 +2,20 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/tween/Tweens.h"
 #include "game/characters/PlayerDress.h"
+#include "game/characters/PoleHold.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/DayGLD.h"
 #include "game/ui/UIManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 PlayerManager* PlayerManager::Instance = nullptr;
 
@@ -39,6 +43,18 @@ std::string BareDecimal(float value) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
     return text == "-0" ? "0" : text;
+}
+
+// Drags are measured against the canvas's reference width, so a drag across the screen is the same turn on
+// every screen.
+constexpr float kReferenceWidth = 750.0f;
+
+// An angle in degrees brought into -180 to 180.
+float Signed(float degrees) {
+    degrees = std::fmod(degrees, 360.0f);
+    if (degrees > 180.0f) degrees -= 360.0f;
+    if (degrees < -180.0f) degrees += 360.0f;
+    return degrees;
 }
 
 bool OnMiniGame() {
@@ -69,6 +85,8 @@ void PlayerManager::InitPlayer() {
         Ani = &dancer.AddComponent<engine::AnimationController>();
     }
     playerDress = dancer.GetComponent<PlayerDress>();
+    // Raised up the pole in the show, she holds on to it.
+    if (!dancer.GetComponent<PoleHold>()) dancer.AddComponent<PoleHold>();
 
     engine::Node* root = RootList.empty() ? nullptr : RootList[0].get();
     if (!root) engine::Log::Error("PlayerManager: 'RootList' has no entry 0 set in the scene");
@@ -111,9 +129,32 @@ bool PlayerManager::CheckAniIsIdle() const {
     return Ani && Ani->CurrentStateName(0) == "dance_idle";
 }
 
+float PlayerManager::TurnFor(float pixels) const {
+    const int width = engine::Platform::ScreenWidth();
+    const float scale = width > 0 ? kReferenceWidth / static_cast<float>(width) : 1.0f;
+    return -(pixels * scale * MoveSpeed);
+}
+
+// The turn no longer scales with the frame's duration: a drag is a distance already, and the same drag would turn
+// her twice as far at 30 frames a second as at 60.
 void PlayerManager::PlayerRotate(int value) {
-    if (engine::Node* player = PlayerNode())
-        player->Rotate({0.0f, (MoveSpeed * static_cast<float>(-value)) * engine::Time::deltaTime, 0.0f});
+    if (engine::Node* player = PlayerNode()) player->Rotate({0.0f, TurnFor(static_cast<float>(value)), 0.0f});
+}
+
+float PlayerManager::MiniGameTurn() const {
+    const engine::Node* player = PlayerNode();
+    return player ? Signed(player->LocalEulerAngles().y) : 0.0f;
+}
+
+void PlayerManager::MiniGameRotate(float degrees) {
+    engine::Node* player = PlayerNode();
+    if (!player || degrees == 0.0f) return;
+    const float turn = std::clamp(MiniGameTurn() + degrees, kMiniGameTurnMin, kMiniGameTurnMax);
+    player->SetLocalEulerAngles({0.0f, turn, 0.0f});
+}
+
+void PlayerManager::TurnBackToFront(float time) {
+    if (engine::Node* player = PlayerNode()) engine::Tweens::RotateLocal(*player, glm::vec3(0.0f), time);
 }
 
 void PlayerManager::OnShowEndReset(float time) {
@@ -175,8 +216,8 @@ void PlayerManager::OnUpdate() {
         node.SetLocalPosition({0.0f, bottom, 0.0f});
 
     if (miniGame) {
-        if (engine::Node* player = PlayerNode())
-            player->Rotate({0.0f, -(drag.x * MoveSpeed * engine::Time::deltaTime), 0.0f});
+        // She swings round the pole the way the finger goes: a drag to the right carries her round to the right.
+        MiniGameRotate(TurnFor(drag.x));
     } else if (Ani && drag.x > 0.0f) {
         float speed = Ani->Speed() + 0.01f;
         if (speed >= 2.0f) speed = 2.0f;
@@ -218,7 +259,7 @@ void PlayerManager::CheckMoneyMove() {
         case MiniGameState::Right: {
             if (!player) break;
             const float yaw = player->LocalEulerAngles().y;
-            engine::Log::Write(engine::LogLevel::Error, BareDecimal(yaw));
+            engine::Log::Diagnostic(engine::LogLevel::Error, BareDecimal(yaw));
             if (!ui) break;
             if (game->miniGameState == MiniGameState::Left) {
                 if (yaw <= -150.0f || yaw >= 150.0f)

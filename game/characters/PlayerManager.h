@@ -25,7 +25,8 @@ public:
     std::vector<engine::Ref<engine::Node>> RootList;
     // The animation controller on the root of the current dancer model.
     engine::Ref<engine::AnimationController> Ani;
-    // Degrees of turn per pixel of horizontal drag per second of frame time.
+    // Degrees of turn per pixel of horizontal drag, counted in pixels of the 750-wide reference screen so that a
+    // drag across the screen turns her as far on every phone and at every frame rate (the scene sets the speed).
     float MoveSpeed = 0.1f;
     // True while the show takes drags (the show screen sets and clears it).
     bool allowMove = false;
@@ -53,8 +54,12 @@ public:
     void ResetSpeed();
     // The dancer is back in "dance_idle" (the next move may start).
     [[nodiscard]] bool CheckAniIsIdle() const;
-    // Turns the dancer by MoveSpeed x -value x frame time degrees; value is a horizontal drag in pixels.
+    // Turns the dancer by MoveSpeed x -value degrees; value is a horizontal drag in screen pixels.
     void PlayerRotate(int value);
+    // The turn, in degrees about her vertical axis, that a horizontal drag of `pixels` screen pixels asks for.
+    [[nodiscard]] float TurnFor(float pixels) const;
+    // Glides the dancer model (not the controller) back to facing front over `time` seconds.
+    void TurnBackToFront(float time);
     // Glides the controller's node back to height 0 and no rotation over `time` seconds (0: at once).
     void OnShowEndReset(float time = 1);
     // Dress or shoes from an item; "pose" when it changed.
@@ -66,8 +71,17 @@ public:
     // The node of the current dancer model, or nullptr.
     [[nodiscard]] engine::Node* PlayerNode() const;
 
+    // The dancer's turn round the pole in the money mini-game, as an angle from -180 to 180 (0 facing front,
+    // negative after a drag to the right). The mini-game keeps it between these two: from about half way round to
+    // the right, where the left fountain pays, to a little left of the front, where the right one does. Each end
+    // stays a degree inside: half way round would wrap to the other end, and 30 reads back as 30.00001.
+    static constexpr float kMiniGameTurnMin = -179.0f;
+    static constexpr float kMiniGameTurnMax = 29.0f;
+    [[nodiscard]] float MiniGameTurn() const;
+
 private:
     void CheckMoneyMove();
+    void MiniGameRotate(float degrees);
 
     engine::Ref<PlayerDress> playerDress;
     glm::vec3 PressPos{0.0f};

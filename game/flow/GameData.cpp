@@ -15,6 +15,12 @@ constexpr const char* kLevelKey = "Level";
 constexpr const char* kMoneyKey = "Money";
 constexpr const char* kCurUnlockValueKey = "CurUnlockValue";
 constexpr const char* kMissionIdKey = "MissionID";
+// A finished day's unlock panel is due (1) until the player continues through it.
+constexpr const char* kUnlockPanelKey = "UnlockPanelPending";
+// The mission recorded as completed whose event may not have gone out yet.
+constexpr const char* kUnsentMissionKey = "UnsentMissionCompleted";
+
+using Kind = engine::PreferenceStore::Kind;
 
 // Every change is saved at once (the store's writer puts it on disk without holding up the frame): a restart
 // resumes exactly here.
@@ -28,9 +34,34 @@ void StoreFloat(const char* key, float value) {
     engine::Prefs().Save();
 }
 
-int LoadInt(const char* key, int defaultValue) {
-    if (!engine::Prefs().HasKey(key)) StoreInt(key, defaultValue);
-    return engine::Prefs().GetInt(key, defaultValue);
+// A stored whole number the game can play: a missing key gets the default; one of another kind or outside
+// min..max is put right (the default, or the nearest end) with one error line. Either way the value is stored.
+int LoadInt(const char* key, int defaultValue, int min, int max) {
+    engine::PreferenceStore& prefs = engine::Prefs();
+    const Kind kind = prefs.KindOf(key);
+    if (kind == Kind::None) {
+        StoreInt(key, defaultValue);
+        return defaultValue;
+    }
+    if (kind != Kind::Int) {
+        engine::Log::Error("GameData: the stored \"{0}\" is not a whole number; using {1}", key, defaultValue);
+        StoreInt(key, defaultValue);
+        return defaultValue;
+    }
+    const int value = prefs.GetInt(key, defaultValue);
+    if (value >= min && value <= max) return value;
+    const int fixed = std::clamp(value, min, max);
+    engine::Log::Error("GameData: the stored \"{0}\" is {1}, outside {2}..{3}; using {4}", key, value, min, max, fixed);
+    StoreInt(key, fixed);
+    return fixed;
+}
+
+// Days and missions only count up: the top of int's range stays out of reach so that the next one exists.
+constexpr int kMaxCount = INT_MAX - 1;
+
+// How many levels `day` plays; a day listed with none closes after its first, as AddLevel counts it.
+int LevelsOf(int day) {
+    return std::max(1, DayGLD::GetInstance().GetDayLevel(day));
 }
 
 }  // namespace
@@ -43,29 +74,70 @@ GameData& GameData::GetInstance() {
 }
 
 void GameData::InitData() {
-    InitDay();
-    InitLevel();
-    InitMoney();
-    InitCurUnlockValue();
-    InitMissionID();
+    {
+        // Defaults for a first run and anything put right reach the disk together.
+        engine::PreferenceStore::Batch loaded(engine::Prefs());
+        InitDay();
+        InitLevel();
+        InitMoney();
+        InitCurUnlockValue();
+        InitMissionID();
+    }
+    SendUnsentMission();
 }
 
 void GameData::InitDay() {
-    Day = LoadInt(kDayKey, 1);
+    Day = LoadInt(kDayKey, 1, 1, kMaxCount);
 }
+// After the day: a level past the day's rows would read another day's row.
 void GameData::InitLevel() {
-    Level = LoadInt(kLevelKey, 1);
+    Level = LoadInt(kLevelKey, 1, 1, LevelsOf(Day));
 }
 void GameData::InitMoney() {
-    Money = LoadInt(kMoneyKey, 0);
+    Money = LoadInt(kMoneyKey, 0, 0, INT_MAX);
 }
 void GameData::InitMissionID() {
-    missionID = LoadInt(kMissionIdKey, 1);
+    missionID = LoadInt(kMissionIdKey, 1, 1, kMaxCount);
 }
 
 void GameData::InitCurUnlockValue() {
-    if (!engine::Prefs().HasKey(kCurUnlockValueKey)) StoreFloat(kCurUnlockValueKey, 0.0f);
-    CurUnlockValue = engine::Prefs().GetFloat(kCurUnlockValueKey, 0.0f);
+    engine::PreferenceStore& prefs = engine::Prefs();
+    const Kind kind = prefs.KindOf(kCurUnlockValueKey);
+    if (kind == Kind::None) {
+        StoreFloat(kCurUnlockValueKey, 0.0f);
+        CurUnlockValue = 0.0f;
+        return;
+    }
+    if (kind != Kind::Float) {
+        engine::Log::Error("GameData: the stored \"{0}\" is not a number; using 0", kCurUnlockValueKey);
+        StoreFloat(kCurUnlockValueKey, 0.0f);
+        CurUnlockValue = 0.0f;
+        return;
+    }
+    CurUnlockValue = prefs.GetFloat(kCurUnlockValueKey, 0.0f);
+    // A full bar wraps to empty as it fills, so anything outside [0, 1) (NaN too) starts the bar again.
+    if (CurUnlockValue >= 0.0f && CurUnlockValue < 1.0f) return;
+    engine::Log::Error("GameData: the stored \"{0}\" is {1}, outside [0, 1); using 0", kCurUnlockValueKey,
+                       CurUnlockValue);
+    CurUnlockValue = 0.0f;
+    StoreFloat(kCurUnlockValueKey, 0.0f);
+}
+
+// A completed mission whose event may not have gone out when the last run stopped: it goes out now, marked as
+// sent again, so that a pipeline that already has it counts it once.
+void GameData::SendUnsentMission() {
+    engine::PreferenceStore& prefs = engine::Prefs();
+    if (prefs.KindOf(kUnsentMissionKey) == Kind::None) return;
+    const int mission = prefs.KindOf(kUnsentMissionKey) == Kind::Int ? prefs.GetInt(kUnsentMissionKey) : 0;
+    if (mission >= 1 && mission < missionID) {
+        engine::Log::Warning(
+            "MissionConpeleted {0} is sent again: the last run stopped before it knew the event "
+            "had gone out",
+            mission);
+        engine::sdk::Current().ProgressionCompleted(mission, {{"missionID", mission}, {"resent", 1}});
+    }
+    prefs.DeleteKey(kUnsentMissionKey);
+    prefs.Flush();
 }
 
 void GameData::StoreDay() {
@@ -85,26 +157,56 @@ void GameData::StoreMissionID() {
 }
 
 void GameData::AddDay() {
-    Day += 1;
+    Day = std::min(Day + 1, kMaxCount);
     StoreDay();
 }
 
+GameData::NextLevel GameData::Next() const {
+    if (Level + 1 > LevelsOf(Day)) return {std::min(Day + 1, kMaxCount), 1, true};
+    return {Day, Level + 1, false};
+}
+
 bool GameData::AddLevel() {
-    Level += 1;
-    bool dayAdvanced = false;
-    if (Level > DayGLD::GetInstance().GetDayLevel(Day)) {
-        Level = 1;
-        AddDay();  // "Day" reaches the disk before "Level"
-        dayAdvanced = true;
-    }
+    const NextLevel next = Next();
+    // Day and Level belong together: a restart never sees the new day with the old level.
+    engine::PreferenceStore::Batch level(engine::Prefs());
+    if (next.dayAdvanced) AddDay();
+    Level = next.level;
     StoreLevel();
-    return dayAdvanced;
+    return next.dayAdvanced;
+}
+
+void GameData::StoreLevelClose() {
+    engine::PreferenceStore& prefs = engine::Prefs();
+    const NextLevel next = Next();
+    engine::PreferenceStore::Batch close(prefs);
+    StoreMoney();
+    StoreCurUnlockValue();
+    prefs.SetInt(kDayKey, next.day);
+    prefs.SetInt(kLevelKey, next.level);
+    prefs.SetInt(kMissionIdKey, missionID + 1);
+    prefs.SetInt(kUnsentMissionKey, missionID);
+    if (next.dayAdvanced) prefs.SetInt(kUnlockPanelKey, 1);
+}
+
+bool GameData::UnlockPanelPending() const {
+    engine::PreferenceStore& prefs = engine::Prefs();
+    return prefs.KindOf(kUnlockPanelKey) == Kind::Int && prefs.GetInt(kUnlockPanelKey) == 1;
+}
+
+void GameData::UnlockPanelDone() {
+    engine::Prefs().DeleteKey(kUnlockPanelKey);
+    engine::Prefs().Save();
 }
 
 void GameData::AddMoney(int value) {
+    AddShowMoney(value);
+    StoreMoney();
+}
+
+void GameData::AddShowMoney(int value) {
     // The sum stops at the ends of int's range instead of overflowing.
     Money = static_cast<int>(std::clamp<long long>(static_cast<long long>(Money) + value, INT_MIN, INT_MAX));
-    StoreMoney();
 }
 
 bool GameData::ReduceMoney(int value) {
@@ -123,7 +225,7 @@ bool GameData::AddCurUnlockValue(float value) {
 }
 
 void GameData::AddMissionID() {
-    missionID += 1;
+    missionID = std::min(missionID + 1, kMaxCount);
     StoreMissionID();
 }
 
@@ -133,7 +235,19 @@ void GameData::MissionStart() {
 }
 
 void GameData::MissionCompeleted() {
-    engine::Log::Error("MissionConpeleted {}", missionID);
-    engine::sdk::Current().ProgressionCompleted(missionID, {{"missionID", missionID}});
-    AddMissionID();
+    const int completed = missionID;
+    engine::Log::Error("MissionConpeleted {}", completed);
+    engine::PreferenceStore& prefs = engine::Prefs();
+    {
+        // Recorded first, with a note that its event may not have gone out: a restart sends it then.
+        engine::PreferenceStore::Batch record(prefs);
+        AddMissionID();
+        prefs.SetInt(kUnsentMissionKey, completed);
+    }
+    // After a level's close this is on disk already and the flush costs nothing.
+    prefs.Flush();
+    engine::sdk::Current().ProgressionCompleted(completed, {{"missionID", completed}});
+    // At once rather than paced: a stop in between would send the event a second time.
+    prefs.DeleteKey(kUnsentMissionKey);
+    prefs.Flush();
 }

@@ -9,12 +9,14 @@
 #include "game/flow/CameraManager.h"
 #include "game/flow/CameraRoot.h"
 #include "game/flow/GameData.h"
+#include "game/flow/Preload.h"
 #include "game/tables/GLDManager.h"
 #include "game/tables/ItemUnlockGLD.h"
 #include "game/ui/UIManager.h"
 
 #include <functional>
 #include <limits>
+#include <utility>
 
 GameManager* GameManager::Instance = nullptr;
 
@@ -80,7 +82,21 @@ void GameManager::OnStart() {
     ReportUnboundFields();
     GLDManager::GetInstance().InitGLD();
     GameData::GetInstance().InitData();
+    // The game stopped while a finished day's unlocks were up: they are shown again before anything else.
+    if (GameData::GetInstance().UnlockPanelPending()) {
+        ResumeUnlock();
+        return;
+    }
     StartMainScene();
+    // The screens' pictures, lists and music, loaded while the player is still on the main screen.
+    engine::StartSequence(*this, PreloadAhead(DayPreloadList()));
+}
+
+void GameManager::ResumeUnlock() {
+    m_unlockResumed = true;
+    ShowScene01();
+    SetCamera(CameraRoot::MainSceneRoot);
+    if (UIManager* ui = Ui()) ui->ShowLockPanel();
 }
 
 // A field the scene forgot is said once here; the operations then skip that object.
@@ -202,7 +218,7 @@ void GameManager::StartOnShow() {
 void GameManager::StartMiniGame() {
     OnMiniGame = true;
     PlayerTrigger("MoneyUp");
-    engine::StartSequence(*this, MiniGame());
+    m_miniGame = engine::StartSequence(*this, MiniGame());
     if (UIManager* ui = Ui()) ui->ShowMoney();
 }
 
@@ -212,6 +228,9 @@ engine::Sequence GameManager::MiniGame() {
         ShowMoney(direction);
         co_await engine::WaitSeconds(5.0f);
         HideMoney(direction);
+        // Between two fountains she swings back to the front, so that each side's turn starts from there: any drag
+        // to the right then pays on the left, any drag to the left on the right.
+        if (PlayerManager* player = Player()) player->TurnBackToFront(0.4f);
         co_await engine::WaitSeconds(0.5f);
     }
     EndMiniGame();
@@ -270,9 +289,23 @@ void GameManager::HideMoney(int MoneyNum) {
 
 void GameManager::EndMiniGame() {
     OnMiniGame = false;
-    if (PlayerManager* player = Player()) player->OnShowEndReset(1);
+    m_miniGame = {};
+    if (PlayerManager* player = Player()) {
+        player->OnShowEndReset(1);
+        // The rest of the show is danced facing the audience again, not from wherever the finale left her.
+        player->TurnBackToFront(1);
+    }
     PlayerTrigger("MoneyDown");
     if (UIManager* ui = Ui()) ui->HideMoney();
+}
+
+void GameManager::StopMiniGame() {
+    if (!OnMiniGame) return;
+    m_miniGame.Stop();
+    m_miniGame = {};
+    HideMoney(static_cast<int>(miniGameState));
+    OnMiniGame = false;
+    miniGameState = MiniGameState::None;
 }
 
 void GameManager::EndOnShow() {
@@ -320,6 +353,12 @@ void GameManager::StartUnLock() {
 }
 
 void GameManager::EndUnlock() {
+    GameData::GetInstance().UnlockPanelDone();
+    if (std::exchange(m_unlockResumed, false)) {
+        // Resumed at start-up: there is no dancer on the stage to walk out.
+        StartMainScene();
+        return;
+    }
     StartExit();
 }
 

@@ -77,6 +77,9 @@ public:
     void ShowMoney(int temp);
     void HideMoney(int MoneyNum);
     void EndMiniGame();
+    // Ends a running mini-game at once when its show ends early (a skip): the fountain of the moment stops and no
+    // further step runs, so nothing of it reaches the result or the next level. Coins in flight still land.
+    void StopMiniGame();
     void EndOnShow();
     void StartResult();
     // True when the routine holds the wanted move at least once.
@@ -93,7 +96,11 @@ public:
 
 private:
     engine::Sequence MiniGame();
+    // Shows the unlock panel that a restart found still due.
+    void ResumeUnlock();
     void ReportUnboundFields() const;
 
     bool AlreadyInitMoney = false;
+    engine::SequenceHandle m_miniGame;
+    bool m_unlockResumed = false;  // the panel up now was resumed at start-up
 };

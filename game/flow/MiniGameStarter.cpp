@@ -1,9 +1,10 @@
 #include "game/flow/MiniGameStarter.h"
 
-#include "game/characters/PlayerManager.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/DayGLD.h"
+#include "game/ui/OnShowUIView.h"
+#include "game/ui/UIManager.h"
 
 void MiniGameStarter::OnEnable() {
     m_wasMoving = false;
@@ -18,10 +19,11 @@ bool MiniGameStarter::WantsMiniGame() const {
 
 void MiniGameStarter::OnUpdate() {
     GameManager* game = GameManager::Instance;
-    const PlayerManager* player = PlayerManager::Instance;
-    if (!game || !player) return;
-    // The show screen opens the drags when the first move starts: that is when the routine plays.
-    const bool moving = player->allowMove;
+    const UIManager* ui = UIManager::Instance;
+    const OnShowUIView* show = ui ? ui->onShowUIView.get() : nullptr;
+    if (!game || !show) return;
+    // The routine plays from the end of the show's lead-in to its last move.
+    const bool moving = show->IsPlaying();
     if (moving && !m_wasMoving && !m_started && !game->OnMiniGame && WantsMiniGame()) {
         m_started = true;
         game->StartMiniGame();

@@ -1,6 +1,6 @@
 #pragma once
-// Sits on the show stage and starts the money mini-game when the routine starts playing (the moment the show
-// first takes drags) on the last level of a day, so each day's finale pays coins in all four directions.
+// Sits on the show stage and starts the money mini-game when the routine starts playing (at the end of the show's
+// lead-in) on the last level of a day, so each day's finale pays coins in all four directions.
 // Once per visit of the stage: leaving the stage and coming back arms it again.
 #include "engine/core/Component.h"
 

@@ -1,8 +1,12 @@
 #include "game/lint/ContentLint.h"
 
+#include "engine/core/Log.h"
+#include "engine/resources/JsonFile.h"
+#include "engine/resources/Resources.h"
 #include "game/localization/GameLanguage.h"
 #include "game/tables/GameGLDBase.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -28,6 +32,8 @@ public:
     explicit Linter(fs::path root) : m_root(std::move(root)) {}
 
     std::vector<LintFault> Run() {
+        CheckRequiredFiles();
+        CheckSizes();
         CheckByteOrderMarks();
         CheckDayTable();
         CheckUnlockTable();
@@ -39,6 +45,14 @@ public:
 private:
     void Fault(const std::string& file, int row, std::string message) {
         m_faults.push_back({file, row, std::move(message)});
+    }
+    [[nodiscard]] bool HasFatal(const std::string& file) const {
+        return std::any_of(m_faults.begin(), m_faults.end(),
+                           [&](const LintFault& f) { return f.stopsTheGame && f.file == file; });
+    }
+    // A fault the game cannot be played with.
+    void Fatal(const std::string& file, int row, std::string message) {
+        m_faults.push_back({file, row, std::move(message), true});
     }
     [[nodiscard]] bool Exists(const std::string& path) const { return fs::is_regular_file(m_root / path); }
     [[nodiscard]] bool ExistsAny(const std::string& base, std::initializer_list<const char*> extensions) const {
@@ -54,7 +68,18 @@ private:
     std::optional<nlohmann::json> ReadJson(const std::string& path) {
         const auto text = Read(path);
         if (!text) return std::nullopt;
-        auto document = nlohmann::json::parse(*text, nullptr, false);
+        auto document = ParseChecked(path, *text);
+        if (!document) return std::nullopt;
+        return document;
+    }
+    // A file nested deeper than the game reads is a fault of its own: the walks below never see it.
+    std::optional<nlohmann::json> ParseChecked(const std::string& path, const std::string& text) {
+        if (HasFatal(path)) return std::nullopt;  // a required file already found broken is said once
+        if (engine::JsonNestingDepth(text) > engine::kMaxJsonDepth) {
+            Fault(path, 0, fmt::format("nested deeper than {} levels", engine::kMaxJsonDepth));
+            return std::nullopt;
+        }
+        auto document = nlohmann::json::parse(text, nullptr, false);
         if (document.is_discarded()) {
             Fault(path, 0, "not valid JSON");
             return std::nullopt;
@@ -64,6 +89,20 @@ private:
     [[nodiscard]] static bool IsDecimal(const std::string& field) {
         static const std::regex decimal(R"(\s*[+-]?[0-9]+\s*)");
         return std::regex_match(field, decimal);
+    }
+
+    // Every file against its kind's size limit: the game refuses a larger one unread.
+    void CheckSizes() {
+        for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+            std::error_code error;
+            if (!entry.is_regular_file(error)) continue;
+            const auto size = entry.file_size(error);
+            const auto limit = engine::Resources::SizeLimit(entry.path());
+            if (!error && size > limit)
+                Fault(fs::relative(entry.path(), m_root).generic_string(), 0,
+                      fmt::format("{} bytes, more than the {} MB the game reads of a {} file", size, limit >> 20,
+                                  entry.path().extension().string()));
+        }
     }
 
     // Every text file the game reads as text: a byte-order mark would become part of its first key or field.
@@ -90,7 +129,7 @@ private:
     void CheckDayTable() {
         const auto text = Read(kDayTable);
         if (!text) {
-            Fault(kDayTable, 0, "missing (the day table)");
+            Fatal(kDayTable, 0, "missing (the day table)");
             return;
         }
         const GLDTable rows = GameGLDBase::Parse(*text);
@@ -103,7 +142,7 @@ private:
             const int line = static_cast<int>(r + 1);
             if (row.empty()) continue;
             if (row.size() < 4) {
-                Fault(kDayTable, line,
+                Fatal(kDayTable, line,
                       "needs 4 fields (Day, LevelCount, CustomerNum, CashReward), has " + std::to_string(row.size()));
                 continue;
             }
@@ -115,7 +154,7 @@ private:
             if (row[0].empty()) continue;
             lastDayRow = r;
             if (!IsDecimal(row[0]) || !IsDecimal(row[1])) {
-                Fault(kDayTable, line, "a day's first row needs decimal integers in fields 0 and 1");
+                Fatal(kDayTable, line, "a day's first row needs decimal integers in fields 0 and 1");
                 continue;
             }
             const int day = std::stoi(row[0]);
@@ -124,7 +163,7 @@ private:
                 Fault(kDayTable, line,
                       "day " + std::to_string(day) + " where day " + std::to_string(expectedDay) + " comes next");
             expectedDay = day + 1;
-            if (levels < 1) Fault(kDayTable, line, "day " + std::to_string(day) + " has no level");
+            if (levels < 1) Fatal(kDayTable, line, "day " + std::to_string(day) + " has no level");
             if (markers > 0 && levels > markers)
                 Fault(kDayTable, line,
                       "day " + std::to_string(day) + " has " + std::to_string(levels) +
@@ -137,6 +176,8 @@ private:
                       "day " + std::to_string(day) + " says " + std::to_string(levels) + " levels but its block has " +
                           std::to_string(end - r) + " rows");
         }
+        if (expectedDay == 1)
+            Fatal(kDayTable, 0, "no day rows under the header (Day, LevelCount, CustomerNum, CashReward)");
         CheckNoEmptyRowBefore(kDayTable, rows, lastDayRow);
     }
 
@@ -154,7 +195,7 @@ private:
     void CheckUnlockTable() {
         const auto text = Read(kUnlockTable);
         if (!text) {
-            Fault(kUnlockTable, 0, "missing (the item unlock table)");
+            Fatal(kUnlockTable, 0, "missing (the item unlock table)");
             return;
         }
         const GLDTable rows = GameGLDBase::Parse(*text);
@@ -168,7 +209,7 @@ private:
             const int line = static_cast<int>(r + 1);
             // The slider's item is searched in field 2 of every row, so every row needs three fields.
             if (row.size() < 3) {
-                Fault(kUnlockTable, line, "needs 3 fields, has " + std::to_string(row.size()));
+                Fatal(kUnlockTable, line, "needs 3 fields, has " + std::to_string(row.size()));
                 continue;
             }
             if (row[0] == "Poses" || row[0] == "Suit" || row[0] == "Shoes") {
@@ -180,13 +221,13 @@ private:
             if (row[0].empty()) continue;
             lastNamedRow = r;
             if (section.empty()) {
-                Fault(kUnlockTable, line, "'" + row[0] + "' stands before the first heading");
+                Fatal(kUnlockTable, line, "'" + row[0] + "' stands before the first heading");
                 continue;
             }
             if (!row[2].empty() && !IsDecimal(row[2]))
                 Fault(kUnlockTable, line, "slider day '" + row[2] + "' is not a decimal integer");
             if (!IsDecimal(row[1])) {
-                Fault(kUnlockTable, line, "unlock day '" + row[1] + "' is not a decimal integer");
+                Fatal(kUnlockTable, line, "unlock day '" + row[1] + "' is not a decimal integer");
                 continue;
             }
             const int day = std::stoi(row[1]);
@@ -207,7 +248,7 @@ private:
             }
         }
         for (const char* heading : {"Poses", "Suit", "Shoes"})
-            if (!headings.contains(heading)) Fault(kUnlockTable, 0, std::string("no '") + heading + "' heading row");
+            if (!headings.contains(heading)) Fatal(kUnlockTable, 0, std::string("no '") + heading + "' heading row");
         if (headings.contains("Poses") && !moveForDayOne)
             Fault(kUnlockTable, 0, "no move unlocks before day 1, so day 1 has no move to want");
         CheckNoEmptyRowBefore(kUnlockTable, rows, lastNamedRow);
@@ -277,6 +318,63 @@ private:
                 if (!keys.contains(key)) Fault(where.first, where.second, "key '" + key + "' is not in " + language);
     }
 
+    // What the game scene cannot be played without: its screens, the templates the code copies, the fonts and the
+    // two design tables. Each must be a file inside the folder; the JSON ones must read (the tables are checked
+    // row by row below).
+    void CheckRequiredFiles() {
+        static constexpr const char* kRequired[] = {
+            "scenes/Game.scene.json",
+            "ui/UIRoot.template.json",
+            "ui/HUD.template.json",
+            "ui/MainSceneUI.template.json",
+            "ui/CreatePoleDanceUI.template.json",
+            "ui/SelectOutfitUI.template.json",
+            "ui/SelectShoesUI.template.json",
+            "ui/OnShowUI.template.json",
+            "ui/ResultUI.template.json",
+            "ui/LockPanel.template.json",
+            "CreatePoleDanceUIButton.template.json",
+            "DressAndShoesItem.template.json",
+            "Money.template.json",
+            "UnlockItem.template.json",
+            "fonts/DejaVuSans.ttf",
+            "fonts/DejaVuSans-Bold.ttf",
+            kDayTable,
+            kUnlockTable,
+        };
+        for (const char* path : kRequired) {
+            const fs::path file = m_root / path;
+            std::error_code error;
+            if (!fs::exists(fs::symlink_status(file, error))) {
+                Fatal(path, 0, "missing; the game cannot be played without it");
+                continue;
+            }
+            if (!engine::Resources::IsConfinedFile(file, m_root, false)) {
+                Fatal(path, 0, "not a file inside the assets folder (a link out of it?); the game cannot use it");
+                continue;
+            }
+            if (fs::file_size(file, error) == 0 && !error) {
+                Fatal(path, 0, "empty; the game cannot be played without it");
+                continue;
+            }
+            if (!std::string_view(path).ends_with(".json")) continue;
+            const auto text = Read(path);
+            if (!text) {
+                Fatal(path, 0, "cannot be read");
+                continue;
+            }
+            if (engine::JsonNestingDepth(*text) > engine::kMaxJsonDepth) {
+                Fatal(path, 0, fmt::format("nested deeper than {} levels", engine::kMaxJsonDepth));
+                continue;
+            }
+            const auto document = nlohmann::json::parse(*text, nullptr, false);
+            if (document.is_discarded())
+                Fatal(path, 0, "not valid JSON");
+            else if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
+                Fatal(path, 0, "expected an object with an \"objects\" list");
+        }
+    }
+
     // Paths the game's code loads by name.
     void CheckFixedPaths() {
         const std::vector<std::pair<std::string, std::vector<const char*>>> fixed = {
@@ -298,7 +396,8 @@ private:
             {"fonts/DejaVuSans", {".ttf"}},
         };
         for (const auto& [path, extensions] : fixed) {
-            const std::string& base = path;  // clang before 16 cannot capture a structured binding
+            const std::string& base = path;                     // clang before 16 cannot capture a structured binding
+            if (HasFatal(base + extensions.front())) continue;  // said above
             if (std::none_of(extensions.begin(), extensions.end(), [&](const char* e) { return Exists(base + e); }))
                 Fault(path + extensions.front(), 0, "missing; the game loads '" + path + "'");
         }
@@ -332,12 +431,9 @@ private:
             const std::string file = fs::relative(entry.path(), m_root).generic_string();
             const auto text = Read(file);
             if (!text) continue;
-            auto document = nlohmann::json::parse(*text, nullptr, false);
-            if (document.is_discarded()) {
-                Fault(file, 0, "not valid JSON");
-                continue;
-            }
-            Walk(document, [&](const std::string& key, const std::string& value) {
+            const auto document = ParseChecked(file, *text);
+            if (!document) continue;
+            Walk(*document, [&](const std::string& key, const std::string& value) {
                 const int line = LineOf(*text, "\"" + key + "\"", value);
                 if (key == "LocalizationKey" && !value.empty()) m_localizationKeys.try_emplace(value, file, line);
                 if (value.empty()) return;
@@ -393,6 +489,18 @@ private:
 std::vector<LintFault> LintContent(const fs::path& assets) {
     if (!fs::is_directory(assets)) return {{assets.string(), 0, "not a folder"}};
     return Linter(assets).Run();
+}
+
+bool ContentIsPlayable(const fs::path& assets) {
+    const auto faults = LintContent(assets);
+    const auto first = std::find_if(faults.begin(), faults.end(), [](const LintFault& f) { return f.stopsTheGame; });
+    if (first == faults.end()) return true;
+    const auto more = std::count_if(first + 1, faults.end(), [](const LintFault& f) { return f.stopsTheGame; });
+    std::string what = first->message;
+    if (more > 0) what += fmt::format(" (and {} more; encore lint lists them)", more);
+    engine::Log::FileFault(engine::LogLevel::Error, first->file,
+                           first->row > 0 ? fmt::format("row {}", first->row) : "", what);
+    return false;
 }
 
 int RunLint(const fs::path& assets, std::ostream& out) {

@@ -46,7 +46,8 @@ void LocalizationMgr::LoadTable(GameLanguage language, std::string_view content)
         // A carriage return before the line feed stays part of the text.
         const std::string_view line = content.substr(start, end - start);
         start = end + 1;
-        if (line.empty()) continue;
+        // A blank line of a table saved with CR LF line ends is its carriage return alone: blank all the same.
+        if (line.empty() || line == "\r") continue;
         const size_t separator = line.find(kSeparator);
         if (separator == std::string_view::npos) {
             engine::Log::Error("{}:{}: no \" = \" between key and text; line skipped", GameLanguageName(language),
@@ -66,7 +67,11 @@ std::string LocalizationMgr::GetLocalization(const std::string& key) const {
     const auto table = m_localizationMap->find(lang);
     if (table == m_localizationMap->end()) return key;
     const auto entry = table->second.find(key);
-    if (entry == table->second.end()) return key;
+    if (entry == table->second.end()) {
+        if (!table->second.empty() && m_reportedMissing.emplace(lang, key).second)
+            engine::Log::Warning("{}.txt: no text for the key '{}'; the key is shown", GameLanguageName(lang), key);
+        return key;
+    }
     std::string text = ExpandScripts(entry->second);
     ReplaceAll(text, "\\n", "\n");
     return text;

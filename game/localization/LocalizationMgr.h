@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -31,4 +32,6 @@ private:
     [[nodiscard]] static std::string ExpandScripts(std::string text);
 
     std::unique_ptr<std::map<GameLanguage, std::map<std::string, std::string>>> m_localizationMap;
+    // Keys a loaded table lacks that were already reported (a table cut short shows keys, and says so once each).
+    mutable std::set<std::pair<GameLanguage, std::string>> m_reportedMissing;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/resources/ComponentFields.h"
 #include "engine/resources/FieldCodec.h"
+#include "engine/resources/JsonFile.h"
 #include "game/safearea/SafeAreaChildAntiFitter.h"
 #include "game/safearea/SafeAreaFitter.h"
 
@@ -42,7 +43,7 @@ struct FieldCodec<SafeAreaFitter::FitMode> {
         }
         if (value.is_string()) return ReadSide(value, out, reader);
         if (!value.is_array()) {
-            reader.Error("expected sides (a number, a name or a list of names), got {}", value.dump());
+            reader.Error("expected sides (a number, a name or a list of names), got {}", engine::JsonExcerpt(value));
             return false;
         }
         int sides = 0;
@@ -66,7 +67,7 @@ struct FieldCodec<SafeAreaFitter::FitMode> {
             }
         }
         reader.Error("'{}' is none of Left, Right, Top, Bottom",
-                     value.is_string() ? value.get<std::string>() : value.dump());
+                     value.is_string() ? value.get<std::string>() : engine::JsonExcerpt(value));
         return false;
     }
 };

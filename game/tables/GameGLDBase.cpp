@@ -59,16 +59,107 @@ struct RowBuilder {
     }
 };
 
+// One step of the scan in each state: each reads at `p`, moves the state on and returns where the scan goes on.
+
+const char* AtValueStart(RowBuilder& out, ParseState& state, const char* p, const char* end) {
+    const char c = *p;
+    if (c == ',') {
+        out.EndValue();
+        state = ParseState::ValueStart;
+        return p + 1;
+    }
+    if (c == '"') {
+        state = ParseState::QuotedValue;
+        return p + 1;
+    }
+    if (IsLineEnd(c)) {
+        // At line start this is an empty line: a row with no fields.
+        if (state == ParseState::ValueStart) out.EndValue();
+        out.EndRow();
+        state = ParseState::LineStart;
+        return SkipLineEnd(p, end);
+    }
+    // A plain value cannot be interrupted (a quote in it is an ordinary character), so it is taken as one run and
+    // ended at once; the comma or line end after it is handled as PlainValue.
+    const char* stop = FindStop(p + 1, end, kPlainStops);
+    out.row.emplace_back(p, stop);
+    state = ParseState::PlainValue;
+    return stop;
+}
+
+const char* AfterPlainValue(RowBuilder& out, ParseState& state, const char* p, const char* end) {
+    if (*p == ',') {
+        state = ParseState::ValueStart;
+        return p + 1;
+    }
+    out.EndRow();
+    state = ParseState::LineStart;
+    return SkipLineEnd(p, end);
+}
+
+const char* InQuotedValue(RowBuilder& out, ParseState& state, const char* p, const char* end) {
+    const char* stop = FindStop(p, end, kQuotedStops);
+    out.collected.append(p, stop);
+    if (stop == end) return stop;
+    if (*stop == '"') {
+        state = ParseState::Quote;
+        return stop + 1;
+    }
+    // The value goes on across the line end, which it keeps as CR LF whatever the file used.
+    out.collected += "\r\n";
+    return SkipLineEnd(stop, end);
+}
+
+// After a quote inside a quoted value: the value's end, an escaped quote, or a stray quote kept as text.
+const char* AfterQuote(RowBuilder& out, ParseState& state, const char* p, const char* end) {
+    const char c = *p;
+    if (c == ',') {
+        out.EndValue();
+        state = ParseState::ValueStart;
+        return p + 1;
+    }
+    if (IsLineEnd(c)) {
+        out.EndValue();
+        out.EndRow();
+        state = ParseState::LineStart;
+        return SkipLineEnd(p, end);
+    }
+    out.collected += c;  // an escaped quote is the second of two, kept as one
+    state = ParseState::QuotedValue;
+    return p + 1;
+}
+
+// What the last line's end would have done, for a text that does not finish with one.
+void EndLastLine(RowBuilder& out, ParseState state) {
+    switch (state) {
+        case ParseState::LineStart:
+        case ParseState::PlainValue:
+            out.EndRow();
+            break;
+        case ParseState::ValueStart:
+        case ParseState::Quote:
+            out.EndValue();
+            out.EndRow();
+            break;
+        case ParseState::QuotedValue:
+            out.collected += "\r\n";
+            break;
+    }
+}
+
 }  // namespace
 
-GameGLDBase::GameGLDBase(std::string pTypeName) : m_typeName(std::move(pTypeName)) {}
+GameGLDBase::GameGLDBase(std::string pTypeName) : m_typeName(std::move(pTypeName)), m_file(m_typeName) {}
 
 void GameGLDBase::InitGLD(const std::string& pPath, const std::string& /*pContent*/) {
     // Remembered rows belong to the text they were found in.
     _StartIndexByName.reset();
+    const auto found = engine::Resources::FindFile(pPath, engine::TextAsset::kExtensions);
+    m_file = found ? engine::Resources::DisplayName(*found) : pPath;
     const auto asset = engine::Resources::Load<engine::TextAsset>(pPath);
     if (!asset) {
-        engine::Log::Error("GLD error: [{0}] cannot load the table resource [{1}]", m_typeName, pPath);
+        m_file = pPath;
+        LogFault("", "cannot load the table resource; every lookup takes its fallback");
         csv = GLDTable();
         return;
     }
@@ -80,104 +171,24 @@ GLDTable GameGLDBase::Parse(std::string_view pText) {
     ParseState state = ParseState::LineStart;
     const char* p = pText.data();
     const char* const end = p + pText.size();
-
     while (p != end) {
-        const char c = *p;
         switch (state) {
             case ParseState::LineStart:
             case ParseState::ValueStart:
-                if (c == ',') {
-                    out.EndValue();
-                    state = ParseState::ValueStart;
-                    ++p;
-                } else if (c == '"') {
-                    state = ParseState::QuotedValue;
-                    ++p;
-                } else if (IsLineEnd(c)) {
-                    // At line start this is an empty line: a row with no fields.
-                    if (state == ParseState::ValueStart) out.EndValue();
-                    out.EndRow();
-                    state = ParseState::LineStart;
-                    p = SkipLineEnd(p, end);
-                } else {
-                    // A plain value cannot be interrupted (a quote in it is an ordinary character), so it is taken
-                    // as one run and ended at once; the comma or line end after it is handled as PlainValue.
-                    const char* stop = FindStop(p + 1, end, kPlainStops);
-                    out.row.emplace_back(p, stop);
-                    state = ParseState::PlainValue;
-                    p = stop;
-                }
+                p = AtValueStart(out, state, p, end);
                 break;
             case ParseState::PlainValue:
-                if (c == ',') {
-                    state = ParseState::ValueStart;
-                    ++p;
-                } else {
-                    out.EndRow();
-                    state = ParseState::LineStart;
-                    p = SkipLineEnd(p, end);
-                }
-                break;
-            case ParseState::QuotedValue: {
-                const char* stop = FindStop(p, end, kQuotedStops);
-                out.collected.append(p, stop);
-                p = stop;
-                if (p == end) break;
-                if (*p == '"') {
-                    state = ParseState::Quote;
-                    ++p;
-                } else {
-                    // The value goes on across the line end, which it keeps as CR LF whatever the file used.
-                    out.collected += "\r\n";
-                    p = SkipLineEnd(p, end);
-                }
-                break;
-            }
-            case ParseState::Quote:
-                if (c == ',') {
-                    out.EndValue();
-                    state = ParseState::ValueStart;
-                    ++p;
-                } else if (c == '"') {
-                    out.collected += '"';
-                    state = ParseState::QuotedValue;
-                    ++p;
-                } else if (IsLineEnd(c)) {
-                    out.EndValue();
-                    out.EndRow();
-                    state = ParseState::LineStart;
-                    p = SkipLineEnd(p, end);
-                } else {
-                    out.collected += c;
-                    state = ParseState::QuotedValue;
-                    ++p;
-                }
-                break;
-        }
-    }
-
-    // The last line's end, when the text does not finish with one.
-    if (!pText.empty() && !IsLineEnd(pText.back())) {
-        switch (state) {
-            case ParseState::LineStart:
-                out.EndRow();
-                break;
-            case ParseState::ValueStart:
-                out.EndValue();
-                out.EndRow();
-                break;
-            case ParseState::PlainValue:
-                out.EndRow();
+                p = AfterPlainValue(out, state, p, end);
                 break;
             case ParseState::QuotedValue:
-                out.collected += "\r\n";
+                p = InQuotedValue(out, state, p, end);
                 break;
             case ParseState::Quote:
-                out.EndValue();
-                out.EndRow();
+                p = AfterQuote(out, state, p, end);
                 break;
         }
     }
+    if (!pText.empty() && !IsLineEnd(pText.back())) EndLastLine(out, state);
     // A quoted value still open at the end of the text.
     if (!out.collected.empty()) out.EndValue();
     if (!out.row.empty()) out.EndRow();
@@ -265,8 +276,7 @@ int GameGLDBase::GetMaxIndexBetweenStartAndEnd(int pStartIndex, int pEndIndex, i
         if (!field) continue;
         const std::optional<int> threshold = Util::ParseToMinInt2(*field);
         if (!threshold) {
-            engine::Log::Error("GLD error: [{0}] row {1} field {2} is not a number: [{3}]", m_typeName, r, pColumn,
-                               *field);
+            LogFault(fmt::format("row {}", r), fmt::format("field {} is not a number: [{}]", pColumn, *field));
             continue;
         }
         if (*threshold <= pLimitValue && r > result) result = r;
@@ -283,16 +293,15 @@ GLDOrderedDic GameGLDBase::ParseStringToDic(const std::string& pTxt) const {
         if (!piece.empty()) {
             const size_t comma = piece.find(',');
             if (comma == std::string_view::npos) {
-                engine::Log::Error("GLD error: [{0}] pair [{1}] has no value", m_typeName, piece);
+                LogFault("", fmt::format("pair [{}] has no value", piece));
             } else {
                 const std::string key(piece.substr(0, comma));
                 const std::string_view valueText = piece.substr(comma + 1, piece.find(',', comma + 1) - comma - 1);
                 const std::optional<int> value = ParseGLDInt(valueText);
                 if (!value)
-                    engine::Log::Error("GLD error: [{0}] pair [{1}] value is not a number: [{2}]", m_typeName, piece,
-                                       valueText);
+                    LogFault("", fmt::format("pair [{}] value is not a number: [{}]", piece, valueText));
                 else if (!dic.Add(key, *value))
-                    engine::Log::Error("GLD error: [{0}] key [{1}] is given twice; the first is kept", m_typeName, key);
+                    LogFault("", fmt::format("key [{}] is given twice; the first is kept", key));
             }
         }
         if (semicolon == std::string_view::npos) break;
@@ -305,8 +314,7 @@ std::optional<int> GameGLDBase::CellAsInt(int pCow, int pRow) const {
     const std::string* field = FieldOrLog(pCow, pRow);
     if (!field) return std::nullopt;
     const std::optional<int> value = ParseGLDInt(*field);
-    if (!value)
-        engine::Log::Error("GLD error: [{0}] row {1} field {2} is not a number: [{3}]", m_typeName, pCow, pRow, *field);
+    if (!value) LogFault(fmt::format("row {}", pCow), fmt::format("field {} is not a number: [{}]", pRow, *field));
     return value;
 }
 
@@ -324,12 +332,16 @@ const std::string* GameGLDBase::FieldOrLog(int pCow, int pRow) const {
     return &fields[static_cast<size_t>(pRow)];
 }
 
+void GameGLDBase::LogFault(const std::string& where, const std::string& what) const {
+    engine::Log::FileFault(engine::LogLevel::Error, m_file.empty() ? m_typeName : m_file, where, what);
+}
+
 void GameGLDBase::LogNoRow(int pCow) const {
-    engine::Log::Error("GLD error: [{0}] has no row {1}", m_typeName, pCow);
+    LogFault("", fmt::format("has no row {}", pCow));
 }
 
 void GameGLDBase::LogNoField(int pCow, int pRow) const {
-    engine::Log::Error("GLD error: [{0}] row {1} has no field {2}", m_typeName, pCow, pRow);
+    LogFault(fmt::format("row {}", pCow), fmt::format("has no field {}", pRow));
 }
 
 void GameGLDBase::LogLookupFailed(const std::string& pName) const {

@@ -1,19 +1,13 @@
 #pragma once
-// Deep copies: through a binary or an XML archive (cereal: the type gives a serialize function), or, for a
-// component, field by field through the fields its type registered.
+// Deep copies: through a binary or an XML archive (the type gives a serialize function, see
+// engine/archive/ValueArchive.h), or, for a component, field by field through the fields its type registered.
 //
 // An archive that cannot write or read the value back is reported and gives a default value, never an
 // exception in the frame.
+#include "engine/archive/ValueArchive.h"
 #include "engine/core/Log.h"
 
-#include <cereal/archives/binary.hpp>
-#include <cereal/archives/xml.hpp>
-#include <cereal/types/memory.hpp>
-#include <cereal/types/string.hpp>
-#include <cereal/types/vector.hpp>
-
 #include <exception>
-#include <sstream>
 #include <string>
 #include <type_traits>
 
@@ -26,12 +20,12 @@ class DeepCloneTool {
 public:
     template <typename T>
     static T DeepCopyByBinary(const T& obj) {
-        return RoundTrip<cereal::BinaryOutputArchive, cereal::BinaryInputArchive>(obj, "DeepCopyByBinary");
+        return RoundTrip(obj, engine::ArchiveKind::Binary, "DeepCopyByBinary");
     }
 
     template <typename T>
     static T DeepCopyByXml(const T& obj) {
-        return RoundTrip<cereal::XMLOutputArchive, cereal::XMLInputArchive>(obj, "DeepCopyByXml");
+        return RoundTrip(obj, engine::ArchiveKind::Xml, "DeepCopyByXml");
     }
 
     // Strings and plain values are copies already.
@@ -42,21 +36,10 @@ public:
     static engine::Component* DeepCopyByReflection(const engine::Component& source, engine::SceneObject& target);
 
 private:
-    template <typename Out, typename In, typename T>
-    static T RoundTrip(const T& obj, const char* operation) {
+    template <typename T>
+    static T RoundTrip(const T& obj, engine::ArchiveKind kind, const char* operation) {
         try {
-            std::stringstream stream;
-            {
-                Out out(stream);
-                out(obj);
-            }
-            stream.seekg(0);
-            T copy{};
-            {
-                In in(stream);
-                in(copy);
-            }
-            return copy;
+            return engine::RoundTripThroughArchive(obj, kind);
         } catch (const std::exception& e) {
             engine::Log::Error("DeepCloneTool->{0}: can NOT copy: {1}", operation, e.what());
             return T{};

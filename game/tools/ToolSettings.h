@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/DataAsset.h"
 #include "engine/resources/FieldCodec.h"
+#include "engine/resources/JsonFile.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneReader.h"
 
@@ -50,7 +51,7 @@ public:
         if (found == document->end()) return asset;
         auto scope = reader.Enter(listKey);
         if (!found->is_array()) {
-            reader.Error("expected an array, got {}", found->dump());
+            reader.Error("expected an array, got {}", engine::JsonExcerpt(*found));
             return asset;
         }
         std::vector<Item> items;

@@ -2,6 +2,7 @@
 // Touch and UI helpers, list shuffling and alpha.
 #include "engine/core/Random.h"
 
+#include <algorithm>
 #include <ctime>
 #include <glm/vec2.hpp>
 #include <optional>
@@ -29,7 +30,10 @@ public:
         sorted.reserve(list.size());
         for (const T& item : list) {
             const int index = engine::Random::Range(0, static_cast<int>(sorted.size()));
-            sorted.insert(sorted.begin() + index, item);
+            // Appended and rotated into place: the same as an insert at `index`, which g++ 12 warns about at -O3
+            // with a false buffer overflow.
+            sorted.push_back(item);
+            std::rotate(sorted.begin() + index, sorted.end() - 1, sorted.end());
         }
         return sorted;
     }

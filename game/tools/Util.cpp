@@ -17,7 +17,9 @@ int Util::ConvertStringToInt32(std::string_view text) {
     const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    // from_chars takes no plus sign: one is dropped before a digit only, so "+-5" stays unparsable.
+    if (text.size() >= 2 && text.front() == '+' && std::isdigit(static_cast<unsigned char>(text[1])) != 0)
+        text.remove_prefix(1);
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);

@@ -35,6 +35,7 @@ void RegisterBuilderUiComponents() {
         .Field("DanceNum", &CreatePoleDanceUIButtonView::DanceNum)
         .Field("LockRoot", &CreatePoleDanceUIButtonView::LockRoot)
         .Field("LockText", &CreatePoleDanceUIButtonView::LockText)
+        .Field("LockIcon", &CreatePoleDanceUIButtonView::LockIcon)
         .Field("Star", &CreatePoleDanceUIButtonView::Star)
         .Field("handTip", &CreatePoleDanceUIButtonView::handTip)
         .Method("ButtonClick", &CreatePoleDanceUIButtonView::ButtonClick)
@@ -61,6 +62,7 @@ void RegisterBuilderUiComponents() {
         .Field("ButtonType", &DressAndShoesItemView::ButtonType)
         .Field("LockRoot", &DressAndShoesItemView::LockRoot)
         .Field("LockText", &DressAndShoesItemView::LockText)
+        .Field("LockIcon", &DressAndShoesItemView::LockIcon)
         .Method("ButtonClick", &DressAndShoesItemView::ButtonClick);
 
     engine::ComponentFields<SelectDressUIViewBase>("SelectDressUIViewBase")

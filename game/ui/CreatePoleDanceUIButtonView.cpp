@@ -5,6 +5,7 @@
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/ItemUnlockGLD.h"
+#include "game/ui/LockLabel.h"
 #include "game/ui/UIManager.h"
 
 #include <string>
@@ -21,7 +22,8 @@ void CreatePoleDanceUIButtonView::Init(int pIconNum) {
     unlockDay = ItemUnlockGLD::GetInstance().GetDanceUnlockDay(number);
     const bool locked = IsLocked();
     if (LockRoot) LockRoot->Owner().SetActive(locked);
-    if (locked && LockText) LockText->text = "Day " + std::to_string(unlockDay);
+    if (locked && LockText) LockText->text = LockLabel(unlockDay);
+    SilenceTapWhileLocked(*this, locked);
 }
 
 bool CreatePoleDanceUIButtonView::IsLocked() const {
@@ -29,7 +31,11 @@ bool CreatePoleDanceUIButtonView::IsLocked() const {
 }
 
 void CreatePoleDanceUIButtonView::ButtonClick() {
-    if (!allow || IsLocked()) return;
+    if (!allow) return;
+    if (IsLocked()) {
+        ShakeLock();
+        return;
+    }
     if (UIManager::Instance) UIManager::Instance->AddDance(DanceNum);
 }
 
@@ -39,4 +45,8 @@ void CreatePoleDanceUIButtonView::ShowTip() {
 
 void CreatePoleDanceUIButtonView::HideTip() {
     if (handTip) handTip->Owner().SetActive(false);
+}
+
+void CreatePoleDanceUIButtonView::ShakeLock() {
+    if (engine::Node* lock = LockIcon ? LockIcon.get() : LockRoot.get()) ::ShakeLock(*lock);
 }

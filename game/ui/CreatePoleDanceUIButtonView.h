@@ -24,6 +24,8 @@ public:
     int DanceNum = 0;
     engine::Ref<engine::Node> LockRoot;
     engine::Ref<engine::Text> LockText;
+    // The padlock that shakes when a locked entry is tapped; the whole overlay when unset.
+    engine::Ref<engine::Node> LockIcon;
     // Marks the wanted move.
     engine::Ref<engine::Image> Star;
     engine::Ref<engine::Node> handTip;
@@ -37,6 +39,8 @@ public:
     [[nodiscard]] bool IsLocked() const;
 
 private:
+    void ShakeLock();
+
     bool allow = false;
     int unlockDay = 0;
 };

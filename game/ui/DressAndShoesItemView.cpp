@@ -3,9 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Resources.h"
+#include "game/characters/PlayerDress.h"
 #include "game/characters/PlayerManager.h"
 #include "game/flow/GameData.h"
 #include "game/tables/ItemUnlockGLD.h"
+#include "game/ui/LockLabel.h"
 #include "game/ui/UIManager.h"
 
 void DressAndShoesItemView::Init(int pButtonType, const std::string& pIconNum) {
@@ -13,7 +15,7 @@ void DressAndShoesItemView::Init(int pButtonType, const std::string& pIconNum) {
     ButtonType = pButtonType;
     IconName = pIconNum;
     HideSelectBg();
-    if (danceIcon) danceIcon->sprite = engine::Resources::Load<engine::Sprite>(pIconNum);
+    if (danceIcon) danceIcon->sprite = IconOf(pIconNum);
 
     // An unknown kind keeps whatever day the entry had.
     if (pButtonType == 1)
@@ -23,7 +25,16 @@ void DressAndShoesItemView::Init(int pButtonType, const std::string& pIconNum) {
 
     const bool locked = IsLocked();
     if (LockRoot) LockRoot->Owner().SetActive(locked);
-    if (locked && LockText) LockText->text = "Day " + std::to_string(unlockDay);
+    if (locked && LockText) LockText->text = LockLabel(unlockDay);
+    SilenceTapWhileLocked(*this, locked);
+}
+
+std::shared_ptr<const engine::Sprite> DressAndShoesItemView::IconOf(const std::string& pItem) {
+    // The default outfit and shoes look like what this dancer wears for them, her own colours.
+    const PlayerDress* dress = PlayerManager::Instance ? PlayerManager::Instance->Dress() : nullptr;
+    if (dress && dress->OwnItem(pItem) != pItem)
+        if (auto own = engine::Resources::Load<engine::Sprite>(dress->OwnItem(pItem))) return own;
+    return engine::Resources::Load<engine::Sprite>(pItem);
 }
 
 bool DressAndShoesItemView::IsLocked() const {
@@ -39,7 +50,11 @@ void DressAndShoesItemView::HideSelectBg() {
 }
 
 void DressAndShoesItemView::ButtonClick() {
-    if (!allow || IsLocked()) return;
+    if (!allow) return;
+    if (IsLocked()) {
+        ShakeLock();
+        return;
+    }
     if (ButtonType == 2) {
         if (PlayerManager::Instance) PlayerManager::Instance->ChangeShoes(IconName);
         if (UIManager::Instance) UIManager::Instance->SetShoesSelect(IconName);
@@ -49,4 +64,8 @@ void DressAndShoesItemView::ButtonClick() {
     } else {
         engine::Log::Error("ButtonTypeError {0}", ButtonType);
     }
+}
+
+void DressAndShoesItemView::ShakeLock() {
+    if (engine::Node* lock = LockIcon ? LockIcon.get() : LockRoot.get()) ::ShakeLock(*lock);
 }

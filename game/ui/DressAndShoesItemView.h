@@ -4,9 +4,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
+#include "engine/media/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+#include <memory>
 #include <string>
 
 class DressAndShoesItemView : public engine::Component {
@@ -20,6 +22,8 @@ public:
     int ButtonType = 0;
     engine::Ref<engine::Node> LockRoot;
     engine::Ref<engine::Text> LockText;
+    // The padlock that shakes when a locked entry is tapped; the whole overlay when unset.
+    engine::Ref<engine::Node> LockIcon;
 
     void Init(int pButtonType, const std::string& pIconNum);
     void ShowSelectBg();
@@ -29,6 +33,9 @@ public:
     [[nodiscard]] bool IsLocked() const;
 
 private:
+    void ShakeLock();
+    [[nodiscard]] static std::shared_ptr<const engine::Sprite> IconOf(const std::string& pItem);
+
     bool allow = false;
     int unlockDay = 0;
 };

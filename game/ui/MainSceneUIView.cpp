@@ -7,6 +7,7 @@
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/DayGLD.h"
+#include "game/ui/LockLabel.h"
 
 #include <string>
 
@@ -26,7 +27,7 @@ void MainSceneUIView::InitTapToStartBtn() {
 }
 
 void MainSceneUIView::UpdateDay() {
-    if (Day) Day->text = "Day " + std::to_string(GameData::GetInstance().Day);
+    if (Day) Day->text = DayLabel(GameData::GetInstance().Day);
 }
 
 void MainSceneUIView::InitNeedDanceRoot() {

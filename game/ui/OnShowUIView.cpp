@@ -2,12 +2,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/ScreenSound.h"
 #include "game/characters/PlayerManager.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
+#include "game/localization/LocalizationViews.h"
 #include "game/ui/CreatePoleDanceUIDanceRootView.h"
 #include "game/ui/NormalButton.h"
 #include "game/ui/UIManager.h"
@@ -16,6 +19,30 @@
 
 void OnShowUIView::OnUpdate() {
     CheckEndDance();
+    UpdateFinaleCue();
+}
+
+void OnShowUIView::UpdateFinaleCue() {
+    const GameManager* game = GameManager::Instance;
+    const MiniGameState state = game && game->OnMiniGame ? game->miniGameState : MiniGameState::None;
+    const auto show = [](const engine::Ref<engine::Node>& cue, bool on) {
+        if (engine::Node* node = cue.get(); node && node->Owner().ActiveSelf() != on) node->Owner().SetActive(on);
+    };
+    show(UpCue, state == MiniGameState::Up);
+    show(DownCue, state == MiniGameState::Down);
+    show(LeftCue, state == MiniGameState::Left);
+    show(RightCue, state == MiniGameState::Right);
+    show(CuePlate, state != MiniGameState::None);
+    if (state == MiniGameState::None || !CueText) return;
+    static constexpr const char* kKeys[] = {"", "finale_cue_up", "finale_cue_down", "finale_cue_left",
+                                            "finale_cue_right"};
+    const char* key = kKeys[static_cast<int>(state)];
+    if (CueText->LocalizationKey == key) return;
+    CueText->LocalizationKey = key;
+    // Enabling the line looks its text up again in the player's language.
+    engine::SceneObject& line = CueText->Owner();
+    line.SetActive(false);
+    line.SetActive(true);
 }
 
 void OnShowUIView::ShowOnShowUI() {
@@ -25,6 +52,9 @@ void OnShowUIView::ShowOnShowUI() {
     InitTip();
     InitDanceRoot();
     InitButton();
+    // The hints are up from the start, so the drags count from the start too: a player who obeys them at once
+    // already climbs while the dancer takes the pole.
+    if (PlayerManager::Instance) PlayerManager::Instance->allowMove = true;
     // The lead-in: the hints stay up while the dancer climbs the pole.
     engine::Ref<OnShowUIView> self(this);
     engine::Tweens::DelayedCall(3.0f, [self] {
@@ -86,6 +116,8 @@ void OnShowUIView::SkipBtnClick() {
     HideSkipBtn();
     isStartPlay = false;
     if (PlayerManager::Instance) PlayerManager::Instance->allowMove = false;
+    // The finale ends with its show: no fountain keeps paying, nor its last steps run, under the result.
+    if (GameManager::Instance) GameManager::Instance->StopMiniGame();
     engine::Tweens::DelayedCall(0.1f, [] {
         if (PlayerManager::Instance) PlayerManager::Instance->OnShowEndReset(0);
         if (GameManager::Instance) GameManager::Instance->StartResult();
@@ -106,10 +138,13 @@ void OnShowUIView::AddDance(int pDanceNum) {
 void OnShowUIView::CheckEndDance() {
     if (!isStartPlay || OnPlay) return;
     if (!PlayerManager::Instance || !PlayerManager::Instance->CheckAniIsIdle()) return;
-    OnPlay = true;
     // A routine shorter than the slots (the builder never makes one) ends after its last move.
     const std::vector<int>* danceList = GameManager::Instance ? &GameManager::Instance->DanceList : nullptr;
     const int moves = danceList ? std::min(MaxDanceRootCount, static_cast<int>(danceList->size())) : 0;
+    // A finale outlasting the routine keeps the show open: she dances on at the pole until its last fountain
+    // is done, and the show ends with it.
+    if (CurAddDanceRootCount >= moves && GameManager::Instance && GameManager::Instance->OnMiniGame) return;
+    OnPlay = true;
     if (CurAddDanceRootCount < moves) {
         AddDance((*danceList)[CurAddDanceRootCount]);
     } else {
@@ -184,11 +219,20 @@ void OnShowUIView::SpawnCoin(Direction direction) {
         if (self) {
             --self->m_coinsInFlight;
             ++self->m_coinsLanded;
+            self->PlayLandingSound();
         }
-        GameData::GetInstance().AddMoney(kCoinValue);
+        // Paid with the level's close, so a show left half-way is played again unpaid.
+        GameData::GetInstance().AddShowMoney(kCoinValue);
         if (UIManager::Instance) UIManager::Instance->UpdateMoney();
         if (coinRef) engine::Destroy(coinRef.get());
     });
+}
+
+void OnShowUIView::PlayLandingSound() {
+    const float now = engine::Time::time;
+    if (now - m_lastCoinSound < coinSoundGap) return;
+    m_lastCoinSound = now;
+    PlayEffect(coinSound, "OnShowUIView");
 }
 
 void OnShowUIView::ShowUpEffect() {

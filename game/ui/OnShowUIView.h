@@ -9,9 +9,11 @@
 #include "engine/ui/Image.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CreatePoleDanceUIDanceRootView;
+class Localization_View_Text;
 class NormalButton;
 
 class OnShowUIView : public engine::Component {
@@ -36,6 +38,18 @@ public:
     bool isLeftEffect = false;
     bool isRightEffect = false;
     engine::Ref<NormalButton> SkipButton;
+    // The finale's cues: an arrow per direction of the money mini-game, shown while that direction pays, and one
+    // plate whose line says which way to drag ("finale_cue_up", "_down", "_left", "_right") (set in the scene).
+    engine::Ref<engine::Node> UpCue;
+    engine::Ref<engine::Node> DownCue;
+    engine::Ref<engine::Node> LeftCue;
+    engine::Ref<engine::Node> RightCue;
+    engine::Ref<engine::Node> CuePlate;
+    engine::Ref<Localization_View_Text> CueText;
+    // The sound of a coin landing (set in the scene), at most once every coinSoundGap seconds: four fountains
+    // land forty coins a second, and a sound for each would be noise.
+    std::string coinSound;
+    float coinSoundGap = 0.25f;
 
     void ShowOnShowUI();
     void StartPlay();
@@ -48,6 +62,8 @@ public:
     void SkipBtnClick();
     void AddDance(int pDanceNum);
     void CheckEndDance();
+    // Shows the cue of the mini-game's current direction and hides the others.
+    void UpdateFinaleCue();
 
     void ShowUpEffect();
     void StopUpEffect();
@@ -93,6 +109,7 @@ private:
     engine::Sequence FlyEffect(Direction direction);
     void SpawnCoin(Direction direction);
     void SetTipScale(const glm::vec3& scale);
+    void PlayLandingSound();
 
     bool isReadyForStart = false;
     bool isStartPlay = false;
@@ -103,4 +120,5 @@ private:
     std::shared_ptr<const engine::Template> m_money;
     int m_coinsInFlight = 0;
     int m_coinsLanded = 0;
+    float m_lastCoinSound = -1.0e9f;
 };

@@ -1,7 +1,9 @@
 #include "game/ui/ResultUIView.h"
 
 #include "engine/core/Random.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/ScreenSound.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/tables/DayGLD.h"
@@ -48,6 +50,7 @@ engine::Sequence ResultUIView::ShowScoreAni() {
         if (texts[i]) {
             texts[i]->text = std::to_string(scores[i]);
             Pop(texts[i]->GetNode());
+            PlayEffect(scoreSound, "ResultUIView");
         }
         co_await engine::WaitSeconds(1.0f);
     }
@@ -72,12 +75,18 @@ void ResultUIView::GetButtonClick() {
     HideNormalButton();
     GameData& data = GameData::GetInstance();
     DayGLD& days = DayGLD::GetInstance();
-    if (UIManager::Instance) {
-        UIManager::Instance->AddMoney(days.GetDayCashReward(data.Day, data.Level));
-        // One level's share of the day, in single precision, so the bar is full after the day's last level.
-        // A day listed with no levels closes after one (as the progress record counts it), so it takes the whole bar.
-        const int levels = days.GetDayLevel(data.Day);
-        UIManager::Instance->AddSlider(1.0f / static_cast<float>(levels > 0 ? levels : 1));
+    {
+        // The level closes here: its cash, its share of the day and the next level reach the disk in one commit.
+        engine::PreferenceStore::Batch close(engine::Prefs());
+        if (UIManager::Instance) {
+            UIManager::Instance->AddMoney(days.GetDayCashReward(data.Day, data.Level));
+            // One level's share of the day, in single precision, so the bar is full after the day's last level.
+            // A day listed with no levels closes after one (as the progress record counts it), so it takes the
+            // whole bar.
+            const int levels = days.GetDayLevel(data.Day);
+            UIManager::Instance->AddSlider(1.0f / static_cast<float>(levels > 0 ? levels : 1));
+        }
+        data.StoreLevelClose();
     }
     engine::Tweens::DelayedCall(1.0f, [] {
         if (GameManager::Instance) GameManager::Instance->EndResult();

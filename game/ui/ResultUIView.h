@@ -6,6 +6,8 @@
 #include "engine/sequence/Sequence.h"
 #include "engine/ui/Text.h"
 
+#include <string>
+
 class NormalButton;
 
 class ResultUIView : public engine::Component {
@@ -14,6 +16,8 @@ public:
     engine::Ref<engine::Text> Score2;
     engine::Ref<engine::Text> Score3;
     engine::Ref<NormalButton> GetButton;
+    // The sound of each score popping in, set in the scene.
+    std::string scoreSound;
 
     void ShowResultUI();
     void InitScore();

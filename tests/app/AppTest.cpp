@@ -149,6 +149,8 @@ TEST_F(EncoreRun, CommandLineValuesAreCheckedBeforeTheGameStarts) {
         {own + "--data-dir /dev/null --frames 1", "--data-dir '/dev/null' cannot be used"},
         {own + "--data-dir /proc/forbidden/data --frames 1", "--data-dir '/proc/forbidden/data' cannot be used"},
         {"--screenshot /proc/shots/x.png --screenshot-every 1 --frames 1", "--screenshot folder"},
+        // Shorter than a frame: refused rather than a shot every frame of a long run.
+        {"--screenshot x.png --screenshot-every 1e-9 --frames 1", "wants at least one frame"},
         // The refused lookup, then the scene manager's own "no scene" line; no abort.
         {"--scene " + longName + " --frames 1", "longer than the system allows", 2},
         {"--assets /tmp/" + longName, "cannot find the game's assets"},
@@ -177,4 +179,21 @@ TEST_F(EncoreRun, ZeroFramesMeansNoLimitAsTheHelpSays) {
     if (run.exitCode != 0 && run.output.find("window") != std::string::npos)
         GTEST_SKIP() << "no GL context on this machine: " << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// A required screen cut in half: the game stops before it starts, with one line naming the file, as it does for a
+// missing scene; the same folder played with another scene is not its business.
+TEST_F(EncoreRun, ABrokenRequiredFileStopsTheGameAtStartUp) {
+    const fs::path assets = folder / "assets";
+    fs::copy(ENCORE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    const fs::path hud = assets / "ui" / "HUD.template.json";
+    const auto size = fs::file_size(hud);
+    fs::resize_file(hud, size / 2);
+    const RunResult run = RunEncore(Common() + " --frames 30 --assets " + assets.string());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("[error] ui/HUD.template.json: not valid JSON"), std::string::npos) << run.output;
+    size_t errors = 0;
+    for (size_t at = run.output.find("[error]"); at != std::string::npos; at = run.output.find("[error]", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << run.output;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,15 @@ struct Registry : core::GeneralDefaultSingleton<Registry>, core::ISingletonCreat
 struct Adopted : core::GeneralDefaultSingleton<Adopted>, core::ISingletonCreateHandler {
     void OnSingletonCreated() override { g_calls.push_back("adopted created"); }
 };
+
+// Knows which of its objects are alive, so a test can tell a live instance from a destroyed one.
+struct Ledger : core::GeneralDefaultSingleton<Ledger> {
+    Ledger() { live.insert(this); }
+    ~Ledger() override { live.erase(this); }
+    static bool IsAlive(const Ledger* ledger) { return live.contains(ledger); }
+    inline static std::set<const Ledger*> live;
+};
+struct NotALedger {};
 
 struct Missing;
 struct NoProvider : core::ISingletonProvider<Missing> {
@@ -87,6 +97,42 @@ TEST_F(SingletonTest, AProviderThatGivesNothingIsTriedAndReportedOnEveryRead) {
     EXPECT_EQ(Missing::Instance(), nullptr);
     EXPECT_EQ(log.Count("SingletonUtil->Create: can NOT create singleton [Missing] by provider [NoProvider]"), 2);
     EXPECT_EQ(g_calls.size(), 2u);
+}
+
+TEST_F(SingletonTest, AnInstanceUnboundOrReplacedInTheContainerIsNeverHandedOutAfterItsDestruction) {
+    Ledger* first = Ledger::Instance();
+    ASSERT_TRUE(Ledger::IsAlive(first));
+
+    // The container owned it: unbinding destroys it, and the next read makes a new one.
+    InstanceContainer::UnbindAll(first);
+    Ledger* second = Ledger::Instance();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(Ledger::IsAlive(second));
+    EXPECT_EQ(InstanceContainer::Get<Ledger>(), second);
+
+    // A forced bind of another object takes over the type: the singleton follows the container.
+    auto replacement = std::make_shared<Ledger>();
+    InstanceContainer::Rebind(replacement);
+    EXPECT_EQ(Ledger::Instance(), replacement.get());
+    EXPECT_TRUE(Ledger::IsAlive(Ledger::Instance()));
+    Ledger::ReleaseInstance();
+}
+
+TEST_F(SingletonTest, AnotherClassBoundUnderTheTypeGivesNoInstanceRatherThanARefusedOne) {
+    auto squatter = std::make_shared<NotALedger>();
+    InstanceContainer::Bind(squatter, {typeid(Ledger)});
+    const std::size_t liveBefore = Ledger::live.size();
+
+    EXPECT_EQ(Ledger::Instance(), nullptr);
+    EXPECT_EQ(Ledger::live.size(), liveBefore) << "the refused object must not outlive the call";
+    EXPECT_TRUE(
+        log.Contains("SingletonUtil->Create: can NOT bind singleton [Ledger], its type is bound to another "
+                     "instance"));
+
+    // Once the type is free again, the singleton is made as usual.
+    InstanceContainer::UnbindAll(squatter.get());
+    EXPECT_TRUE(Ledger::IsAlive(Ledger::Instance()));
+    Ledger::ReleaseInstance();
 }
 
 TEST_F(SingletonTest, DefaultResourcePathNamesTheClass) {

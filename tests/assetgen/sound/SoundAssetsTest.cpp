@@ -35,7 +35,7 @@ TEST(SoundAssets, EverySoundDecodesIsHeardAndStartsAndEndsInSilence) {
         float minSeconds, maxSeconds;
     } cases[] = {
         {"sounds/tap", 0.03f, 0.2f},  {"sounds/coin", 0.2f, 1.0f},    {"sounds/whoosh", 0.3f, 1.2f},
-        {"sounds/cheer", 1.0f, 4.0f}, {"sounds/fanfare", 1.0f, 3.0f},
+        {"sounds/cheer", 1.0f, 4.0f}, {"sounds/fanfare", 1.0f, 3.0f}, {"sounds/pop", 0.05f, 0.2f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +96,7 @@ TEST(SoundAssets, SynthesisingTwiceGivesTheSameBytesAsTheBuild) {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     const size_t files = fixture::ExpectSameFiles(base / "a", base / "b", kAssets);
-    EXPECT_EQ(files, 7u);
+    EXPECT_EQ(files, 8u);
 }
 
 }  // namespace

@@ -206,7 +206,8 @@ TEST(ModelIcons, EveryShippedMoveAndItemIsDrawnFromTheBuiltArt) {
     std::string error;
     ASSERT_TRUE(ExpandIconRecipes(recipe, ENCORE_ASSETS_DIR, recipes, notes, error)) << error;
     for (const std::string& note : notes) ADD_FAILURE() << note;
-    EXPECT_EQ(recipes.size(), 12u * 3u + 16u);
+    // Three icons a move, one an item, and one for each of the other dancers' own default outfit and shoes.
+    EXPECT_EQ(recipes.size(), 12u * 3u + 16u + 6u);
 }
 
 }  // namespace

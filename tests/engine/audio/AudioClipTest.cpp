@@ -114,8 +114,7 @@ TEST(AudioClipWav, MalformedFilesGiveNoClipAndOneLine) {
         SCOPED_TRACE(why);
         LogCapture log;
         EXPECT_EQ(AudioClip::Decode(bytes, "wav", "sounds/bad.wav"), nullptr);
-        EXPECT_EQ(log.Texts(LogLevel::Error),
-                  std::vector<std::string>{"AudioClip: cannot read 'sounds/bad.wav': " + why});
+        EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{"sounds/bad.wav: " + why});
     }
     // A file cut short in its data keeps what is there.
     const std::vector<uint8_t> cut(good.begin(), good.end() - 50);
@@ -142,7 +141,7 @@ TEST(AudioClipOgg, DecodesTheFixtureAndRefusesGarbage) {
     LogCapture log;
     const std::vector<uint8_t> garbage(300, 0x4f);
     EXPECT_EQ(AudioClip::Decode(garbage, "ogg", "sounds/bad.ogg"), nullptr);
-    EXPECT_EQ(log.CountContaining("AudioClip: cannot read 'sounds/bad.ogg': not an Ogg Vorbis stream"), 1);
+    EXPECT_EQ(log.CountContaining("sounds/bad.ogg: not an Ogg Vorbis stream"), 1);
 }
 
 // Files found by fuzzing the old decoder (a crash at open, a double free, 135 bytes asking for gigabytes), and the
@@ -163,7 +162,7 @@ TEST(AudioClipOgg, DamagedStreamsAreOneErrorLine) {
         SCOPED_TRACE(name);
         LogCapture log;
         EXPECT_EQ(AudioClip::Decode(bytes, "ogg", "sounds/" + name + ".ogg"), nullptr);
-        EXPECT_EQ(log.CountContaining("AudioClip: cannot read 'sounds/" + name + ".ogg'"), 1);
+        EXPECT_EQ(log.CountContaining("sounds/" + name + ".ogg: "), 1);
     }
 }
 

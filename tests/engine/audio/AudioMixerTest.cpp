@@ -73,24 +73,25 @@ TEST(AudioMixerGroups, ParametersInDecibelsMultiplyDownThePath) {
 
 TEST(AudioMixerFile, MalformedMixersAreRefusedWithTheirPlace) {
     const std::pair<const char*, const char*> cases[] = {
-        {"{", "not valid JSON"},
-        {R"({"groups": []})", "/groups must be a non-empty array"},
+        {"{",
+         "not valid JSON: parse error at line 1, column 2: syntax error while parsing object key - unexpected end of "
+         "input; expected string literal"},
+        {R"({"groups": []})", "/groups: expected a non-empty array"},
         {R"({"groups": [{"path": "Root"}]})",
-         "/groups/0/path 'Root': the first group is \"Master\", every other one is below it"},
+         "/groups/0/path: 'Root': the first group is \"Master\", every other one is below it"},
         {R"({"groups": [{"path": "Master"}, {"path": "Master/A/B"}]})",
-         "/groups/1/path 'Master/A/B': no group 'Master/A' before it"},
+         "/groups/1/path: 'Master/A/B': no group 'Master/A' before it"},
         {R"({"groups": [{"path": "Master"}, {"path": "Master//B"}]})",
-         "/groups/1/path 'Master//B' is not a group path"},
-        {R"({"groups": [{"path": "Master", "volume": "loud"}]})", "/groups/0/volume must be a number (dB)"},
+         "/groups/1/path: 'Master//B' is not a group path"},
+        {R"({"groups": [{"path": "Master", "volume": "loud"}]})", "/groups/0/volume: expected a number (dB)"},
         {R"({"groups": [{"path": "Master"}], "exposedParameters": [{"name": "V", "group": "Master/SFX"}]})",
-         "/exposedParameters/0/group 'Master/SFX' is not a group of this mixer"},
+         "/exposedParameters/0/group: 'Master/SFX' is not a group of this mixer"},
     };
     for (const auto& [json, why] : cases) {
         SCOPED_TRACE(json);
         LogCapture log;
         EXPECT_EQ(AudioMixer::Parse(json, "AudioMixer.mixer.json"), nullptr);
-        EXPECT_EQ(log.Texts(LogLevel::Error),
-                  std::vector<std::string>{std::string("AudioMixer: 'AudioMixer.mixer.json': ") + why});
+        EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{std::string("AudioMixer.mixer.json: ") + why});
     }
 }
 

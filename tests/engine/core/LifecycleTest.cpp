@@ -188,6 +188,17 @@ TEST_F(LifecycleTest, TimeFollowsStepsAndTimeScale) {
     EXPECT_EQ(Time::frameCount, 2);
 }
 
+// A week of 1/60 s frames: a float clock stops moving at 524,288 s and runs fast long before.
+TEST_F(LifecycleTest, TimeKeepsItsPaceAfterDaysOfFrames) {
+    for (const double start : {262'144.0, 524'288.0, 604'800.0}) {
+        SCOPED_TRACE(start);
+        Time::time = Time::realtime = start;
+        for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
+        EXPECT_NEAR(Time::time - start, 1.0, 1e-6);
+        EXPECT_NEAR(Time::realtime - start, 1.0, 1e-6);
+    }
+}
+
 // A component whose first hook must see a field set by the code that adds it (an emitter told not to play).
 class Configured : public Component {
 public:

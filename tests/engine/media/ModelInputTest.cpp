@@ -116,7 +116,38 @@ TEST_F(ModelInputTest, BuffersAreReadOnlyFromInsideTheAssetsFolder) {
         Resources::ClearCache();
         LogCapture log;
         EXPECT_FALSE(Resources::Load<Model>(std::string("models/") + name));
-        EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+        const auto errors = log.Texts(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        // Named for what it is: there, but outside.
+        EXPECT_TRUE(errors[0].starts_with("models/" + std::string(name) + ".gltf: ")) << errors[0];
+        EXPECT_NE(errors[0].find("outside the assets folder"), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find("File not found"), std::string::npos) << errors[0];
+    }
+}
+
+// An image file that is missing does not stop the model, but it is said; one that is not a PNG refuses it.
+TEST_F(ModelInputTest, ImageFilesMissingAreWarnedAndNotPngRefused) {
+    WriteTriangleBuffer(root / "models" / "tri.bin");
+    std::ofstream(root / "models" / "notpng.png") << "GIF89a not a png";
+    const auto write = [&](const char* image) {
+        auto gltf = nlohmann::json::parse(TriangleWithBuffer("tri.bin"));
+        gltf["images"] = {{{"uri", image}}};
+        std::ofstream(root / "models" / "pictured.gltf") << gltf.dump();
+        Resources::ClearCache();
+    };
+    {
+        write("missing.png");
+        LogCapture log;
+        EXPECT_TRUE(Resources::Load<Model>("models/pictured"));
+        const auto warnings = log.Texts(LogLevel::Warning);
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_EQ(warnings[0], "models/pictured.gltf: File not found : missing.png");
+    }
+    {
+        write("notpng.png");
+        LogCapture log;
+        EXPECT_FALSE(Resources::Load<Model>("models/pictured"));
+        EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{"models/pictured.gltf: image '' is not a PNG"});
     }
 }
 

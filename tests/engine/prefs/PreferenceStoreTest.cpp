@@ -1,5 +1,6 @@
 #include "engine/prefs/PreferenceStore.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -40,6 +42,8 @@ std::string ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+constexpr float kFrame = 1.0f / 60.0f;
 
 // A second, plain SQLite connection: what any tool (or a crash survivor) sees in the file.
 class RawDb {
@@ -134,6 +138,9 @@ protected:
         return files;
     }
 
+    // A frame loop, as the game has: the stepped writer commits at the end of its frames.
+    std::optional<engine::Engine> m_engine{std::in_place};
+    void Step() { m_engine->Step(kFrame); }
     fs::path m_dir;
     fs::path m_file;
 };
@@ -632,7 +639,9 @@ TEST_F(PreferenceStoreTest, ABurstOfSavesIsCommittedInOrderAndMerged) {
 }
 
 // After a commit the writer lets the commit interval pass before the next one, so a burst of saves goes to disk
-// together; a save after a quiet spell goes at once, and Flush() or closing the store never wait for the interval.
+// together; a save after a quiet spell goes at once (by the end of its frame), and Flush() or closing the store
+// never wait for the interval. The interval is longer than any machine has been up: a writer that counted its
+// last commit from the clock's epoch would hold back the first save.
 TEST_F(PreferenceStoreTest, SavesAfterACommitWaitOutTheIntervalUnlessFlushedOrClosed) {
     using namespace std::chrono_literals;
     const auto money = [&] {
@@ -641,12 +650,13 @@ TEST_F(PreferenceStoreTest, SavesAfterACommitWaitOutTheIntervalUnlessFlushedOrCl
     };
     const auto soon = [&](const std::string& row) {
         for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
+            Step();
             if (money() == row) return true;
             std::this_thread::sleep_for(5ms);
         }
         return false;
     };
-    auto store = std::make_unique<PreferenceStore>(m_dir, std::chrono::minutes(10));
+    auto store = std::make_unique<PreferenceStore>(m_dir, std::chrono::hours(24 * 365 * 10));
     store->SetInt("Money", 10);
     store->Save();
     EXPECT_TRUE(soon("Money|int|10|integer")) << "the first save of a quiet spell is committed at once";
@@ -654,8 +664,10 @@ TEST_F(PreferenceStoreTest, SavesAfterACommitWaitOutTheIntervalUnlessFlushedOrCl
     for (int coins = 2; coins <= 10; ++coins) {
         store->SetInt("Money", coins * 10);
         store->Save();
+        Step();
     }
     std::this_thread::sleep_for(200ms);
+    Step();
     EXPECT_EQ(money(), "Money|int|10|integer") << "the rest of the burst waits for the interval";
     EXPECT_EQ(store->Stats().commits, 1u);
 
@@ -669,6 +681,82 @@ TEST_F(PreferenceStoreTest, SavesAfterACommitWaitOutTheIntervalUnlessFlushedOrCl
     store.reset();
     EXPECT_EQ(money(), "Money|int|110|integer") << "closing commits what was queued";
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1min) << "neither waited for the interval";
+}
+
+// The writer stepped by the frame loop: a save only queues, and the end of the frame commits it, so the game's
+// part of the frame never waits for the disk. With no frame loop at all there is nothing to wait for.
+TEST_F(PreferenceStoreTest, TheSteppedWriterCommitsAtTheEndOfTheFrame) {
+    {
+        PreferenceStore probe(m_dir / "probe");
+        if (!probe.WriterIsStepped()) GTEST_SKIP() << "this build's store has a writer thread";
+    }
+    PreferenceStore store(m_dir, std::chrono::milliseconds(0));
+    store.SetInt("Money", 10);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(RawDb(m_file).Rows().empty()) << "committed inside Save()";
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    Step();
+    EXPECT_EQ(RawDb(m_file).Rows(), (std::vector<std::string>{"Money|int|10|integer"}));
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    EXPECT_EQ(store.Stats().commits, 1u);
+    Step();
+    EXPECT_EQ(store.Stats().commits, 1u) << "a frame with nothing saved commits nothing";
+
+    // A store that outlives the frame loop commits each save at once.
+    m_engine.reset();
+    store.SetInt("Money", 20);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(RawDb(m_file).Rows(), (std::vector<std::string>{"Money|int|20|integer"}));
+}
+
+// Keys that belong together: a save from elsewhere while the batch is open (a coin landing) hands none of them
+// over, nor does a frame's end or a Flush(); closing the outermost batch commits them in one transaction.
+TEST_F(PreferenceStoreTest, ABatchReachesTheDiskWholeInOneCommit) {
+    PreferenceStore store(m_dir, std::chrono::milliseconds(0));
+    store.SetInt("Money", 100);
+    store.SetInt("Level", 1);
+    ASSERT_TRUE(store.Flush());
+    const std::vector<std::string> before{"Level|int|1|integer", "Money|int|100|integer"};
+    const unsigned long long commits = store.Stats().commits;
+    {
+        PreferenceStore::Batch level(store);
+        store.SetInt("Money", 250);
+        EXPECT_TRUE(store.Save());
+        EXPECT_TRUE(store.Flush());
+        {
+            PreferenceStore::Batch inner(store);
+            store.SetInt("Level", 2);
+        }
+        Step();
+        EXPECT_EQ(store.GetInt("Level"), 2) << "read back from memory at once";
+        store.SetFloat("Slider", 0.5f);
+        EXPECT_EQ(RawDb(m_file).Rows(), before) << "part of the batch reached the disk";
+        EXPECT_TRUE(level.Close());
+        EXPECT_TRUE(level.Close()) << "closing twice is harmless";
+    }
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(RawDb(m_file).Rows(),
+              (std::vector<std::string>{"Level|int|2|integer", "Money|int|250|integer", "Slider|float|0.5|real"}));
+    EXPECT_EQ(store.Stats().commits, commits + 1);
+}
+
+// The hook after a commit sees the commit on disk, once per transaction.
+TEST_F(PreferenceStoreTest, TheHookAfterACommitSeesItOnDisk) {
+    PreferenceStore store(m_dir);
+    std::vector<std::vector<std::string>> seen;
+    store.SetAfterCommit([&] { seen.push_back(RawDb(m_file).Rows()); });
+    store.SetInt("Day", 2);
+    ASSERT_TRUE(store.Flush());
+    ASSERT_TRUE(store.Flush()) << "nothing new: no commit, no call";
+    store.SetInt("Day", 3);
+    store.Save();
+    store.SetInt("Day", 4);
+    ASSERT_TRUE(store.Flush());
+    ASSERT_GE(seen.size(), 2u);
+    ASSERT_LE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), (std::vector<std::string>{"Day|int|2|integer"}));
+    EXPECT_EQ(seen.back(), (std::vector<std::string>{"Day|int|4|integer"}));
+    EXPECT_EQ(seen.size(), store.Stats().commits);
 }
 
 // Every way of closing a store waits for what it already handed to the writer.

@@ -115,7 +115,7 @@ TEST_F(CanvasRender, TextDrawsInsideItsRectOnly) {
     text.color = kWhite;
     text.alignment = TextAnchor::MiddleCenter;
     const auto frame = Draw();
-    const auto notBackground = [](const glm::ivec4& p) { return !Near(p, kBlue, 4); };
+    const auto notBackground = [](const glm::ivec4& p) { return !static_cast<bool>(Near(p, kBlue, 4)); };
     const int inside = CountWhere(*frame, rect, notBackground);
     EXPECT_GT(inside, 150);
     EXPECT_EQ(CountWhere(*frame, {0, 0, kWidth, kHeight}, notBackground), inside);
@@ -206,6 +206,46 @@ TEST_F(CanvasRender, CameraCanvasDrawsIntoItsCamerasRenderTexture) {
     // The whole view lands in the half-size texture: the canvas's left half with it.
     EXPECT_EQ(CountNear(pixels, {0, 0, kWidth / 4.0f, kHeight / 2.0f}, kGreen), kWidth / 4 * kHeight / 2);
     EXPECT_EQ(CountNear(pixels, {kWidth / 4.0f, 0, kWidth / 4.0f, kHeight / 2.0f}, kBlue), kWidth / 4 * kHeight / 2);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// Opaque quads are written without blending: only those whose texture and colour are both fully opaque, and what
+// is drawn after them blends again.
+TEST_F(CanvasRender, OnlyFullyOpaqueQuadsSkipBlendingAndTheOthersStillBlend) {
+    struct Case {
+        const char* name;
+        glm::vec4 texel;
+        glm::vec4 tint;
+        glm::vec4 expected;  // over a red image over the blue screen
+    };
+    const Case cases[] = {
+        {"opaque texture, opaque tint", kGreen, kWhite, kGreen},
+        {"opaque texture, translucent tint", kGreen, {1.0f, 1.0f, 1.0f, 0.5f}, {0.5f, 0.5f, 0.0f, 1.0f}},
+        {"translucent texture, opaque tint", {0.0f, 1.0f, 0.0f, 0.5f}, kWhite, {0.5f, 0.5f, 0.0f, 1.0f}},
+        {"plain fill, translucent", kWhite, {0.0f, 1.0f, 0.0f, 0.5f}, {0.5f, 0.5f, 0.0f, 1.0f}},
+    };
+    Canvas& canvas = MakeCanvas();
+    AddImage(canvas.GetNode(), {0.0f, 0.0f, kWidth, kHeight}, kRed, "Under");
+    std::vector<Image*> images;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float y = 10.0f + static_cast<float>(i) * 40.0f;
+        Image& image = AddImage(canvas.GetNode(), {10.0f, y, 40.0f, 30.0f}, cases[i].tint);
+        if (std::string_view(cases[i].name).rfind("plain", 0) != 0) image.sprite = SolidSprite(cases[i].texel);
+        // Then a translucent fill beside it: blended whatever came before.
+        AddImage(canvas.GetNode(), {60.0f, y, 40.0f, 30.0f}, {0.0f, 0.0f, 1.0f, 0.5f});
+    }
+    const auto frame = Draw();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int y = 25 + static_cast<int>(i) * 40;
+        EXPECT_TRUE(Near(PixelAt(*frame, 30, y), cases[i].expected, 3));
+        EXPECT_TRUE(Near(PixelAt(*frame, 80, y), {0.5f, 0.0f, 0.5f, 1.0f}, 3));
+    }
 }
 
 }  // namespace

@@ -94,6 +94,27 @@ TEST_F(FrameOutput, ScreenshotSeriesTakesOneShotPerInterval) {
     EXPECT_FALSE(fs::exists(NumberedScreenshotPath(m_folder / "run.png", 5)));
 }
 
+// When shots fall due, without a renderer: whole intervals counted from the time, never summed up to it.
+TEST(ScreenshotSeriesTiming, DueOncePerIntervalReachedEvenWhenTheIntervalIsTiny) {
+    ScreenshotSeries half("unused.png", 0.5);
+    std::vector<int> dueFrames;
+    double elapsed = 0.0;
+    for (int frame = 1; frame <= 100; ++frame) {
+        elapsed += 1.0 / 60.0;
+        if (half.Advance(elapsed)) dueFrames.push_back(frame);
+    }
+    EXPECT_EQ(dueFrames, (std::vector<int>{30, 60, 90}));
+    EXPECT_TRUE(half.Advance(10.0));  // a long frame: one shot, the next an interval ahead
+    EXPECT_FALSE(half.Advance(10.4));
+    EXPECT_TRUE(half.Advance(10.5));
+
+    // An interval far below a frame late in a long run: one shot a frame, and every call returns.
+    ScreenshotSeries tiny("unused.png", 1e-9);
+    EXPECT_TRUE(tiny.Advance(600'000.0));
+    EXPECT_FALSE(tiny.Advance(600'000.0));
+    EXPECT_TRUE(tiny.Advance(600'000.0 + 1.0 / 60.0));
+}
+
 TEST_F(FrameOutput, FpsOverlayDrawsInTheTopLeftCornerWhenOn) {
     // The overlay takes its font from the assets; a root with just the font will do.
     const fs::path root = m_folder / "assets";

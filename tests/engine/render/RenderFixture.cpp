@@ -96,12 +96,6 @@ glm::ivec4 PixelAt(const Texture& texture, int x, int y) {
     return {data[i], data[i + 1], data[i + 2], data[i + 3]};
 }
 
-bool Near(const glm::ivec4& pixel, const glm::vec4& color, int tolerance) {
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(pixel[c] - static_cast<int>(std::lround(color[c] * 255.0f))) > tolerance) return false;
-    return true;
-}
-
 int CountWhere(const Texture& texture, const Rect& region, const std::function<bool(const glm::ivec4&)>& test) {
     int count = 0;
     for (int y = static_cast<int>(region.y); y < static_cast<int>(region.yMax()); ++y)
@@ -112,7 +106,8 @@ int CountWhere(const Texture& texture, const Rect& region, const std::function<b
 }
 
 int CountNear(const Texture& texture, const Rect& region, const glm::vec4& color, int tolerance) {
-    return CountWhere(texture, region, [&](const glm::ivec4& p) { return Near(p, color, tolerance); });
+    return CountWhere(texture, region,
+                      [&](const glm::ivec4& p) { return static_cast<bool>(Near(p, color, tolerance)); });
 }
 
 }  // namespace engine::testing

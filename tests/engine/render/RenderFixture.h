@@ -10,6 +10,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "tests/support/GlmExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,10 @@ protected:
 
 // Pixel helpers: bytes of one pixel; whether it is near a colour; how many pixels of a region are.
 glm::ivec4 PixelAt(const Texture& texture, int x, int y);
-bool Near(const glm::ivec4& pixel, const glm::vec4& color, int tolerance = 8);
+using testing_support::PixelNear;
+inline ::testing::AssertionResult Near(const glm::ivec4& pixel, const glm::vec4& color, int tolerance = 8) {
+    return PixelNear(pixel, color, tolerance);
+}
 int CountNear(const Texture& texture, const Rect& region, const glm::vec4& color, int tolerance = 8);
 int CountWhere(const Texture& texture, const Rect& region, const std::function<bool(const glm::ivec4&)>& test);
 

@@ -224,7 +224,7 @@ TEST_F(SceneRender, BackFacesAreCulledUnlessDoubleSided) {
         quad.GetNode().SetLocalPosition({0.0f, 0.0f, 5.0f});
         if (c.mirrored) quad.GetNode().SetLocalScale({-1.0f, 1.0f, 1.0f});
         m_engine->Step(1.0f / 60.0f);
-        EXPECT_EQ(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed), c.drawn);
+        EXPECT_EQ(static_cast<bool>(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kRed)), c.drawn);
         m_engine->DestroyImmediate(&quad.Owner());
     }
 }
@@ -391,6 +391,56 @@ TEST_F(SceneRender, SortingLayersAndOrdersDecideWhichOverlappingTransparentDrawG
         EXPECT_TRUE(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), c.onTop));
     }
     SortingLayers::Reload();
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// The pass draws what is enabled and active from the media system's lists, so each way in and out of them shows.
+TEST_F(SceneRender, RenderersAndEmittersDrawOnlyWhileEnabledAndActive) {
+    MakeCamera(kBlue);
+    SceneObject& group = m_engine->CreateObject("Group");
+    MeshRenderer& quad = AddQuad(QuadMesh(-1.0f, 0.0f, -1.0f, 1.0f, 0.0f), FlatMaterial(kRed), "Quad");
+    quad.GetNode().SetParent(&group.GetNode(), false);
+    quad.GetNode().SetLocalPosition({0.0f, 0.0f, 5.0f});
+    SceneObject& sparks = m_engine->CreateObject("Sparks", &group.GetNode());
+    auto& emitter = sparks.AddComponent<ParticleEmitter>();
+    emitter.playOnAwake = false;
+    emitter.startSpeed = 0.0f;
+    emitter.startSize = 1.0f;
+    emitter.startColor = kGreen;
+    emitter.startLifetime = 100.0f;
+    emitter.GetNode().SetLocalPosition({0.5f, 0.0f, 5.0f});
+    const auto emit = [&] {
+        if (emitter.ParticleCount() == 0) emitter.Emit(1);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool quadDrawn;
+        bool sparksDrawn;
+    };
+    const Step steps[] = {
+        {"both on", emit, true, true},
+        {"renderer disabled", [&] { quad.SetEnabled(false); }, false, true},
+        {"renderer enabled again", [&] { quad.SetEnabled(true); }, true, true},
+        {"group inactive", [&] { group.SetActive(false); }, false, false},
+        {"group active again", [&] { group.SetActive(true), emit(); }, true, true},
+        {"emitter disabled", [&] { emitter.SetEnabled(false); }, true, false},
+        {"renderer destroyed", [&] { m_engine->DestroyImmediate(&quad.Owner()); }, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        m_engine->Step(1.0f / 60.0f);
+        const auto frame = Frame();
+        // The quad covers the left of the middle row, the spark the right.
+        EXPECT_EQ(Near(PixelAt(*frame, kWidth / 2 - 6, kHeight / 2), kRed), step.quadDrawn);
+        EXPECT_EQ(Near(PixelAt(*frame, kWidth / 2 + 6, kHeight / 2), kGreen), step.sparksDrawn);
+    }
 }
 
 }  // namespace

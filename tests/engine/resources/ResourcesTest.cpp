@@ -85,3 +85,43 @@ TEST(TextAssets, ALeadingByteOrderMarkIsDropped) {
     }
     Resources::SetRoot(".");
 }
+
+// A file far over what its kind may have is refused before a byte of it is read, with one line naming it.
+TEST(ResourceLimits, OversizedFilesAreRefusedUnread) {
+    const fixture::TempDir dir("encore-resource-limits");
+    Resources::SetRoot(dir.Path());
+    {
+        std::ofstream(dir.Path() / "huge.txt") << "x";
+        std::filesystem::resize_file(dir.Path() / "huge.txt", std::uintmax_t{3} << 30);  // sparse: 3 GB
+        std::ofstream(dir.Path() / "small.txt") << "fine";
+    }
+    LogCapture log;
+    EXPECT_EQ(Resources::Load<TextAsset>("huge"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>("huge"), nullptr);  // remembered: not looked at again
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              std::vector<std::string>{"huge.txt: 3072.0 MB is more than the 8 MB a .txt file may have; refused"});
+    EXPECT_FALSE(Resources::ReadFileBytes(dir.Path() / "huge.txt").has_value());
+    ASSERT_NE(Resources::Load<TextAsset>("small"), nullptr);
+    EXPECT_EQ(Resources::SizeLimit("x.png"), std::uintmax_t{16} << 20);
+    EXPECT_EQ(Resources::SizeLimit("scenes/Game.scene.json"), std::uintmax_t{8} << 20);
+    Resources::SetRoot(".");
+}
+
+// A load that failed is not tried (nor reported) again in the run; a new root starts afresh.
+TEST(ResourceCache, AFailedLoadIsRememberedUntilTheRootChanges) {
+    const fixture::TempDir dir("encore-resource-failures");
+    std::ofstream(dir.Path() / "broken.template.json") << R"({"objects": [)";
+    Engine engine;
+    Resources::SetRoot(dir.Path());
+    LogCapture log;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Resources::Load<Template>("broken"), nullptr);
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+
+    std::ofstream(dir.Path() / "broken.template.json") << R"({"objects": [{"name": "Mended"}]})";
+    EXPECT_EQ(Resources::Load<Template>("broken"), nullptr);
+    Resources::SetRoot(dir.Path());
+    const auto mended = Resources::Load<Template>("broken");
+    ASSERT_NE(mended, nullptr);
+    EXPECT_EQ(mended->Root()->Name(), "Mended");
+    Resources::SetRoot(".");
+}

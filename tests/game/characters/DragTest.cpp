@@ -1,4 +1,4 @@
-#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
 #include "game/flow/GameManager.h"
 #include "tests/game/characters/CharacterScene.h"
 
@@ -93,22 +93,37 @@ TEST_F(ShowDrag, OutsideTheMiniGameHorizontalDragsChangeTheSpeedByAStepPerFrameA
     EXPECT_EQ(player->Ani->Speed(), 1.0f);
 }
 
-TEST_F(ShowDrag, InTheMiniGameAHorizontalDragTurnsHerByTheDragTimesMoveSpeedTimesFrameTime) {
+// A drag is a distance on the screen: the turn is MoveSpeed degrees per pixel of the 750-wide reference screen,
+// whatever the frame rate. In the mini-game she swings round the pole the way the finger goes, between half way
+// round to the right and 30 degrees to the left of the front.
+TEST_F(ShowDrag, InTheMiniGameAHorizontalDragSwingsHerByTheDistanceWithinTheFinalesRange) {
     game->OnMiniGame = true;
+    const float perPixel = 0.1f * 750.0f / static_cast<float>(engine::Platform::ScreenWidth());
     Press({300, 400});
-    MoveBy({1800, 0}, 60);  // 30 pixels a frame: -(30 x 0.1 / 60) = -0.05 degrees a frame
-    EXPECT_NEAR(Yaw(), 357.0f, 1e-2f);
+    MoveBy({90, 0}, 30);
+    EXPECT_NEAR(player->MiniGameTurn(), -90.0f * perPixel, 1e-2f) << "a right drag turns her to the right";
     EXPECT_EQ(player->Ani->Speed(), 1.0f);
-    MoveBy({-1800, 0}, 60);
-    EXPECT_NEAR(std::fmod(Yaw() + 180.0f, 360.0f) - 180.0f, 0.0f, 1e-2f);
+    script.Release();
+    Frame();
+    Press({300, 400});
+    MoveBy({90, 0}, 3);  // the same drag in a tenth of the frames
+    EXPECT_NEAR(player->MiniGameTurn(), -180.0f * perPixel, 1e-2f) << "the same distance, the same turn";
+
+    player->MoveSpeed = 1.0f;
+    MoveBy({2000, 0}, 20);
+    EXPECT_NEAR(player->MiniGameTurn(), PlayerManager::kMiniGameTurnMin, 1e-3f) << "half way round at most";
+    EXPECT_NEAR(Yaw(), 181.0f, 1e-3f);
+    MoveBy({-4000, 0}, 20);
+    EXPECT_NEAR(player->MiniGameTurn(), PlayerManager::kMiniGameTurnMax, 1e-3f) << "a little left of the front";
 }
 
-TEST_F(ShowDrag, PlayerRotateTurnsByMoveSpeedTimesTheNegatedPixelsTimesFrameTime) {
+TEST_F(ShowDrag, PlayerRotateTurnsByMoveSpeedTimesTheNegatedReferencePixels) {
     player->SetPlayerRoot(3);
+    const float perPixel = 0.1f * 750.0f / static_cast<float>(engine::Platform::ScreenWidth());
     player->PlayerRotate(30);
-    EXPECT_NEAR(Yaw(), 360.0f - 30.0f * 0.1f * engine::Time::deltaTime, 1e-3f);
+    EXPECT_NEAR(Yaw(), 360.0f - 30.0f * perPixel, 1e-3f);
     player->PlayerRotate(-60);
-    EXPECT_NEAR(Yaw(), 30.0f * 0.1f * engine::Time::deltaTime, 1e-3f);
+    EXPECT_NEAR(Yaw(), 30.0f * perPixel, 1e-3f);
 }
 
 TEST_F(ShowDrag, OnShowEndResetGlidesTheControllerBackToHeightZeroAndNoTurnOverItsTime) {

@@ -93,7 +93,7 @@ TEST_F(MoneyMove, TheYawIsReadBackInZeroTo360AndLoggedBare) {
 
     MoveBy({1, 0});
     const float yaw = player->PlayerNode()->LocalEulerAngles().y;
-    EXPECT_GT(yaw, 359.9f);
+    EXPECT_GT(yaw, 359.0f) << "a pixel to the right turns her a third of a degree";
     EXPECT_LT(yaw, 360.0f);
     EXPECT_FALSE(show->isRightEffect);
     EXPECT_EQ(log.Texts(engine::LogLevel::Error).back(), fmt::format("{}", yaw));

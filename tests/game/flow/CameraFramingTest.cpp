@@ -4,6 +4,7 @@
 #include "engine/platform/Platform.h"
 #include "game/characters/PlayerManager.h"
 #include "game/characters/TeacherManager.h"
+#include "game/flow/CameraManager.h"
 #include "game/flow/GameManager.h"
 #include "game/ui/MainSceneUIView.h"
 #include "game/ui/NormalButton.h"
@@ -61,4 +62,42 @@ TEST_F(CameraFraming, TheTeacherAndTheDancerStandAtTheSamePlaceOnATallPhone) {
     ExpectSameAcross(shoulder, "the teacher's shoulder");
     ASSERT_NE(PlayerManager::Instance, nullptr);
     ExpectSameAcross(PlayerManager::Instance->GetNode().Position(), "the dancer");
+}
+
+// On the outfit screen the dancer fills the view, and her teacher beside her is seen head and all, on the design
+// phone and on the tall ones.
+TEST_F(CameraFraming, TheOutfitViewShowsTheTeachersHeadAndTheWholeDancer) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Seconds(2.5f);
+    ASSERT_NE(TeacherManager::Instance, nullptr);
+    ASSERT_NE(PlayerManager::Instance, nullptr);
+    ASSERT_NE(CameraManager::Instance, nullptr);
+    CameraManager::Instance->SetCamera(3);
+    Seconds(0.1f);
+    const engine::Node* head = TeacherManager::Instance->GetNode().FindDeep("Bip001 HeadNub");
+    ASSERT_NE(head, nullptr);
+    const engine::Node& dancer = PlayerManager::Instance->GetNode();
+    const struct {
+        glm::vec3 world;
+        const char* what;
+    } points[] = {
+        // The top of her head and its far side, a head's width out.
+        {head->Position(), "the top of the teacher's head"},
+        {head->Position() + glm::vec3(0.12f, -0.12f, 0.0f), "the far side of the teacher's head"},
+        {dancer.Position() + glm::vec3(0.0f, 1.75f, 0.0f), "the top of the dancer's head"},
+        {dancer.Position(), "the dancer's feet"},
+    };
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    for (const glm::ivec2 size : {glm::ivec2(750, 1334), glm::ivec2(1125, 2436)}) {
+        engine::Platform::SetScreenSize(size.x, size.y);
+        for (const auto& p : points) {
+            const glm::vec3 at = camera->WorldToViewportPoint(p.world);
+            EXPECT_GT(at.x, 0.02f) << p.what << " at " << size.x << "x" << size.y;
+            EXPECT_LT(at.x, 0.98f) << p.what << " at " << size.x << "x" << size.y;
+            EXPECT_GT(at.y, 0.02f) << p.what << " at " << size.x << "x" << size.y;
+            EXPECT_LT(at.y, 0.98f) << p.what << " at " << size.x << "x" << size.y;
+        }
+    }
+    engine::Platform::SetScreenSize(750, 1334);
 }

@@ -1,9 +1,14 @@
+#include "engine/audio/AudioClip.h"
+#include "engine/media/Sprite.h"
+#include "engine/platform/Platform.h"
+#include "engine/resources/Template.h"
 #include "game/characters/PlayerManager.h"
 #include "game/characters/TeacherManager.h"
 #include "game/flow/CameraManager.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/MiniGameStarter.h"
+#include "game/flow/Preload.h"
 #include "game/ui/CreatePoleDanceUIButtonView.h"
 #include "game/ui/CreatePoleDanceUIView.h"
 #include "game/ui/LockPanel.h"
@@ -16,6 +21,7 @@
 #include "game/ui/UIManager.h"
 #include "tests/game/flow/ShippedScene.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -147,4 +153,78 @@ TEST_F(GameScene, ADayOfLevelsReportsOneStartAndOneCompletionPerMissionInOrder) 
         EXPECT_EQ(progression[2 * mission - 1],
                   (engine::sdk::RecordedCall{"progression_completed", mission, {{"missionID", mission}}}));
     }
+}
+
+// With the shipped turn speed, a drag across the whole outfit screen turns her about half way round, and a drag
+// back turns her back.
+TEST_F(GameScene, ADragAcrossTheOutfitScreenTurnsTheDancerAboutHalfWayRound) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Frame();
+    UIManager& ui = *UIManager::Instance;
+    Seconds(2.5f);
+    Tap(ui.mainSceneUIView->tapToStartBtn->GetNode());
+    Seconds(1.0f);
+    CreatePoleDanceUIView& builder = *ui.createPoleDanceUIView;
+    for (int taps = 0; taps < 4;)
+        for (const auto& entry : builder.ButtonList)
+            if (taps < 4 && entry && !entry->IsLocked()) {
+                Tap(entry->GetNode());
+                ++taps;
+            }
+    Seconds(0.5f);
+    Tap(builder.NextBtn->GetNode());
+    Seconds(3.5f);
+    ASSERT_TRUE(ui.selectOutfitUIVIew->Owner().ActiveSelf());
+    Seconds(0.5f);
+
+    engine::Node& dancer = *PlayerManager::Instance->PlayerNode();
+    const auto turned = [&](float from) {
+        float d = dancer.LocalEulerAngles().y - from;
+        return d - 360.0f * std::round(d / 360.0f);
+    };
+    const float width = static_cast<float>(engine::Platform::ScreenWidth());
+    const float height = static_cast<float>(engine::Platform::ScreenHeight());
+    const float start = dancer.LocalEulerAngles().y;
+    script.Drag({{width * 0.01f, height * 0.5f}, {width * 0.99f, height * 0.5f}}, 0.5f, 0);
+    Seconds(0.7f);
+    const float across = turned(start);
+    EXPECT_LT(across, -150.0f) << "a drag to the right turns her to the right, about half way round";
+    EXPECT_GT(across, -190.0f);
+    script.Drag({{width * 0.99f, height * 0.5f}, {width * 0.01f, height * 0.5f}}, 0.5f, 0);
+    Seconds(0.7f);
+    EXPECT_NEAR(turned(start), 0.0f, 3.0f) << "and the drag back turns her back";
+}
+
+// What the screens load on first use is loaded while the main screen waits: every name on the list is a shipped
+// asset (a renamed icon would leave its screen loading it again), and the list holds each kind the screens use.
+TEST_F(GameScene, PreloadsShippedAssetsForTheScreensAheadOfThem) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Frame();
+    const std::vector<PreloadItem> items = DayPreloadList();
+    int sprites = 0, templates = 0, clips = 0;
+    for (const PreloadItem& item : items) {
+        SCOPED_TRACE(item.path);
+        switch (item.kind) {
+            case PreloadItem::Kind::Sprite:
+                EXPECT_NE(engine::Resources::Load<engine::Sprite>(item.path), nullptr);
+                ++sprites;
+                break;
+            case PreloadItem::Kind::Template:
+                EXPECT_NE(engine::Resources::Load<engine::Template>(item.path), nullptr);
+                ++templates;
+                break;
+            case PreloadItem::Kind::AudioClip:
+                EXPECT_NE(engine::Resources::Load<engine::AudioClip>(item.path), nullptr);
+                ++clips;
+                break;
+        }
+    }
+    // The move icons, the row pictures and the outfit and shoe icons; the lists' entries, the coin and the unlock
+    // panel's entry; the main screen's and the show's music.
+    EXPECT_GE(sprites, 12 + 3 + 8 + 8);
+    EXPECT_EQ(templates, 4);
+    EXPECT_GE(clips, 2);
+    // The list is through long before the player can have left the main screen.
+    Frame(static_cast<int>(items.size()) + 1);
+    EXPECT_TRUE(UIManager::Instance->mainSceneUIView->Owner().ActiveSelf());
 }

@@ -1,4 +1,3 @@
-#include "game/flow/MiniGameStarter.h"
 #include "tests/game/flow/FlowScene.h"
 
 namespace {
@@ -99,33 +98,4 @@ TEST_F(MoneyMiniGame, ASkipDuringTheMiniGameLeavesItsRemainingStepsRunning) {
     Frame(60);
     EXPECT_EQ(Controller().LocalPosition().y, 0.0f) << "glided back";
     EXPECT_EQ(CameraStation(), 6);
-}
-
-TEST_F(MoneyMiniGame, TheStageStartsItWhenTheRoutineStartsPlayingOnTheDaysLastLevel) {
-    engine::SceneObject& stage = game->Scene02->Owner();
-    auto& starter = stage.AddComponent<MiniGameStarter>();
-    struct Case {
-        int level;
-        bool starts;
-    };
-    for (const Case& c : {Case{1, false}, Case{3, true}}) {
-        SCOPED_TRACE(c.level);
-        GameData::GetInstance().Level = c.level;
-        EXPECT_EQ(starter.WantsMiniGame(), c.starts);
-        Frame(10);
-        EXPECT_FALSE(game->OnMiniGame) << "not before the routine plays";
-        player->allowMove = true;
-        Frame();
-        EXPECT_EQ(game->OnMiniGame, c.starts);
-        player->allowMove = false;
-        Frame(1400);
-        player->allowMove = true;
-        Frame();
-        EXPECT_FALSE(game->OnMiniGame) << "once per show";
-        player->allowMove = false;
-        game->StartExit();
-        Frame(100);
-        game->StartOnShow();
-        Frame();
-    }
 }

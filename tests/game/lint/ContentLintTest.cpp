@@ -2,6 +2,8 @@
 // and row.
 #include "game/lint/ContentLint.h"
 
+#include "engine/core/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -107,7 +109,7 @@ const BrokenCopy kBroken[] = {
      {"German.txt:12: no ' = ' between key and text"}},
     {"MissingTemplate",
      [](const fs::path& r) { fs::remove(r / "Money.template.json"); },
-     {"Money.template.json:0: missing; the game loads 'Money'"}},
+     {"Money.template.json:0: missing; the game cannot be played without it"}},
     {"MissingDancer",
      [](const fs::path& r) { fs::remove(r / "player3.template.json"); },
      {"GLD/Day.csv:0: customer 3 has no dancer template 'player3'"}},
@@ -121,6 +123,9 @@ const BrokenCopy kBroken[] = {
      [](const fs::path& r) { fs::remove(r / "anim/Teacher.controller.json"); },
      {": no animation controller 'anim/Teacher'",
       "anim/Teacher.controller.json:0: missing; the game loads 'anim/Teacher'"}},
+    {"OversizedSprite",
+     [](const fs::path& r) { fs::resize_file(r / "ui/panel.png", std::uintmax_t{17} << 20); },
+     {"ui/panel.png:0: 17825792 bytes, more than the 16 MB the game reads of a .png file"}},
     {"MissingMixerGroup",
      [](const fs::path& r) { Edit(r / "AudioMixer.mixer.json", "Master/SFX\"}", "Master/FX\"}"); },
      {"AudioMixer.mixer.json:0: no group or parameter 'SFX'"}},
@@ -128,5 +133,56 @@ const BrokenCopy kBroken[] = {
 
 INSTANTIATE_TEST_SUITE_P(Each, ContentLintBroken, ::testing::ValuesIn(kBroken),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the game cannot be played without stops it at start-up with one line; what it can do without does not.
+TEST(ContentPlayable, BrokenRequiredFilesStopTheGameWithOneLine) {
+    const auto cut = [](const fs::path& file) {
+        const std::string text = ReadFile(file);
+        WriteFile(file, text.substr(0, text.size() / 2));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& root)> breakIt;
+        const char* line;  // the start of the one error line; empty when the game can be played
+    };
+    const Case cases[] = {
+        {"HudCut", [&](const fs::path& r) { cut(r / "ui/HUD.template.json"); }, "ui/HUD.template.json: not valid JSON"},
+        {"MainScreenMissing", [](const fs::path& r) { fs::remove(r / "ui/MainSceneUI.template.json"); },
+         "ui/MainSceneUI.template.json: missing; the game cannot be played without it"},
+        {"FontsLinkedOut",
+         [](const fs::path& r) {
+             fs::rename(r / "fonts", r.parent_path() / (r.filename().string() + "-fonts"));
+             fs::create_directory_symlink(r.parent_path() / (r.filename().string() + "-fonts"), r / "fonts");
+         },
+         "fonts/DejaVuSans.ttf: not a file inside the assets folder"},
+        {"UnlockTableCut", [&](const fs::path& r) { cut(r / "GLD/ItemsUnlock.csv"); }, "GLD/ItemsUnlock.csv: row "},
+        {"DayTableGarbage", [](const fs::path& r) { WriteFile(r / "GLD/Day.csv", "\x01\x02garbage\nx,y\n"); },
+         "GLD/Day.csv: row 2: needs 4 fields"},
+        {"DayTableHeaderOnly", [](const fs::path& r) { WriteFile(r / "GLD/Day.csv", "\x7f\x45LF binary\n"); },
+         "GLD/Day.csv: no day rows"},
+        {"SpriteMissing", [](const fs::path& r) { fs::remove(r / "ui/hand_tip.png"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root =
+            fs::temp_directory_path() / ("encore-playable-" + std::to_string(::getpid()) + "-" + c.name);
+        fs::remove_all(root);
+        fs::copy(ENCORE_ASSETS_DIR, root, fs::copy_options::recursive);
+        c.breakIt(root);
+        engine::LogCapture log;
+        const bool playable = ContentIsPlayable(root);
+        const auto errors = log.Texts(engine::LogLevel::Error);
+        if (std::string_view(c.line).empty()) {
+            EXPECT_TRUE(playable);
+            EXPECT_TRUE(errors.empty());
+        } else {
+            EXPECT_FALSE(playable);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(errors[0].starts_with(c.line)) << errors[0];
+        }
+        fs::remove_all(root);
+        fs::remove_all(root.parent_path() / (root.filename().string() + "-fonts"));
+    }
+}
 
 }  // namespace

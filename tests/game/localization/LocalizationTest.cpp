@@ -70,6 +70,9 @@ TEST_F(LocalizationTest, TableEntriesReadAsWritten) {
     for (const auto& c : cases) EXPECT_EQ(Text(c.key), c.expected) << c.key;
     EXPECT_TRUE(log.Contains("Same value : greeting _ Hi again"));
     EXPECT_TRUE(log.Contains("English:4: no \" = \" between key and text; line skipped"));
+    // A key the table lacks (a table cut short, say) is said once, however often it is shown.
+    EXPECT_EQ(Text("absent"), "absent");
+    EXPECT_EQ(log.Count("English.txt: no text for the key 'absent'; the key is shown"), 1);
     LocalizationUtils::Unregister("Stars");
 }
 
@@ -82,6 +85,7 @@ TEST_F(LocalizationTest, TheStoredChoiceWinsOverTheDevice) {
     Device("German");
     EXPECT_EQ(LanguageSettings::Language(), GameLanguage::French);
     EXPECT_EQ(Text("greeting"), "Bonjour\r") << "a CR LF table keeps the CR in its texts";
+    EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty()) << "its blank lines are blank, not faults";
 }
 
 TEST_F(LocalizationTest, AStoredNameThatIsNoLanguageFallsBackToTheDevice) {

@@ -100,7 +100,7 @@ protected:
 
 // ---- show ----
 
-TEST_F(ShowScreens, TheLeadInShowsTheHintsAndKeepsSkipCollapsedAndUntappable) {
+TEST_F(ShowScreens, TheLeadInShowsTheHintsTakesDragsAndKeepsSkipCollapsedAndUntappable) {
     OnShowUIView& show = EnterShow({1, 2, 3, 1});
     ui->onShowUIView->SkipButton->allowClick = true;  // left open by an earlier show
     game->Step();
@@ -110,7 +110,7 @@ TEST_F(ShowScreens, TheLeadInShowsTheHintsAndKeepsSkipCollapsedAndUntappable) {
     game->Step(kSecond);
     EXPECT_TRUE(Up(&show)) << "a tap on the collapsed skip button skipped the show";
     EXPECT_FALSE(show.IsPlaying());
-    EXPECT_FALSE(PlayerManager::Instance->allowMove);
+    EXPECT_TRUE(PlayerManager::Instance->allowMove) << "drags count while the hints say to drag";
 
     game->Step(2 * kSecond);  // 3 s after the show opened
     EXPECT_TRUE(show.IsPlaying());

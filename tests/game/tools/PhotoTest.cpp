@@ -2,6 +2,7 @@
 // persistent and photo folders.
 #include "game/tools/TextureAssetUtils.h"
 #include "game/tools/VexShot.h"
+#include "tests/support/GlmExpect.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -59,10 +60,8 @@ struct Png {
     }
 };
 
-bool Near(const glm::ivec4& pixel, const glm::vec4& color, int tolerance = 8) {
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(pixel[c] - static_cast<int>(std::lround(color[c] * 255.0f))) > tolerance) return false;
-    return true;
+::testing::AssertionResult Near(const glm::ivec4& pixel, const glm::vec4& color, int tolerance = 8) {
+    return testing_support::PixelNear(pixel, color, tolerance);
 }
 
 // The picture every capture test looks at: red in the top-left quarter of the view, green in the bottom-right,

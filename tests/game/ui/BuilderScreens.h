@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectLayout.h"
 #include "game/GameComponents.h"
+#include "game/audio/SoundManagerPlayer.h"
 #include "game/characters/PlayerManager.h"
 #include "game/characters/TeacherManager.h"
 #include "game/flow/GameData.h"
@@ -97,6 +98,10 @@ protected:
     [[nodiscard]] static glm::vec2 CentreOf(const engine::Node& node) {
         const auto corners = engine::RectLayout::ScreenCorners(node);
         return (corners[0] + corners[2]) * 0.5f;
+    }
+    // The audio sources the sound manager has made: one more for every sound played while the others are busy.
+    [[nodiscard]] static size_t SoundSources() {
+        return SoundManagerPlayer::Instance()->Owner().GetComponents<engine::AudioSource>().size();
     }
     // A tap, and time for the button to take it.
     void Tap(const engine::Node& node) {

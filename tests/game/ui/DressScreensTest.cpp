@@ -1,12 +1,18 @@
 // The outfit and shoes screens, opened as the game flow opens them and played with scripted fingers.
 #include "BuilderScreens.h"
+#include "engine/platform/Platform.h"
 
 #include "engine/core/Log.h"
+#include "engine/media/Sprite.h"
+#include "engine/media/Texture.h"
 #include "game/characters/PlayerDress.h"
 #include "game/tables/ItemUnlockGLD.h"
 #include "game/ui/NormalButton.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,6 +82,8 @@ protected:
         return GetParam().kind == 1 ? player->Dress()->SuitName : player->Dress()->ShoesName;
     }
     [[nodiscard]] float Yaw() const { return player->PlayerNode()->LocalEulerAngles().y; }
+    // MoveSpeed counts pixels of the 750-wide reference screen; this makes one screen pixel one degree.
+    void OneDegreePerPixel() { player->MoveSpeed = static_cast<float>(engine::Platform::ScreenWidth()) / 750.0f; }
 };
 
 TEST_P(DressScreens, TheListShowsEveryItemByUnlockDayAndLockedOnesCarryTheirDayAndIgnoreTaps) {
@@ -93,7 +101,7 @@ TEST_P(DressScreens, TheListShowsEveryItemByUnlockDayAndLockedOnesCarryTheirDayA
         previousDay = day;
         EXPECT_EQ(entry.LockRoot->Owner().ActiveSelf(), day >= 3) << items[i];
         if (day >= 3) {
-            EXPECT_EQ(entry.LockText->text, "Day " + std::to_string(day));
+            EXPECT_EQ(entry.LockText->text, "Day " + std::to_string(day + 1)) << "the day it opens";
         }
     }
     const std::string worn = Worn();
@@ -103,6 +111,43 @@ TEST_P(DressScreens, TheListShowsEveryItemByUnlockDayAndLockedOnesCarryTheirDayA
     TapItem(locked);
     EXPECT_EQ(Worn(), worn);
     EXPECT_TRUE(Highlighted().empty());
+    EXPECT_EQ(SoundSources(), 0u) << "a locked item makes no tap sound";
+    // It answers with a shake of its padlock, which settles upright.
+    const engine::Ref<engine::Node>& padlock = Entry(IndexOf(locked)).LockIcon;
+    ASSERT_TRUE(padlock);
+    float widest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        const float z = padlock->LocalEulerAngles().z;
+        widest = std::max(widest, std::abs(z > 180.0f ? z - 360.0f : z));
+        Frame();
+    }
+    EXPECT_GT(widest, 5.0f);
+    EXPECT_NEAR(std::abs(std::remainder(padlock->LocalEulerAngles().z, 360.0f)), 0.0f, 1e-3f);
+}
+
+// The default entry looks like what this dancer wears for it: her own default's icon, or the item's own
+// icon when hers has none.
+TEST_P(DressScreens, TheDefaultEntryShowsTheDancersOwnDefault) {
+    const std::string own = GetParam().kind == 1 ? "suit_own" : "shoes_own";
+    const engine::Texture pixel(2, 2);
+    for (const std::string& icon : {own, std::string(GetParam().defaultItem)}) {
+        std::ofstream file(assets.Path() / (icon + ".png"), std::ios::binary);
+        const std::vector<std::uint8_t> png = pixel.EncodeToPNG();
+        file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    PlayerDress& dress = *player->Dress();
+    const std::string kept = GetParam().kind == 1 ? dress.SuitName : dress.ShoesName;
+    (GetParam().kind == 1 ? dress.SuitName : dress.ShoesName) = own;
+    Open(1);
+    const auto ownIcon = engine::Resources::Load<engine::Sprite>(own);
+    ASSERT_NE(ownIcon, nullptr);
+    EXPECT_EQ(Entry(IndexOf(GetParam().defaultItem)).danceIcon->sprite, ownIcon);
+
+    (GetParam().kind == 1 ? dress.SuitName : dress.ShoesName) = "no_icon_of_her_own";
+    Open(1);
+    EXPECT_EQ(Entry(IndexOf(GetParam().defaultItem)).danceIcon->sprite,
+              engine::Resources::Load<engine::Sprite>(GetParam().defaultItem));
+    (GetParam().kind == 1 ? dress.SuitName : dress.ShoesName) = kept;
 }
 
 TEST_P(DressScreens, AnItemDressesTheDancerAndIsTheOnlyHighlightTheDefaultClearsEveryHighlight) {
@@ -130,7 +175,7 @@ TEST_P(DressScreens, AnItemDressesTheDancerAndIsTheOnlyHighlightTheDefaultClears
 
 TEST_P(DressScreens, ADragTurnsTheDancerByTheWholePixelsMovedInEachEvent) {
     Open(2);
-    player->MoveSpeed = 60.0f;  // one degree per pixel at 60 frames a second
+    OneDegreePerPixel();
     struct Case {
         float dx;
         float turn;  // degrees, the sign of PlayerRotate's
@@ -155,7 +200,7 @@ TEST_P(DressScreens, TheDragHandlerIsAttachedOnTheFirstVisitOnly) {
     Open(2);
     Open(2);
     EXPECT_TRUE(View().Control->DragEvent.HasSubscribers());
-    player->MoveSpeed = 60.0f;
+    OneDegreePerPixel();
     const glm::vec2 start{375.0f, 900.0f};
     script.Press(start, 0).MoveToFrames(start + glm::vec2(40, 0), 1, 0);
     Frame(3);

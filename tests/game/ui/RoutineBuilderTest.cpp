@@ -7,6 +7,7 @@
 #include "game/ui/NormalButton.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -39,31 +40,47 @@ protected:
     [[nodiscard]] static bool Shown(const engine::Ref<engine::Node>& node) { return node->Owner().ActiveSelf(); }
     [[nodiscard]] static bool Shown(const engine::Ref<engine::Image>& image) { return image->Owner().ActiveSelf(); }
     [[nodiscard]] float NextScale() const { return builderView->NextBtn->GetNode().LocalScale().x; }
+    // The lock's widest swing, in degrees either way, over the half second after a tap; it ends upright.
+    float MaxLockSwing(const engine::Ref<engine::Node>& lock) {
+        float widest = 0.0f;
+        for (int i = 0; i < 30; ++i) {
+            const float z = lock->LocalEulerAngles().z;
+            widest = std::max(widest, std::abs(z > 180.0f ? z - 360.0f : z));
+            Frame();
+        }
+        EXPECT_NEAR(std::abs(std::remainder(lock->LocalEulerAngles().z, 360.0f)), 0.0f, 1e-3f) << "left upright";
+        return widest;
+    }
 };
 
-TEST_F(RoutineBuilder, OnDayOneEveryMoveOfUnlockDayOneOrMoreIsLockedWithItsDayAndIgnoresTaps) {
+TEST_F(RoutineBuilder, OnDayOneEveryMoveOfUnlockDayOneOrMoreIsLockedWithTheDayItOpensAndOnlyShakesOnATap) {
     Open(1, 2);
     ASSERT_EQ(builderView->ButtonList.size(), 12u);
     for (int i = 0; i < 12; ++i) {
         const CreatePoleDanceUIButtonView& entry = Entry(i);
         const int unlockDay = ItemUnlockGLD::GetInstance().GetDanceUnlockDay(std::to_string(entry.DanceNum));
         EXPECT_EQ(Shown(entry.LockRoot), unlockDay >= 1) << "move " << entry.DanceNum;
+        // A move of unlock day d opens on day d + 1, and its lock says so.
         if (unlockDay >= 1) {
-            EXPECT_EQ(entry.LockText->text, "Day " + std::to_string(unlockDay));
+            EXPECT_EQ(entry.LockText->text, "Day " + std::to_string(unlockDay + 1));
         }
     }
-    // The fourth entry, in sight at the start of the strip, is move 4 (day 1).
+    // The fourth entry, in sight at the start of the strip, is move 4 (day 1): it opens on day 2.
     ASSERT_EQ(Entry(3).DanceNum, 4);
     ASSERT_TRUE(Entry(3).IsLocked());
+    EXPECT_EQ(Entry(3).LockText->text, "Day 2");
     TapEntry(3);
+    EXPECT_GT(MaxLockSwing(Entry(3).LockIcon), 5.0f) << "the lock shakes";
     TapEntry(3);
     EXPECT_TRUE(Routine().empty());
     EXPECT_EQ(builderView->CurAddDanceRootCount, 0);
     EXPECT_EQ(Highlighted(), 0);
     EXPECT_TRUE(Shown(Entry(0).handTip)) << "a locked move's tap is no placement";
+    EXPECT_EQ(SoundSources(), 0u) << "a locked move makes no tap sound";
 
     TapEntry(1);  // move 1, open on day 1
     EXPECT_EQ(Routine(), std::vector<int>{1});
+    EXPECT_EQ(SoundSources(), 1u) << "an open move's tap is heard";
 }
 
 TEST_F(RoutineBuilder, TheWantedMoveComesFirstWithTheOnlyStarAndHandThenTheRestInUnlockOrder) {

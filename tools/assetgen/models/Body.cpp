@@ -403,33 +403,23 @@ void CurveTube(Part& part, const std::vector<glm::vec3>& points, const std::vect
     Tube(part, rings, true, true);
 }
 
-}  // namespace
-
-MeshData BuildBody(const Skeleton& skeleton, const Look& look) {
-    MeshData mesh;
-    mesh.name = look.name + "_body";
-    Part& body = mesh.PartFor(Surface::Lit);
-    const Shape& shape = look.shape;
-    const glm::vec4 skin = look.skin;
-    const glm::vec4 skinShade = Mix(skin, glm::vec4(0.55f, 0.25f, 0.3f, 1.0f), 0.18f);
-
-    // Torso: the rows of the table, a little darker towards the crotch and under the chin.
-    {
-        std::vector<Ring> rings;
-        const int around = 12;
-        for (const auto& row : TorsoTable()) {
-            const float y = row[0];
-            Ring r;
-            for (int k = 0; k < around; ++k)
-                r.points.push_back(TorsoPoint(shape, y, 2.0f * kPi * static_cast<float>(k) / around, 0.0f));
-            r.color = Mix(skin, skinShade, y < 0.82f || y > 1.33f ? 0.6f : 0.0f);
-            r.skin = TorsoSkin(y);
-            rings.push_back(r);
-        }
-        Tube(body, rings, true, true);
+// Torso: the rows of the table, a little darker towards the crotch and under the chin.
+void AddTorso(Part& body, const Shape& shape, const glm::vec4& skin, const glm::vec4& skinShade) {
+    std::vector<Ring> rings;
+    const int around = 12;
+    for (const auto& row : TorsoTable()) {
+        const float y = row[0];
+        Ring r;
+        for (int k = 0; k < around; ++k)
+            r.points.push_back(TorsoPoint(shape, y, 2.0f * kPi * static_cast<float>(k) / around, 0.0f));
+        r.color = Mix(skin, skinShade, y < 0.82f || y > 1.33f ? 0.6f : 0.0f);
+        r.skin = TorsoSkin(y);
+        rings.push_back(r);
     }
+    Tube(body, rings, true, true);
+}
 
-    // Legs and arms.
+void AddLimbs(Part& body, const Skeleton& skeleton, const Shape& shape, const glm::vec4& skin) {
     for (Limb limb : {Limb::LeftLeg, Limb::RightLeg, Limb::LeftArm, Limb::RightArm}) {
         const bool leg = IsLeg(limb);
         const std::vector<std::array<float, 2>>& table = leg ? LegTable() : ArmTable();
@@ -443,8 +433,10 @@ MeshData BuildBody(const Skeleton& skeleton, const Look& look) {
         }
         Tube(body, rings, true, true);
     }
+}
 
-    // Mitten hands with a thumb, the palm facing the body.
+// Mitten hands with a thumb, the palm facing the body.
+void AddHands(Part& body, const Skeleton& skeleton, const Shape& shape, const glm::vec4& skin) {
     for (int side : {-1, 1}) {
         const glm::vec3 d = Skeleton::ArmDirection(side);
         const glm::vec3 wrist = skeleton.Rest(side < 0 ? kLHand : kRHand);
@@ -472,8 +464,9 @@ MeshData BuildBody(const Skeleton& skeleton, const Look& look) {
             body, {base, base + dir * 0.025f, base + dir * 0.045f}, {0.011f, 0.009f, 0.006f}, 6,
             [&](float) { return skin; }, Skin::One(hand));
     }
+}
 
-    // Feet.
+void AddFeet(Part& body, const Skeleton& skeleton, const glm::vec4& skin) {
     for (int side : {-1, 1}) {
         std::vector<Ring> rings;
         for (float t : {0.0f, 0.2f, 0.45f, 0.65f, 0.85f, 1.0f}) {
@@ -485,9 +478,11 @@ MeshData BuildBody(const Skeleton& skeleton, const Look& look) {
         }
         Tube(body, rings, true, true);
     }
+}
 
-    // Head and face.
-    const HeadFrame head = HeadOf(skeleton, shape);
+// Eyes, brows, cheeks, lips and nose on the head's surface.
+void AddHeadAndFace(Part& body, const HeadFrame& head, const Look& look, const glm::vec4& skinShade) {
+    const glm::vec4 skin = look.skin;
     LatLong(
         body, 14, 10, [&](float a, float b) { return HeadPoint(head, a, b, 0.0f); }, [&](float, float) { return skin; },
         Skin::One(kHead));
@@ -519,128 +514,154 @@ MeshData BuildBody(const Skeleton& skeleton, const Look& look) {
         for (Vertex& v : nose.vertices) v.skin = Skin::One(kHead);
         body.Append(nose);
     }
+}
 
-    // Hair: a cap whose lower edge sits high at the forehead and low at the nape, with a glossy band.
-    {
-        const std::string& style = look.hairStyle;
-        const bool bob = style == "bob";
-        const float nape = bob ? -0.75f : (style == "bun" ? -0.35f : -0.55f);
-        const float sides = bob ? -0.45f : 0.02f;
-        auto lower = [&](float a) {
-            const float f = std::max(0.0f, -std::sin(a)), bk = std::max(0.0f, std::sin(a));
-            // A fringe swept to one side.
-            const float fringe = 0.30f + 0.12f * std::sin(2.0f * a + 0.8f) - (bob ? 0.08f : 0.0f);
-            return sides + (fringe - sides) * std::pow(f, 1.2f) + (nape - sides) * std::pow(bk, 1.2f);
-        };
-        const int columns = 16, rows = 5;
-        std::vector<std::vector<Vertex>> grid;
-        for (int r = 0; r <= rows; ++r) {
-            std::vector<Vertex> row;
-            for (int k = 0; k < columns; ++k) {
-                const float a = 2.0f * kPi * static_cast<float>(k) / columns;
-                const float t = static_cast<float>(r) / rows;  // 0 at the crown, 1 at the edge
-                const float b = 1.42f + (lower(a) - 1.42f) * t;
-                float inflate = 0.011f + (bob ? 0.03f * std::max(0.0f, -std::sin(b)) : 0.0f);
-                if (r == rows) inflate *= 0.6f;
-                Vertex v;
-                v.position = HeadPoint(head, a, b, inflate);
-                const float gloss =
-                    std::exp(-std::pow((b - 0.75f) / 0.16f, 2.0f)) * std::max(0.2f, -std::sin(a) + 0.6f);
-                v.color = Mix(Mix(look.hair, glm::vec4(1.0f), 0.28f * std::min(gloss, 1.0f)), glm::vec4(0, 0, 0, 1),
-                              0.18f * t * t);
-                v.skin = Skin::One(kHead);
-                row.push_back(v);
-            }
-            grid.push_back(row);
+// Hair: a cap whose lower edge sits high at the forehead and low at the nape, with a glossy band.
+void AddHair(Part& body, const HeadFrame& head, const Shape& shape, const Look& look) {
+    const std::string& style = look.hairStyle;
+    const bool bob = style == "bob";
+    const float nape = bob ? -0.75f : (style == "bun" ? -0.35f : -0.55f);
+    const float sides = bob ? -0.45f : 0.02f;
+    auto lower = [&](float a) {
+        const float f = std::max(0.0f, -std::sin(a)), bk = std::max(0.0f, std::sin(a));
+        // A fringe swept to one side.
+        const float fringe = 0.30f + 0.12f * std::sin(2.0f * a + 0.8f) - (bob ? 0.08f : 0.0f);
+        return sides + (fringe - sides) * std::pow(f, 1.2f) + (nape - sides) * std::pow(bk, 1.2f);
+    };
+    const int columns = 16, rows = 5;
+    std::vector<std::vector<Vertex>> grid;
+    for (int r = 0; r <= rows; ++r) {
+        std::vector<Vertex> row;
+        for (int k = 0; k < columns; ++k) {
+            const float a = 2.0f * kPi * static_cast<float>(k) / columns;
+            const float t = static_cast<float>(r) / rows;  // 0 at the crown, 1 at the edge
+            const float b = 1.42f + (lower(a) - 1.42f) * t;
+            float inflate = 0.011f + (bob ? 0.03f * std::max(0.0f, -std::sin(b)) : 0.0f);
+            if (r == rows) inflate *= 0.6f;
+            Vertex v;
+            v.position = HeadPoint(head, a, b, inflate);
+            const float gloss = std::exp(-std::pow((b - 0.75f) / 0.16f, 2.0f)) * std::max(0.2f, -std::sin(a) + 0.6f);
+            v.color = Mix(Mix(look.hair, glm::vec4(1.0f), 0.28f * std::min(gloss, 1.0f)), glm::vec4(0, 0, 0, 1),
+                          0.18f * t * t);
+            v.skin = Skin::One(kHead);
+            row.push_back(v);
         }
-        Part cap;
-        Sheet(cap, grid, true);
-        // Close the crown.
-        Vertex crown;
-        crown.position = HeadPoint(head, 0.0f, kPi / 2, 0.011f);
-        crown.color = look.hair;
-        crown.skin = Skin::One(kHead);
-        crown.normal = {0, 1, 0};
-        const std::uint32_t c = cap.Add(crown);
-        for (int k = 0; k < columns; ++k)
-            cap.Triangle(c, static_cast<std::uint32_t>((k + 1) % columns), static_cast<std::uint32_t>(k));
-        // The underside of the cap's rim, so the edge reads as a thickness of hair.
-        body.Append(cap);
-
-        const glm::vec3 hc = head.centre;
-        auto hairColor = [&](float t) { return Mix(look.hair, Mix(look.hair, glm::vec4(1.0f), 0.15f), t); };
-        const Skin hairSkin = Skin::Two(kHead, kHairRoot, 0.85f);
-        if (style == "ponytail") {
-            const float s = shape.head;
-            CurveTube(body,
-                      {hc + glm::vec3(0, 0.075f, -0.10f) * s, hc + glm::vec3(0, 0.085f, -0.165f) * s,
-                       hc + glm::vec3(0, 0.0f, -0.20f) * s, hc + glm::vec3(0, -0.13f, -0.19f) * s,
-                       hc + glm::vec3(0, -0.27f, -0.15f) * s},
-                      {0.03f, 0.042f, 0.04f, 0.03f, 0.01f}, 8, hairColor, hairSkin);
-            CurveTube(
-                body, {hc + glm::vec3(0, 0.082f, -0.118f) * s, hc + glm::vec3(0, 0.07f, -0.145f) * s}, {0.034f, 0.034f},
-                8, [&](float) { return look.hairAccent; }, Skin::One(kHairRoot));
-        } else if (style == "bun") {
-            Part bun;
-            Sphere(bun, hc + glm::vec3(0, 0.10f, -0.085f) * shape.head, glm::vec3(0.058f) * shape.head, 10, 7,
-                   Mix(look.hair, glm::vec4(1.0f), 0.08f));
-            for (Vertex& v : bun.vertices) v.skin = hairSkin;
-            body.Append(bun);
-            CurveTube(
-                body, {hc + glm::vec3(0, 0.06f, -0.06f) * shape.head, hc + glm::vec3(0, 0.08f, -0.075f) * shape.head},
-                {0.045f, 0.045f}, 10, [&](float) { return look.hairAccent; }, hairSkin);
-        } else if (style == "twintails") {
-            for (int side : {-1, 1}) {
-                const float x = static_cast<float>(side) * shape.head;
-                CurveTube(body,
-                          {hc + glm::vec3(0.085f * x, 0.06f, -0.05f), hc + glm::vec3(0.135f * x, 0.03f, -0.07f),
-                           hc + glm::vec3(0.15f * x, -0.08f, -0.08f), hc + glm::vec3(0.13f * x, -0.22f, -0.07f)},
-                          {0.026f, 0.034f, 0.03f, 0.01f}, 8, hairColor, hairSkin);
-                CurveTube(
-                    body, {hc + glm::vec3(0.09f * x, 0.058f, -0.052f), hc + glm::vec3(0.115f * x, 0.045f, -0.062f)},
-                    {0.028f, 0.028f}, 8, [&](float) { return look.hairAccent; }, hairSkin);
-            }
-        } else if (bob) {
-            // A hair band over the crown.
-            std::vector<std::vector<Vertex>> band(2);
-            for (int k = 0; k <= 12; ++k) {
-                const float b = -0.1f + (kPi + 0.2f) * static_cast<float>(k) / 12.0f;
-                for (int r = 0; r < 2; ++r) {
-                    Vertex v;
-                    const float lon = r == 0 ? 0.35f : 0.6f;
-                    // Over the top from one ear to the other, just behind the fringe.
-                    const float a = b < kPi / 2 ? 0.0f : kPi;
-                    const float lat = b < kPi / 2 ? b : kPi - b;
-                    const glm::vec3 p = HeadPoint(head, a, lat, 0.02f);
-                    v.position = p + glm::vec3(0, 0, 0.02f - lon * 0.05f);
-                    v.color = look.hairAccent;
-                    v.skin = Skin::One(kHead);
-                    band[static_cast<size_t>(r)].push_back(v);
-                }
-            }
-            Part strip;
-            Sheet(strip, band, false);
-            body.Append(strip);
-        }
+        grid.push_back(row);
     }
+    Part cap;
+    Sheet(cap, grid, true);
+    // Close the crown.
+    Vertex crown;
+    crown.position = HeadPoint(head, 0.0f, kPi / 2, 0.011f);
+    crown.color = look.hair;
+    crown.skin = Skin::One(kHead);
+    crown.normal = {0, 1, 0};
+    const std::uint32_t c = cap.Add(crown);
+    for (int k = 0; k < columns; ++k)
+        cap.Triangle(c, static_cast<std::uint32_t>((k + 1) % columns), static_cast<std::uint32_t>(k));
+    // The underside of the cap's rim, so the edge reads as a thickness of hair.
+    body.Append(cap);
 
-    // The face is lit like a toy's: its normals lean towards the front and up, where the key lights are, so the
-    // jaw and cheeks read as clearly as the forehead.
+    const glm::vec3 hc = head.centre;
+    auto hairColor = [&](float t) { return Mix(look.hair, Mix(look.hair, glm::vec4(1.0f), 0.15f), t); };
+    const Skin hairSkin = Skin::Two(kHead, kHairRoot, 0.85f);
+    if (style == "ponytail") {
+        const float s = shape.head;
+        CurveTube(body,
+                  {hc + glm::vec3(0, 0.075f, -0.10f) * s, hc + glm::vec3(0, 0.085f, -0.165f) * s,
+                   hc + glm::vec3(0, 0.0f, -0.20f) * s, hc + glm::vec3(0, -0.13f, -0.19f) * s,
+                   hc + glm::vec3(0, -0.27f, -0.15f) * s},
+                  {0.03f, 0.042f, 0.04f, 0.03f, 0.01f}, 8, hairColor, hairSkin);
+        CurveTube(
+            body, {hc + glm::vec3(0, 0.082f, -0.118f) * s, hc + glm::vec3(0, 0.07f, -0.145f) * s}, {0.034f, 0.034f}, 8,
+            [&](float) { return look.hairAccent; }, Skin::One(kHairRoot));
+    } else if (style == "bun") {
+        Part bun;
+        Sphere(bun, hc + glm::vec3(0, 0.10f, -0.085f) * shape.head, glm::vec3(0.058f) * shape.head, 10, 7,
+               Mix(look.hair, glm::vec4(1.0f), 0.08f));
+        for (Vertex& v : bun.vertices) v.skin = hairSkin;
+        body.Append(bun);
+        CurveTube(
+            body, {hc + glm::vec3(0, 0.06f, -0.06f) * shape.head, hc + glm::vec3(0, 0.08f, -0.075f) * shape.head},
+            {0.045f, 0.045f}, 10, [&](float) { return look.hairAccent; }, hairSkin);
+    } else if (style == "twintails") {
+        for (int side : {-1, 1}) {
+            const float x = static_cast<float>(side) * shape.head;
+            CurveTube(body,
+                      {hc + glm::vec3(0.085f * x, 0.06f, -0.05f), hc + glm::vec3(0.135f * x, 0.03f, -0.07f),
+                       hc + glm::vec3(0.15f * x, -0.08f, -0.08f), hc + glm::vec3(0.13f * x, -0.22f, -0.07f)},
+                      {0.026f, 0.034f, 0.03f, 0.01f}, 8, hairColor, hairSkin);
+            CurveTube(
+                body, {hc + glm::vec3(0.09f * x, 0.058f, -0.052f), hc + glm::vec3(0.115f * x, 0.045f, -0.062f)},
+                {0.028f, 0.028f}, 8, [&](float) { return look.hairAccent; }, hairSkin);
+        }
+    } else if (bob) {
+        // A hair band over the crown.
+        std::vector<std::vector<Vertex>> band(2);
+        for (int k = 0; k <= 12; ++k) {
+            const float b = -0.1f + (kPi + 0.2f) * static_cast<float>(k) / 12.0f;
+            for (int r = 0; r < 2; ++r) {
+                Vertex v;
+                const float lon = r == 0 ? 0.35f : 0.6f;
+                // Over the top from one ear to the other, just behind the fringe.
+                const float a = b < kPi / 2 ? 0.0f : kPi;
+                const float lat = b < kPi / 2 ? b : kPi - b;
+                const glm::vec3 p = HeadPoint(head, a, lat, 0.02f);
+                v.position = p + glm::vec3(0, 0, 0.02f - lon * 0.05f);
+                v.color = look.hairAccent;
+                v.skin = Skin::One(kHead);
+                band[static_cast<size_t>(r)].push_back(v);
+            }
+        }
+        Part strip;
+        Sheet(strip, band, false);
+        body.Append(strip);
+    }
+}
+
+// The face is lit like a toy's: its normals lean towards the front and up, where the key lights are, so the
+// jaw and cheeks read as clearly as the forehead.
+void LightTheFaceFromTheFront(Part& body, const HeadFrame& head) {
     for (Vertex& v : body.vertices)
         if (v.skin.joints[0] == kHead && v.skin.weights[0] > 0.99f && v.normal.z > 0.0f &&
             v.position.y < head.centre.y + 0.06f)
             v.normal = glm::normalize(v.normal + glm::vec3(0.0f, 0.45f, 0.9f) * (0.9f * v.normal.z));
+}
 
-    // Surfaces that face down get a little warm light of their own, as if from the floor: without it the
-    // underside of the chin and the arms goes muddy under a single key light.
+// Surfaces that face down get a little warm light of their own, as if from the floor: without it the
+// underside of the chin and the arms goes muddy under a single key light.
+void WarmTheUndersides(Part& body) {
     for (Vertex& v : body.vertices)
         if (v.normal.y < 0.0f) v.color = Mix(v.color, glm::vec4(1.0f, 0.93f, 0.9f, 1.0f), 0.22f * -v.normal.y);
+}
 
-    // A soft shadow on the floor under her, following the root.
+// A soft shadow on the floor under her, following the root.
+void AddFloorShadow(MeshData& mesh) {
     Part& shadow = mesh.PartFor(Surface::Glass);
     Disc(shadow, glm::vec3(0, 0.004f, 0), glm::vec3(0, 1, 0), 0.34f, 20, glm::vec4(0.02f, 0.0f, 0.05f, 0.5f),
          glm::vec4(0.02f, 0.0f, 0.05f, 0.0f));
     for (Vertex& v : shadow.vertices) v.skin = Skin::One(kRoot);
+}
+
+}  // namespace
+
+MeshData BuildBody(const Skeleton& skeleton, const Look& look) {
+    MeshData mesh;
+    mesh.name = look.name + "_body";
+    Part& body = mesh.PartFor(Surface::Lit);
+    const Shape& shape = look.shape;
+    const glm::vec4 skinShade = Mix(look.skin, glm::vec4(0.55f, 0.25f, 0.3f, 1.0f), 0.18f);
+    const HeadFrame head = HeadOf(skeleton, shape);
+
+    AddTorso(body, shape, look.skin, skinShade);
+    AddLimbs(body, skeleton, shape, look.skin);
+    AddHands(body, skeleton, shape, look.skin);
+    AddFeet(body, skeleton, look.skin);
+    AddHeadAndFace(body, head, look, skinShade);
+    AddHair(body, head, shape, look);
+    LightTheFaceFromTheFront(body, head);
+    WarmTheUndersides(body);
+    AddFloorShadow(mesh);
     return mesh;
 }
 

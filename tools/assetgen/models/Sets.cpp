@@ -313,6 +313,11 @@ SetModel DressingRoom(const nlohmann::json& r) {
     StaticNode practice{"PracticePole", {}, {0.6f, 0.0f, -0.1f}};
     Pole(practice.mesh.PartFor(Surface::Lit), {0, 0, 0}, 3.2f, 0.025f);
     set.nodes.push_back(std::move(practice));
+    // The dancer's practice pole beside it, where she shows the moves in the routine builder (her builder station
+    // stands on its axis); far enough from the middle of the room that she dresses clear of it.
+    StaticNode practiceDancer{"DancerPracticePole", {}, {-0.6f, 0.0f, 0.1f}};
+    Pole(practiceDancer.mesh.PartFor(Surface::Lit), {0, 0, 0}, 3.2f, 0.025f);
+    set.nodes.push_back(std::move(practiceDancer));
 
     // Warm lamps on the wall.
     StaticNode lamps{"WallLamps", {}, {}};
