@@ -1,7 +1,8 @@
 // The game in a real Chromium, played by touch through the real screens: the page loads cleanly into the main
-// screen, a whole level is played and paid, the progress survives a reload and a restarted browser, a hidden page
-// pauses and plays on when shown, a drag that starts on a button does not press it, the page plays offline once
-// visited, and a browser without WebGL 2 gets a plain message. The tests run in order on one profile and one
+// screen, a whole level is played and paid (its sound started by the first tap), the progress survives a reload
+// and a restarted browser, a hidden page pauses (and falls silent) and plays on when shown, a drag that starts on
+// a button does not press it, the page plays offline once visited, and a browser without WebGL 2 gets a plain
+// message. The tests run in order on one profile and one
 // origin, as one player's visits would.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -109,6 +110,10 @@ describe('the game in a browser', {skip: skip || false}, () => {
                             'the start button');
       const start = {day: s.day, level: s.level, money: s.money};
       await h.tap(page, s, h.find(s, 'start'));
+      // Sound waits for the player's first tap, as browsers require; then the mix is scheduled ahead of the clock.
+      await page.waitForFunction(() => Module.encoreAudio && Module.encoreAudio.context.state === 'running' &&
+                                       Module.encoreAudio.next > Module.encoreAudio.context.currentTime,
+                                 {timeout: 10000});
 
       // The routine: the wanted move first, then any open moves until the four slots are full.
       s = await h.phase(page, 'routine builder');
@@ -189,9 +194,13 @@ describe('the game in a browser', {skip: skip || false}, () => {
     const {page} = session;
     await h.withShot(page, 'hide-show', async () => {
       await h.phase(page, 'main screen');
+      // A tap on the empty stage starts the sound of this visit.
+      await page.touchscreen.tap(h.VIEWPORT.width * 0.1, h.VIEWPORT.height * 0.5);
+      await page.waitForFunction(() => Module.encoreAudio.context.state === 'running', {timeout: 10000});
       const other = await launched.browser.newPage();
       await other.bringToFront();
       assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+      await page.waitForFunction(() => Module.encoreAudio.context.state === 'suspended', {timeout: 5000});
       const hiddenAt = (await h.state(page)).time;
       await h.sleep(1500);
       const stillAt = (await h.state(page)).time;
@@ -200,6 +209,7 @@ describe('the game in a browser', {skip: skip || false}, () => {
       await other.close();
       const s = await h.until(page, (st) => st.time > stillAt + 0.5, 'the game to play on', 20000);
       assert.equal(s.phase, 'main screen');
+      await page.waitForFunction(() => Module.encoreAudio.context.state === 'running', {timeout: 5000});
       // And it still answers the finger.
       const ready = await h.until(page, (st) => h.find(st, 'start', (b) => b.hit), 'the start button');
       await h.tap(page, ready, h.find(ready, 'start'));
