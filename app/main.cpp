@@ -7,12 +7,14 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneManager.h"
 #include "engine/sdk/SandboxSdk.h"
 #include "engine/sdk/SdkSystem.h"
 #include "game/GameComponents.h"
 #include "game/autoplay/AutoPlay.h"
+#include "game/autoplay/ReplayRun.h"
 #include "game/autoplay/ScreenProbe.h"
 #include "game/lint/ContentLint.h"
 #include "game/localization/LanguageSettings.h"
@@ -20,6 +22,7 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,7 +35,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -60,6 +65,10 @@ struct AppOptions {
     bool autoplay = false;
     int autoplayLevels = 0;  // 0: no limit
     int autoplayDays = 0;    // 0: no limit
+    std::string record;      // --record FILE
+    std::string replay;      // --replay FILE
+    int until = 0;           // with --replay: the last frame to play (0: the end)
+    std::set<int> screenshotAt;
 };
 
 // Command-line numbers: a whole count or a finite number of seconds, from 0 (no limit) to a sane top. The
@@ -139,6 +148,14 @@ bool ApplyPlatformOptions(const AppOptions& options) {
     // Progress that could not be kept must not look kept: an unusable folder stops the game before it starts.
     if (!options.dataDir.empty()) {
         if (!FolderIsUsable(options.dataDir, "--data-dir", false)) return false;
+        // Read-only is usable for the progress it holds; with none to read it could neither give nor keep any.
+        std::error_code error;
+        if (::access(options.dataDir.c_str(), W_OK) != 0 &&
+            !fs::exists(fs::path(options.dataDir) / engine::PreferenceStore::kFileName, error)) {
+            engine::Log::Error("--data-dir '{}' cannot be used: it is read-only and holds no progress",
+                               options.dataDir);
+            return false;
+        }
         engine::Platform::SetDataDirOverride(options.dataDir);
     }
     if (!options.screenshot.empty()) {
@@ -176,6 +193,27 @@ bool ApplyPlatformOptions(const AppOptions& options) {
     return true;
 }
 
+// A replay plays in a data folder of its own, never in the player's: the one given, which must hold no progress
+// yet, or a new one under the temporary folder. False after one error line.
+bool ChooseReplayDataDir(AppOptions& options) {
+    if (!options.dataDir.empty()) {
+        std::error_code error;
+        if (fs::exists(fs::path(options.dataDir) / "prefs.sqlite3", error)) {
+            engine::Log::Error("--replay would overwrite the progress in '{}'; give it an empty --data-dir or none",
+                               options.dataDir);
+            return false;
+        }
+        return true;
+    }
+    std::string pattern = (fs::temp_directory_path() / "encore-replay-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        engine::Log::Error("--replay cannot make a data folder under {}", fs::temp_directory_path().string());
+        return false;
+    }
+    options.dataDir = pattern;
+    return true;
+}
+
 // Everything a running game holds. The frame loop keeps it alive: in a browser the frames run after RunGame has
 // gone (the page's animation frames call them), and leaving RunGame unwinds its stack, so nothing the frames use
 // may live there.
@@ -183,13 +221,13 @@ struct GameSession {
     explicit GameSession(AppOptions appOptions)
         : options(std::move(appOptions)), sdk(engine::Platform::PersistentDataPath()) {}
 
-    // One frame; false once the game is over.
+    // One turn of the frame loop; false once the game is over.
     bool Step() {
         const auto begin = std::chrono::steady_clock::now();
         const bool fountains = FountainsOpen();
-        const bool more = Frame();
-        // The finale's frames timed apart for the benchmarks: the frame's own work, and the time from the start
-        // of the frame before (what a player sees, the display's pacing included).
+        const bool more = Frames();
+        // The finale's frames timed apart for the benchmarks: the turn's own work, and the time from the start
+        // of the turn before (what a player sees, the display's pacing included).
         if (fountains && autoplay) {
             fountainWork += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             if (lastWasFountain) {
@@ -203,33 +241,64 @@ struct GameSession {
         return more;
     }
 
-    bool Frame() {
-        if (display->QuitRequested() || engine::Platform::QuitRequested()) return false;
-        if (options.frames > 0 && frame >= options.frames) return false;
-        if (options.seconds > 0.0) {
-            if (headless ? frame >= headlessSteps : engine::Time::realtime >= options.seconds - kFixedStep * 0.5)
-                return false;
-        }
+    // Every run steps whole frames of 1/60 s, so a run in a window is, frame for frame, the run that its input
+    // makes headless, and --seconds is a whole number of them. Headless runs step flat out; a window steps the
+    // frames the wall clock has come to (a few at most after a hitch: past that the game slows down rather than
+    // racing to catch up) and draws the last. A headless replay draws only the frames it saves.
+    bool Frames() {
+        if (done || display->QuitRequested() || engine::Platform::QuitRequested()) return false;
         display->PollEvents();
-        float dt = kFixedStep;
+        int steps = 1;
         if (!headless) {
             const auto now = std::chrono::steady_clock::now();
-            dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+            behind = std::min(behind + std::chrono::duration<double>(now - last).count(), kMostBehind);
             last = now;
+            steps = static_cast<int>(behind / kFixedStep);
+            if (steps == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return true;
+            }
+            behind -= steps * static_cast<double>(kFixedStep);
         }
-        engine.Step(dt);
+        for (int step = 0; step < steps && !done; ++step) {
+            const int next = engine::Time::frameCount + 1;
+            const bool timeUp =
+                options.seconds > 0.0 &&
+                (headless ? frame >= headlessSteps : engine::Time::realtime >= options.seconds - kFixedStep * 0.5);
+            if ((options.frames > 0 && frame >= options.frames) || timeUp || (replay && !replay->Plays(next))) {
+                done = true;
+                break;
+            }
+            if (replay)
+                if (const auto size = replay->SizeBefore(next)) {
+                    display->Resize(size->first, size->second);
+                    replay->Resized(size->first);
+                }
+            display->DrawFrames(!drawOnlyShots && step == steps - 1);
+            engine.Step(kFixedStep);
+            if (recording) recording->AfterFrame();
+            if (replay) {
+                replay->AfterFrame();
+                if (options.screenshotAt.contains(next)) {
+                    const fs::path base = options.screenshot.empty()
+                                              ? engine::Platform::PersistentDataPath() / "replay.png"
+                                              : fs::path(options.screenshot);
+                    display->SaveScreenshot(base.parent_path() / fmt::format("{}-{}.png", base.stem().string(), next));
+                }
+            }
+            display->AfterFrame(engine::Time::realtime);
+            ++frame;
+            if (autoplay) {
+                autoplay->Update();
+                if (autoplay->Done()) done = true;
+            }
+        }
         display->Present();
-        display->AfterFrame(engine::Time::realtime);
-        ++frame;
-        if (autoplay) {
-            autoplay->Update();
-            if (autoplay->Done()) return false;
-        }
-        return true;
+        return !done;
     }
 
     void Finish() {
-        // What the run's frames cost on this machine (the benchmarks read this line).
+        // What the run's frames cost on this machine (the benchmarks read these lines).
         if (autoplay) {
             const std::string frameTimes = display->FrameTimes();
             if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
@@ -239,27 +308,38 @@ struct GameSession {
                                          1000.0 * fountainInterval / static_cast<double>(fountainIntervals))
                           << std::endl;
         }
-        if (!options.screenshot.empty() && !series) {
+        if (!options.screenshot.empty() && !series && options.screenshotAt.empty()) {
             if (!display->SaveScreenshot(options.screenshot)) status = 1;
         }
         engine.Quit();
+        if (recording) recording->Finish();
+        if (replay)
+            if (const int result = replay->Finish(); result != 0) status = result;
         engine::Platform::NotifyQuit();
         engine::Platform::SetProbe(nullptr);
         engine::sdk::SetCurrent(nullptr);
     }
 
+    static constexpr double kMostBehind = 0.1;
+
     const AppOptions options;
     engine::sdk::SandboxSdk sdk;
     engine::Engine engine;
     std::unique_ptr<Display> display;
+    std::unique_ptr<RunReplay> replay;
+    std::optional<RunRecording> recording;
     std::optional<AutoPlay> autoplay;
+    const std::function<void(const std::string&)> printLine = [](const std::string& line) {
+        std::cout << line << std::endl;
+    };
     bool headless = false;
     bool series = false;
-    // Headless runs step a fixed 1/60 s so they are reproducible, and --seconds is a whole number of those
-    // steps; a window follows the wall clock.
+    bool drawOnlyShots = false;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    double behind = 0.0;
     std::int64_t headlessSteps = 0;
     std::int64_t frame = 0;
+    bool done = false;
     int status = 0;
     std::chrono::steady_clock::time_point lastBegin{};
     bool lastWasFountain = false;
@@ -271,9 +351,18 @@ struct GameSession {
 
 int RunGame(const AppOptions& options, const fs::path& assets) {
     engine::Log::SetFile((engine::Platform::PersistentDataPath() / "encore.log").string());
+    // A replay brings its own start: seed, scene, screen, safe area, language and store.
+    std::unique_ptr<RunReplay> replay;
+    if (!options.replay.empty()) {
+        replay = RunReplay::Load(options.replay, assets);
+        if (!replay) return 2;
+        replay->PrepareStart();
+        engine::Log::Info("replaying {} in {}", options.replay, engine::Platform::PersistentDataPath().string());
+    }
     const std::uint64_t seed =
-        ParseSeed(options.seed)
-            .value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        replay ? replay->Header().seed
+               : ParseSeed(options.seed)
+                     .value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     engine::Random::Seed(seed);
     engine::Resources::SetRoot(assets);
     engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
@@ -283,30 +372,51 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     if (options.scene == "Game" && !ContentIsPlayable(assets)) return 1;
 
     const auto session = std::make_shared<GameSession>(options);
-    engine::sdk::SetCurrent(&session->sdk);
-    engine::Engine& engine = session->engine;
+    GameSession& game = *session;
+    game.replay = std::move(replay);
+    engine::sdk::SetCurrent(&game.sdk);
+    engine::Engine& engine = game.engine;
     engine.GetSubsystem<engine::sdk::SdkSystem>();
     RegisterGameComponents();
 
     const engine::ScreenSize screen = engine::Platform::GetScreenSize();
-    session->display = Display::Open(
-        engine,
-        {.width = screen.width, .height = screen.height, .headless = options.headless, .showFps = options.showFps});
-    if (!session->display) {
+    game.display = Display::Open(engine, {.width = screen.width,
+                                          .height = screen.height,
+                                          .headless = options.headless,
+                                          .showFps = options.showFps,
+                                          .playerInput = !game.replay});
+    if (!game.display) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
     }
-    if (!options.screenshot.empty() && !session->display->Draws()) {
+    if (!options.screenshot.empty() && !game.display->Draws()) {
         engine::Log::Error("--screenshot: this build draws nothing");
         engine::sdk::SetCurrent(nullptr);
         return 2;
     }
-    session->headless = session->display->Headless();
+    game.headless = game.display->Headless();
     // Headless runs stay silent; the null backend still advances playback with game time.
-    if (!session->headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
+    if (!game.headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
+
+    auto& inputSystem = engine.GetSubsystem<engine::InputSystem>();
 
     // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
-    const std::string scene = options.scene.find('/') == std::string::npos ? "scenes/" + options.scene : options.scene;
+    const std::string scene = game.replay                                    ? game.replay->Header().scene
+                              : options.scene.find('/') == std::string::npos ? "scenes/" + options.scene
+                                                                             : options.scene;
+    if (!options.record.empty()) {
+        game.recording.emplace();
+        std::optional<std::array<float, 4>> safeArea;
+        if (const auto area = engine::Platform::ParseSafeArea(options.safeArea))
+            safeArea = std::array{area->x, area->y, area->width, area->height};
+        if (!game.recording->Start(options.record, {seed, scene, safeArea, assets}, inputSystem, game.sdk,
+                                   game.printLine)) {
+            engine::sdk::SetCurrent(nullptr);
+            return 1;
+        }
+        game.display->OnResized([&game](int width, int height) { game.recording->Resized(width, height); });
+    }
+    if (game.replay) game.replay->Attach(inputSystem, game.sdk, game.options.until, game.printLine);
     if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(scene)) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
@@ -314,19 +424,18 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
 
     // The bot plays through a scripted pointer of its own, next to the real mouse and fingers.
     if (options.autoplay) {
-        auto& pointer =
-            engine.GetSubsystem<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInputBackend>());
-        session->autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays},
-                                  [](const std::string& line) { std::cout << line << std::endl; });
+        auto& pointer = inputSystem.AddBackend(std::make_unique<engine::ScriptedInputBackend>());
+        game.autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays}, game.printLine);
     }
     engine::Platform::SetProbe(AnswerScreenProbe);
 
-    session->series = !options.screenshot.empty() && options.screenshotEvery > 0.0;
-    if (session->series) session->display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
+    game.series = !options.screenshot.empty() && options.screenshotEvery > 0.0;
+    if (game.series) game.display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
 
     // A desktop runs the frames here; a browser on the page's animation frames, after this has returned.
-    session->headlessSteps = std::llround(options.seconds * kStepsPerSecond);
-    session->last = std::chrono::steady_clock::now();
+    game.drawOnlyShots = game.replay && game.headless;
+    game.headlessSteps = std::llround(options.seconds * kStepsPerSecond);
+    game.last = std::chrono::steady_clock::now();
     engine::Platform::RunFrameLoop([session] { return session->Step(); }, [session] { session->Finish(); });
     return session->status;
 }
@@ -361,6 +470,23 @@ int main(int argc, char** argv) {
     app.add_option("--days", options.autoplayDays, "With --autoplay: stop after N finished days (0: no limit)")
         ->check(Count("days"))
         ->needs(autoplay);
+    auto* record = app.add_option("--record", options.record,
+                                  "Write a replay of the run to FILE as it goes (with --autoplay too)");
+    auto* replayOption =
+        app.add_option("--replay", options.replay,
+                       "Play the replay FILE again (same start, same input); exit 1 if the run differs from it")
+            ->excludes(record)
+            ->excludes(autoplay);
+    app.add_option("--until", options.until, "With --replay: stop after frame N (0: play it all)")
+        ->check(Count("frames"))
+        ->needs(replayOption);
+    app.add_option("--screenshot-at", options.screenshotAt,
+                   "With --replay: a PNG at each of these frames (FRAME,FRAME,...), named after --screenshot")
+        ->delimiter(',')
+        ->check(CLI::Range(1, 1'000'000'000))
+        ->needs(replayOption);
+    for (const char* own : {"--seed", "--size", "--safe-area", "--lang", "--scene"})
+        replayOption->excludes(app.get_option(own));
     auto* lint =
         app.add_subcommand("lint", "Check the assets against the limits the game relies on; exit 1 on any fault");
     lint->fallthrough();
@@ -388,6 +514,7 @@ int main(int argc, char** argv) {
     }
 
     engine::Log::SetDiagnostics(options.diagnostics);
+    if (!options.replay.empty() && !ChooseReplayDataDir(options)) return 2;
     if (!ApplyPlatformOptions(options)) return 2;
     const auto assets = FindAssetsRoot(options.assets, argv[0]);
     if (!assets) {

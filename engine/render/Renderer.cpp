@@ -75,7 +75,7 @@ void Renderer::OnWindowClosing() {
 }
 
 void Renderer::Tick(FramePhase phase) {
-    if (phase == FramePhase::Render) RenderFrame();
+    if (phase == FramePhase::Render && drawFrames) RenderFrame();
 }
 
 void Renderer::RenderFrame() {

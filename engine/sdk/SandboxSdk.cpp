@@ -62,6 +62,8 @@ double SandboxSdk::Seconds() const {
 }
 
 void SandboxSdk::WriteLine(const std::string& line) {
+    // "t" is the last key of every line (keys are in order).
+    if (m_observer) m_observer(line.substr(0, line.rfind(",\"t\":")) + "}");
     if (m_writeFailed) return;
     m_out << line << '\n' << std::flush;
     if (!m_out) {

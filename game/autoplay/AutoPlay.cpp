@@ -91,6 +91,10 @@ void AutoPlay::Print(const std::string& line) const {
 }
 
 AutoPlay::Phase AutoPlay::DetectPhase() const {
+    return ScreenPhase(m_phase);
+}
+
+AutoPlay::Phase AutoPlay::ScreenPhase(Phase previous) {
     UIManager* ui = UIManager::Instance ? Get(UIManager::Instance) : nullptr;
     if (!ui) return Phase::None;
     if (IsUp(ui->mainSceneUIView)) return Phase::MainScene;
@@ -100,7 +104,7 @@ AutoPlay::Phase AutoPlay::DetectPhase() const {
     if (IsUp(ui->onShowUIView)) return Phase::Show;
     if (IsUp(ui->resultUIView)) return Phase::Result;
     if (IsUp(ui->lockPanel)) return Phase::Unlock;
-    return m_phase == Phase::None ? Phase::None : Phase::Exit;
+    return previous == Phase::None ? Phase::None : Phase::Exit;
 }
 
 void AutoPlay::EnterPhase(Phase phase) {
