@@ -218,6 +218,19 @@ describe('the game in a browser', {skip: skip || false}, () => {
     assert.deepEqual(h.faults(session.errors), []);
   });
 
+  test('the canvas follows a rotation of the phone at its pixel ratio', async () => {
+    const {page} = session;
+    await h.withShot(page, 'rotation', async () => {
+      const {width, height, deviceScaleFactor} = h.VIEWPORT;
+      await page.setViewport({...h.VIEWPORT, width: height, height: width});
+      await h.until(page, (st) => st.width === Math.round(height * deviceScaleFactor) &&
+                                  st.height === Math.round(width * deviceScaleFactor), 'the landscape canvas', 20000);
+      await page.setViewport(h.VIEWPORT);
+      await h.until(page, (st) => st.width === Math.round(width * deviceScaleFactor), 'the portrait canvas', 20000);
+    });
+    assert.deepEqual(h.faults(session.errors), []);
+  });
+
   test('once visited, the page starts offline', async () => {
     const {page} = session;
     await h.withShot(page, 'offline', async () => {
