@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@ struct DisplayOptions {
     int height = 960;
     bool headless = false;
     bool showFps = false;
+    // False: the window's mouse and fingers play no part (a replay's input is its file's alone).
+    bool playerInput = true;
 };
 
 class Display {
@@ -34,6 +37,13 @@ public:
     // With --screenshot-every: a numbered shot every `intervalSeconds`; the frame loop calls AfterFrame.
     virtual void StartScreenshotSeries(const std::filesystem::path& file, double intervalSeconds) = 0;
     virtual void AfterFrame(double realtime) = 0;
+    // Off: steps draw nothing and only SaveScreenshot draws (a headless replay; a window stepping several frames
+    // at once draws the last).
+    virtual void DrawFrames(bool draw) = 0;
+    // The screen becomes this size (a replay's recorded resize).
+    virtual void Resize(int width, int height) = 0;
+    // Called with the new size whenever the screen changes size (a recording writes it down).
+    virtual void OnResized(std::function<void(int width, int height)> handler) = 0;
     // Whether this display draws at all (screenshots need it).
     [[nodiscard]] virtual bool Draws() const = 0;
     // One line on what the drawn frames cost ("Frames: N, mean ... ms, ..."), or empty when nothing was drawn.

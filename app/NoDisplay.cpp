@@ -3,6 +3,7 @@
 #include "app/Display.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ public:
     }
     void StartScreenshotSeries(const std::filesystem::path& file, double) override { SaveScreenshot(file); }
     void AfterFrame(double) override {}
+    void DrawFrames(bool) override {}
+    void Resize(int width, int height) override { engine::Platform::SetScreenSize(width, height); }
+    void OnResized(std::function<void(int, int)>) override {}
     bool Draws() const override { return false; }
     std::string FrameTimes() const override { return {}; }
 };

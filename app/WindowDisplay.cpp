@@ -23,8 +23,9 @@ public:
         m_renderer = &engine.GetSubsystem<engine::Renderer>();
         m_renderer->Attach(m_window);
         m_renderer->showFps = options.showFps;
-        m_input = &engine.GetSubsystem<engine::InputSystem>().AddBackend(
-            std::make_unique<engine::SdlInputBackend>(m_window.Size().x, m_window.Size().y));
+        if (options.playerInput)
+            m_input = &engine.GetSubsystem<engine::InputSystem>().AddBackend(
+                std::make_unique<engine::SdlInputBackend>(m_window.Size().x, m_window.Size().y));
     }
 
     [[nodiscard]] bool IsOpen() const { return m_window.IsOpen(); }
@@ -33,7 +34,9 @@ public:
     bool Headless() const override { return m_headless; }
     bool QuitRequested() const override { return m_window.QuitRequested(); }
     void PollEvents() override {
-        m_window.PollEvents([this](const SDL_Event& event) { m_input->HandleEvent(event); });
+        m_window.PollEvents([this](const SDL_Event& event) {
+            if (m_input) m_input->HandleEvent(event);
+        });
     }
     void Present() override { m_window.Present(); }
     bool SaveScreenshot(const std::filesystem::path& file) override { return m_renderer->SaveScreenshot(file); }
@@ -42,6 +45,11 @@ public:
     }
     void AfterFrame(double realtime) override {
         if (m_series) m_series->Update(*m_renderer, realtime);
+    }
+    void DrawFrames(bool draw) override { m_renderer->drawFrames = draw; }
+    void Resize(int width, int height) override { m_window.SetSize(width, height); }
+    void OnResized(std::function<void(int, int)> handler) override {
+        m_window.resized.Add([handler = std::move(handler)](glm::ivec2 size) { handler(size.x, size.y); });
     }
     bool Draws() const override { return true; }
     std::string FrameTimes() const override {

@@ -7,18 +7,21 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneManager.h"
 #include "engine/sdk/SandboxSdk.h"
 #include "engine/sdk/SdkSystem.h"
 #include "game/GameComponents.h"
 #include "game/autoplay/AutoPlay.h"
+#include "game/autoplay/ReplayRun.h"
 #include "game/lint/ContentLint.h"
 #include "game/localization/LanguageSettings.h"
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +33,9 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -57,6 +62,10 @@ struct AppOptions {
     bool autoplay = false;
     int autoplayLevels = 0;  // 0: no limit
     int autoplayDays = 0;    // 0: no limit
+    std::string record;      // --record FILE
+    std::string replay;      // --replay FILE
+    int until = 0;           // with --replay: the last frame to play (0: the end)
+    std::set<int> screenshotAt;
 };
 
 // Command-line numbers: a whole count or a finite number of seconds, from 0 (no limit) to a sane top. The
@@ -136,6 +145,14 @@ bool ApplyPlatformOptions(const AppOptions& options) {
     // Progress that could not be kept must not look kept: an unusable folder stops the game before it starts.
     if (!options.dataDir.empty()) {
         if (!FolderIsUsable(options.dataDir, "--data-dir", false)) return false;
+        // Read-only is usable for the progress it holds; with none to read it could neither give nor keep any.
+        std::error_code error;
+        if (::access(options.dataDir.c_str(), W_OK) != 0 &&
+            !fs::exists(fs::path(options.dataDir) / engine::PreferenceStore::kFileName, error)) {
+            engine::Log::Error("--data-dir '{}' cannot be used: it is read-only and holds no progress",
+                               options.dataDir);
+            return false;
+        }
         engine::Platform::SetDataDirOverride(options.dataDir);
     }
     if (!options.screenshot.empty()) {
@@ -173,11 +190,41 @@ bool ApplyPlatformOptions(const AppOptions& options) {
     return true;
 }
 
+// A replay plays in a data folder of its own, never in the player's: the one given, which must hold no progress
+// yet, or a new one under the temporary folder. False after one error line.
+bool ChooseReplayDataDir(AppOptions& options) {
+    if (!options.dataDir.empty()) {
+        std::error_code error;
+        if (fs::exists(fs::path(options.dataDir) / "prefs.sqlite3", error)) {
+            engine::Log::Error("--replay would overwrite the progress in '{}'; give it an empty --data-dir or none",
+                               options.dataDir);
+            return false;
+        }
+        return true;
+    }
+    std::string pattern = (fs::temp_directory_path() / "encore-replay-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        engine::Log::Error("--replay cannot make a data folder under {}", fs::temp_directory_path().string());
+        return false;
+    }
+    options.dataDir = pattern;
+    return true;
+}
+
 int RunGame(const AppOptions& options, const fs::path& assets) {
     engine::Log::SetFile((engine::Platform::PersistentDataPath() / "encore.log").string());
+    // A replay brings its own start: seed, scene, screen, safe area, language and store.
+    std::unique_ptr<RunReplay> replay;
+    if (!options.replay.empty()) {
+        replay = RunReplay::Load(options.replay, assets);
+        if (!replay) return 2;
+        replay->PrepareStart();
+        engine::Log::Info("replaying {} in {}", options.replay, engine::Platform::PersistentDataPath().string());
+    }
     const std::uint64_t seed =
-        ParseSeed(options.seed)
-            .value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        replay ? replay->Header().seed
+               : ParseSeed(options.seed)
+                     .value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     engine::Random::Seed(seed);
     engine::Resources::SetRoot(assets);
     engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
@@ -194,9 +241,11 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     RegisterGameComponents();
 
     const engine::ScreenSize screen = engine::Platform::GetScreenSize();
-    const auto display = Display::Open(
-        engine,
-        {.width = screen.width, .height = screen.height, .headless = options.headless, .showFps = options.showFps});
+    const auto display = Display::Open(engine, {.width = screen.width,
+                                                .height = screen.height,
+                                                .headless = options.headless,
+                                                .showFps = options.showFps,
+                                                .playerInput = !replay});
     if (!display) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
@@ -210,8 +259,26 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     // Headless runs stay silent; the null backend still advances playback with game time.
     if (!headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
 
+    const auto printLine = [](const std::string& line) { std::cout << line << std::endl; };
+    auto& inputSystem = engine.GetSubsystem<engine::InputSystem>();
+
     // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
-    const std::string scene = options.scene.find('/') == std::string::npos ? "scenes/" + options.scene : options.scene;
+    const std::string scene = replay                                         ? replay->Header().scene
+                              : options.scene.find('/') == std::string::npos ? "scenes/" + options.scene
+                                                                             : options.scene;
+    std::optional<RunRecording> recording;
+    if (!options.record.empty()) {
+        recording.emplace();
+        std::optional<std::array<float, 4>> safeArea;
+        if (const auto area = engine::Platform::ParseSafeArea(options.safeArea))
+            safeArea = std::array{area->x, area->y, area->width, area->height};
+        if (!recording->Start(options.record, {seed, scene, safeArea, assets}, inputSystem, sdk, printLine)) {
+            engine::sdk::SetCurrent(nullptr);
+            return 1;
+        }
+        display->OnResized([&](int width, int height) { recording->Resized(width, height); });
+    }
+    if (replay) replay->Attach(inputSystem, sdk, options.until, printLine);
     if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(scene)) {
         engine::sdk::SetCurrent(nullptr);
         return 1;
@@ -222,38 +289,71 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     if (options.autoplay) {
         auto& pointer =
             engine.GetSubsystem<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInputBackend>());
-        autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays},
-                         [](const std::string& line) { std::cout << line << std::endl; });
+        autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays}, printLine);
     }
 
     const bool series = !options.screenshot.empty() && options.screenshotEvery > 0.0;
     if (series) display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
 
-    // Headless runs step a fixed 1/60 s so they are reproducible, and --seconds is a whole number of those
-    // steps; a window follows the wall clock.
+    // Every run steps whole frames of 1/60 s, so a run in a window is, frame for frame, the run that its input
+    // makes headless, and --seconds is a whole number of them. Headless runs step flat out; a window steps the
+    // frames the wall clock has come to (a few at most after a hitch: past that the game slows down rather than
+    // racing to catch up) and draws the last. A headless replay draws only the frames it saves.
+    constexpr double kMostBehind = 0.1;
+    const bool drawOnlyShots = replay && headless;
     auto last = std::chrono::steady_clock::now();
+    double behind = 0.0;
     const std::int64_t headlessSteps = std::llround(options.seconds * kStepsPerSecond);
     std::int64_t frame = 0;
-    while (!display->QuitRequested() && !engine::Platform::QuitRequested()) {
-        if (options.frames > 0 && frame >= options.frames) break;
-        if (options.seconds > 0.0) {
-            if (headless ? frame >= headlessSteps : engine::Time::realtime >= options.seconds - kFixedStep * 0.5) break;
-        }
+    bool done = false;
+    while (!done && !display->QuitRequested() && !engine::Platform::QuitRequested()) {
         display->PollEvents();
-        float dt = kFixedStep;
+        int steps = 1;
         if (!headless) {
             const auto now = std::chrono::steady_clock::now();
-            dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+            behind = std::min(behind + std::chrono::duration<double>(now - last).count(), kMostBehind);
             last = now;
+            steps = static_cast<int>(behind / kFixedStep);
+            if (steps == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            behind -= steps * static_cast<double>(kFixedStep);
         }
-        engine.Step(dt);
+        for (int step = 0; step < steps && !done; ++step) {
+            const int next = engine::Time::frameCount + 1;
+            const bool timeUp =
+                options.seconds > 0.0 &&
+                (headless ? frame >= headlessSteps : engine::Time::realtime >= options.seconds - kFixedStep * 0.5);
+            if ((options.frames > 0 && frame >= options.frames) || timeUp || (replay && !replay->Plays(next))) {
+                done = true;
+                break;
+            }
+            if (replay)
+                if (const auto size = replay->SizeBefore(next)) {
+                    display->Resize(size->first, size->second);
+                    replay->Resized(size->first);
+                }
+            display->DrawFrames(!drawOnlyShots && step == steps - 1);
+            engine.Step(kFixedStep);
+            if (recording) recording->AfterFrame();
+            if (replay) {
+                replay->AfterFrame();
+                if (options.screenshotAt.contains(next)) {
+                    const fs::path base = options.screenshot.empty()
+                                              ? engine::Platform::PersistentDataPath() / "replay.png"
+                                              : fs::path(options.screenshot);
+                    display->SaveScreenshot(base.parent_path() / fmt::format("{}-{}.png", base.stem().string(), next));
+                }
+            }
+            display->AfterFrame(engine::Time::realtime);
+            ++frame;
+            if (autoplay) {
+                autoplay->Update();
+                if (autoplay->Done()) done = true;
+            }
+        }
         display->Present();
-        display->AfterFrame(engine::Time::realtime);
-        ++frame;
-        if (autoplay) {
-            autoplay->Update();
-            if (autoplay->Done()) break;
-        }
     }
 
     // What the run's frames cost on this machine (the benchmarks read this line).
@@ -263,10 +363,13 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     }
 
     int status = 0;
-    if (!options.screenshot.empty() && !series) {
+    if (!options.screenshot.empty() && !series && options.screenshotAt.empty()) {
         if (!display->SaveScreenshot(options.screenshot)) status = 1;
     }
     engine.Quit();
+    if (recording) recording->Finish();
+    if (replay)
+        if (const int result = replay->Finish(); result != 0) status = result;
     engine::Platform::NotifyQuit();
     engine::sdk::SetCurrent(nullptr);
     return status;
@@ -302,6 +405,23 @@ int main(int argc, char** argv) {
     app.add_option("--days", options.autoplayDays, "With --autoplay: stop after N finished days (0: no limit)")
         ->check(Count("days"))
         ->needs(autoplay);
+    auto* record = app.add_option("--record", options.record,
+                                  "Write a replay of the run to FILE as it goes (with --autoplay too)");
+    auto* replayOption =
+        app.add_option("--replay", options.replay,
+                       "Play the replay FILE again (same start, same input); exit 1 if the run differs from it")
+            ->excludes(record)
+            ->excludes(autoplay);
+    app.add_option("--until", options.until, "With --replay: stop after frame N (0: play it all)")
+        ->check(Count("frames"))
+        ->needs(replayOption);
+    app.add_option("--screenshot-at", options.screenshotAt,
+                   "With --replay: a PNG at each of these frames (FRAME,FRAME,...), named after --screenshot")
+        ->delimiter(',')
+        ->check(CLI::Range(1, 1'000'000'000))
+        ->needs(replayOption);
+    for (const char* own : {"--seed", "--size", "--safe-area", "--lang", "--scene"})
+        replayOption->excludes(app.get_option(own));
     auto* lint =
         app.add_subcommand("lint", "Check the assets against the limits the game relies on; exit 1 on any fault");
     lint->fallthrough();
@@ -329,6 +449,7 @@ int main(int argc, char** argv) {
     }
 
     engine::Log::SetDiagnostics(options.diagnostics);
+    if (!options.replay.empty() && !ChooseReplayDataDir(options)) return 2;
     if (!ApplyPlatformOptions(options)) return 2;
     const auto assets = FindAssetsRoot(options.assets, argv[0]);
     if (!assets) {

@@ -67,7 +67,8 @@ function(encore_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ENCORE_ASSETS_DIR="${ENCORE_ASSETS_DIR}"
-    ENCORE_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+    ENCORE_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+    ENCORE_TEST_FAILURES="${CMAKE_BINARY_DIR}/test-failures")
   if(ARG_USES_GL AND ENCORE_SANITIZE)
     target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/NoLeakCheck.cpp")
   endif()

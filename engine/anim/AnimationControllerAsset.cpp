@@ -32,129 +32,155 @@ public:
         auto asset = std::make_shared<AnimationControllerAsset>();
         asset->name = std::string(m_source);
         std::string defaultModel;
-        if (!OptionalString(root, "model", "/model", defaultModel)) return nullptr;
+        if (!OptionalString(root, "model", "/model", defaultModel) || !ReadParameters(root, *asset) ||
+            !ReadStates(root, defaultModel, *asset) || !ReadDefaultState(root, *asset) ||
+            !ReadTransitions(root, *asset) || !ReadHumanoid(root, *asset))
+            return nullptr;
+        FindClips(*asset);
+        return asset;
+    }
 
+private:
+    // The triggers, then the typed parameters; no name may be declared twice across both.
+    bool ReadParameters(const json& root, AnimationControllerAsset& asset) {
         if (root.contains("triggers")) {
             const json& list = root["triggers"];
-            if (!list.is_array()) return Fail("/triggers", "must be an array of names");
+            if (!list.is_array()) return Reject("/triggers", "must be an array of names");
             for (size_t i = 0; i < list.size(); ++i) {
                 if (!list[i].is_string() || list[i].get<std::string>().empty())
-                    return Fail("/triggers/" + std::to_string(i), "must be a non-empty name");
-                asset->triggers.push_back(list[i].get<std::string>());
+                    return Reject("/triggers/" + std::to_string(i), "must be a non-empty name");
+                asset.triggers.push_back(list[i].get<std::string>());
             }
         }
         if (root.contains("parameters")) {
             const json& list = root["parameters"];
-            if (!list.is_array()) return Fail("/parameters", "must be an array");
+            if (!list.is_array()) return Reject("/parameters", "must be an array");
             for (size_t i = 0; i < list.size(); ++i)
-                if (!ReadParameter(list[i], "/parameters/" + std::to_string(i), *asset)) return nullptr;
+                if (!ReadParameter(list[i], "/parameters/" + std::to_string(i), asset)) return false;
         }
-        for (size_t i = 0; i < asset->triggers.size(); ++i) {
-            const std::string& trigger = asset->triggers[i];
-            const bool repeated =
-                std::find(asset->triggers.begin(), asset->triggers.begin() + static_cast<std::ptrdiff_t>(i), trigger) !=
-                asset->triggers.begin() + static_cast<std::ptrdiff_t>(i);
-            if (repeated || asset->ParameterIndex(trigger) >= 0)
-                return Fail("/parameters", "declares \"" + trigger + "\" twice");
+        for (size_t i = 0; i < asset.triggers.size(); ++i) {
+            const std::string& trigger = asset.triggers[i];
+            const auto before = asset.triggers.begin() + static_cast<std::ptrdiff_t>(i);
+            const bool repeated = std::find(asset.triggers.begin(), before, trigger) != before;
+            if (repeated || asset.ParameterIndex(trigger) >= 0)
+                return Reject("/parameters", "declares \"" + trigger + "\" twice");
         }
+        return true;
+    }
 
+    // Every state, then every state's "next" checked against the whole list.
+    bool ReadStates(const json& root, const std::string& defaultModel, AnimationControllerAsset& asset) {
         if (!root.contains("states") || !root["states"].is_array() || root["states"].empty())
-            return Fail("/states", "must be a non-empty array of states");
+            return Reject("/states", "must be a non-empty array of states");
         const json& states = root["states"];
-        for (size_t i = 0; i < states.size(); ++i) {
-            const std::string at = "/states/" + std::to_string(i);
-            const json& s = states[i];
-            if (!s.is_object()) return Fail(at, "must be an object");
-            ControllerState state;
-            if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
-                return Fail(at + "/name", "must be a non-empty string");
-            state.name = s["name"].get<std::string>();
-            if (asset->StateIndex(state.name) >= 0)
-                return Fail(at + "/name", "repeats the state \"" + state.name + "\"");
-            state.model = defaultModel;
-            if (!OptionalString(s, "model", at + "/model", state.model) ||
-                !OptionalString(s, "clip", at + "/clip", state.clipName) ||
-                !OptionalString(s, "next", at + "/next", state.next))
-                return nullptr;
-            if (s.contains("speed")) {
-                if (!s["speed"].is_number()) return Fail(at + "/speed", "must be a number");
-                state.speed = s["speed"].get<float>();
-            }
-            if (!OptionalSeconds(s, "nextDuration", at + "/nextDuration", state.nextDuration)) return nullptr;
-            if (s.contains("loop")) {
-                if (!s["loop"].is_boolean()) return Fail(at + "/loop", "must be true or false");
-                state.loop = s["loop"].get<bool>();
-            }
-            asset->states.push_back(std::move(state));
+        for (size_t i = 0; i < states.size(); ++i)
+            if (!ReadState(states[i], "/states/" + std::to_string(i), defaultModel, asset)) return false;
+        for (size_t i = 0; i < asset.states.size(); ++i) {
+            const std::string& next = asset.states[i].next;
+            if (!next.empty() && asset.StateIndex(next) < 0)
+                return Reject("/states/" + std::to_string(i) + "/next", "names no state: \"" + next + "\"");
         }
-        for (size_t i = 0; i < asset->states.size(); ++i) {
-            const std::string& next = asset->states[i].next;
-            if (!next.empty() && asset->StateIndex(next) < 0)
-                return Fail("/states/" + std::to_string(i) + "/next", "names no state: \"" + next + "\"");
+        return true;
+    }
+
+    bool ReadState(const json& s, const std::string& at, const std::string& defaultModel,
+                   AnimationControllerAsset& asset) {
+        if (!s.is_object()) return Reject(at, "must be an object");
+        ControllerState state;
+        if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
+            return Reject(at + "/name", "must be a non-empty string");
+        state.name = s["name"].get<std::string>();
+        if (asset.StateIndex(state.name) >= 0) return Reject(at + "/name", "repeats the state \"" + state.name + "\"");
+        state.model = defaultModel;
+        if (!OptionalString(s, "model", at + "/model", state.model) ||
+            !OptionalString(s, "clip", at + "/clip", state.clipName) ||
+            !OptionalString(s, "next", at + "/next", state.next))
+            return false;
+        if (s.contains("speed")) {
+            if (!s["speed"].is_number()) return Reject(at + "/speed", "must be a number");
+            state.speed = s["speed"].get<float>();
         }
-
-        asset->defaultState = asset->states.front().name;
-        if (!OptionalString(root, "defaultState", "/defaultState", asset->defaultState)) return nullptr;
-        if (asset->StateIndex(asset->defaultState) < 0)
-            return Fail("/defaultState", "names no state: \"" + asset->defaultState + "\"");
-
-        if (root.contains("transitions")) {
-            const json& list = root["transitions"];
-            if (!list.is_array()) return Fail("/transitions", "must be an array");
-            for (size_t i = 0; i < list.size(); ++i) {
-                const std::string at = "/transitions/" + std::to_string(i);
-                const json& t = list[i];
-                if (!t.is_object()) return Fail(at, "must be an object");
-                ControllerTransition transition;
-                if (!OptionalString(t, "from", at + "/from", transition.from) ||
-                    !OptionalString(t, "trigger", at + "/trigger", transition.trigger) ||
-                    !OptionalString(t, "to", at + "/to", transition.to) ||
-                    !OptionalSeconds(t, "duration", at + "/duration", transition.duration) ||
-                    !OptionalSeconds(t, "offset", at + "/offset", transition.offset))
-                    return nullptr;
-                if (transition.from == "*" || transition.from == "Any State") transition.from.clear();
-                if (!transition.from.empty() && asset->StateIndex(transition.from) < 0)
-                    return Fail(at + "/from", "names no state: \"" + transition.from + "\"");
-                if (asset->StateIndex(transition.to) < 0)
-                    return Fail(at + "/to", "names no state: \"" + transition.to + "\"");
-                if (!transition.trigger.empty() && !asset->HasTrigger(transition.trigger))
-                    return Fail(at + "/trigger", "names no trigger parameter: \"" + transition.trigger + "\"");
-                if (t.contains("exitTime")) {
-                    float exitTime = 0.0f;
-                    if (!OptionalSeconds(t, "exitTime", at + "/exitTime", exitTime)) return nullptr;
-                    transition.exitTime = exitTime;
-                }
-                if (t.contains("conditions")) {
-                    const json& conditions = t["conditions"];
-                    if (!conditions.is_array()) return Fail(at + "/conditions", "must be an array");
-                    for (size_t c = 0; c < conditions.size(); ++c) {
-                        TransitionCondition condition;
-                        if (!ReadCondition(conditions[c], at + "/conditions/" + std::to_string(c), *asset, condition))
-                            return nullptr;
-                        transition.conditions.push_back(condition);
-                    }
-                }
-                // Without any of these the transition would fire every frame.
-                if (transition.trigger.empty() && transition.conditions.empty() && !transition.exitTime)
-                    return Fail(at, "needs a trigger, a condition or an exitTime");
-                asset->transitions.push_back(std::move(transition));
-            }
+        if (!OptionalSeconds(s, "nextDuration", at + "/nextDuration", state.nextDuration)) return false;
+        if (s.contains("loop")) {
+            if (!s["loop"].is_boolean()) return Reject(at + "/loop", "must be true or false");
+            state.loop = s["loop"].get<bool>();
         }
+        asset.states.push_back(std::move(state));
+        return true;
+    }
 
-        if (root.contains("humanoid")) {
-            const json& map = root["humanoid"];
-            if (!map.is_object()) return Fail("/humanoid", "must map bone roles to node names");
-            for (const auto& [role, node] : map.items()) {
-                if (role.starts_with("//")) continue;
-                const auto bone = HumanBoneFromName(role);
-                if (!bone) return Fail("/humanoid/" + role, "is not a humanoid bone role");
-                if (!node.is_string()) return Fail("/humanoid/" + role, "must be a node name");
-                asset->humanBones[*bone] = node.get<std::string>();
+    // The first state unless the file names another.
+    bool ReadDefaultState(const json& root, AnimationControllerAsset& asset) {
+        asset.defaultState = asset.states.front().name;
+        if (!OptionalString(root, "defaultState", "/defaultState", asset.defaultState)) return false;
+        if (asset.StateIndex(asset.defaultState) < 0)
+            return Reject("/defaultState", "names no state: \"" + asset.defaultState + "\"");
+        return true;
+    }
+
+    bool ReadTransitions(const json& root, AnimationControllerAsset& asset) {
+        if (!root.contains("transitions")) return true;
+        const json& list = root["transitions"];
+        if (!list.is_array()) return Reject("/transitions", "must be an array");
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!ReadTransition(list[i], "/transitions/" + std::to_string(i), asset)) return false;
+        return true;
+    }
+
+    bool ReadTransition(const json& t, const std::string& at, AnimationControllerAsset& asset) {
+        if (!t.is_object()) return Reject(at, "must be an object");
+        ControllerTransition transition;
+        if (!OptionalString(t, "from", at + "/from", transition.from) ||
+            !OptionalString(t, "trigger", at + "/trigger", transition.trigger) ||
+            !OptionalString(t, "to", at + "/to", transition.to) ||
+            !OptionalSeconds(t, "duration", at + "/duration", transition.duration) ||
+            !OptionalSeconds(t, "offset", at + "/offset", transition.offset))
+            return false;
+        if (transition.from == "*" || transition.from == "Any State") transition.from.clear();
+        if (!transition.from.empty() && asset.StateIndex(transition.from) < 0)
+            return Reject(at + "/from", "names no state: \"" + transition.from + "\"");
+        if (asset.StateIndex(transition.to) < 0) return Reject(at + "/to", "names no state: \"" + transition.to + "\"");
+        if (!transition.trigger.empty() && !asset.HasTrigger(transition.trigger))
+            return Reject(at + "/trigger", "names no trigger parameter: \"" + transition.trigger + "\"");
+        if (t.contains("exitTime")) {
+            float exitTime = 0.0f;
+            if (!OptionalSeconds(t, "exitTime", at + "/exitTime", exitTime)) return false;
+            transition.exitTime = exitTime;
+        }
+        if (t.contains("conditions")) {
+            const json& conditions = t["conditions"];
+            if (!conditions.is_array()) return Reject(at + "/conditions", "must be an array");
+            for (size_t c = 0; c < conditions.size(); ++c) {
+                TransitionCondition condition;
+                if (!ReadCondition(conditions[c], at + "/conditions/" + std::to_string(c), asset, condition))
+                    return false;
+                transition.conditions.push_back(condition);
             }
         }
+        // Without any of these the transition would fire every frame.
+        if (transition.trigger.empty() && transition.conditions.empty() && !transition.exitTime)
+            return Reject(at, "needs a trigger, a condition or an exitTime");
+        asset.transitions.push_back(std::move(transition));
+        return true;
+    }
 
-        // Clips last: the asset is well-formed, so a missing clip is content to fix, not a reason to refuse it.
-        for (ControllerState& state : asset->states) {
+    bool ReadHumanoid(const json& root, AnimationControllerAsset& asset) {
+        if (!root.contains("humanoid")) return true;
+        const json& map = root["humanoid"];
+        if (!map.is_object()) return Reject("/humanoid", "must map bone roles to node names");
+        for (const auto& [role, node] : map.items()) {
+            if (role.starts_with("//")) continue;
+            const auto bone = HumanBoneFromName(role);
+            if (!bone) return Reject("/humanoid/" + role, "is not a humanoid bone role");
+            if (!node.is_string()) return Reject("/humanoid/" + role, "must be a node name");
+            asset.humanBones[*bone] = node.get<std::string>();
+        }
+        return true;
+    }
+
+    // Clips last: the asset is well-formed, so a missing clip is content to fix, not a reason to refuse it.
+    void FindClips(AnimationControllerAsset& asset) {
+        for (ControllerState& state : asset.states) {
             if (state.clipName.empty()) continue;
             const auto model = state.model.empty() ? nullptr : Resources::Load<Model>(state.model);
             state.clip = model ? model->FindClip(state.clipName) : nullptr;
@@ -163,10 +189,8 @@ public:
                                fmt::format("state \"{}\" finds no clip \"{}\" in model \"{}\"", state.name,
                                            state.clipName, state.model));
         }
-        return asset;
     }
 
-private:
     bool ReadParameter(const json& p, const std::string& at, AnimationControllerAsset& asset) {
         if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || p["name"].get<std::string>().empty())
             return Reject(at, "needs a \"name\"");

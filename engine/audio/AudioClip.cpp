@@ -73,11 +73,11 @@ std::optional<Pcm> ReadWav(std::span<const uint8_t> bytes, std::string& error) {
     const bool integer = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool floating = format == 3 && bits == 32;
     if (!integer && !floating) {
-        error = fmt::format("unsupported sample format {0} with {1} bits", format, bits);
+        error = fmt::format("unsupported sample format {} with {} bits", format, bits);
         return std::nullopt;
     }
     if (channels < 1 || channels > 16 || rate < 1000 || rate > 384000) {
-        error = fmt::format("unsupported layout: {0} channels at {1} Hz", channels, rate);
+        error = fmt::format("unsupported layout: {} channels at {} Hz", channels, rate);
         return std::nullopt;
     }
     const size_t width = static_cast<size_t>(bits / 8);
@@ -144,7 +144,7 @@ std::optional<Pcm> ReadOgg(std::span<const uint8_t> bytes, std::string& error) {
     OggVorbis_File file;
     const ov_callbacks callbacks{OggRead, nullptr, nullptr, nullptr};
     if (const int code = ov_open_callbacks(&reader, &file, nullptr, 0, callbacks); code != 0) {
-        error = fmt::format("not an Ogg Vorbis stream (decoder error {0})", code);
+        error = fmt::format("not an Ogg Vorbis stream (decoder error {})", code);
         return std::nullopt;
     }
     const vorbis_info* info = ov_info(&file, -1);
@@ -165,7 +165,7 @@ std::optional<Pcm> ReadOgg(std::span<const uint8_t> bytes, std::string& error) {
         if (got == OV_HOLE) continue;  // a gap in the stream: skip it, as players do
         if (got < 0) {
             ov_clear(&file);
-            error = fmt::format("damaged Ogg Vorbis data (decoder error {0})", got);
+            error = fmt::format("damaged Ogg Vorbis data (decoder error {})", got);
             return std::nullopt;
         }
         const vorbis_info* now = ov_info(&file, section);

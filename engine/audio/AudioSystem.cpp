@@ -15,7 +15,7 @@ bool AudioSystem::UseDeviceBackend() {
     std::string error;
     auto device = OpenDeviceAudioBackend(error);
     if (!device) {
-        Log::Info("Audio: no output device ({0}); playing silently", error);
+        Log::Info("Audio: no output device ({}); playing silently", error);
         return false;
     }
     m_backend = std::move(device);

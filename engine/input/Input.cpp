@@ -43,7 +43,7 @@ int Input::TouchCount() {
 Touch Input::GetTouch(int index) {
     const std::vector<Touch>& touches = Touches();
     if (index < 0 || index >= static_cast<int>(touches.size())) {
-        Log::Error("Input::GetTouch: index {0} is out of range (touch count {1})", index, touches.size());
+        Log::Error("Input::GetTouch: index {} is out of range (touch count {})", index, touches.size());
         return Touch{};
     }
     return touches[static_cast<size_t>(index)];

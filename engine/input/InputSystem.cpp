@@ -19,7 +19,10 @@ void InputSystem::Tick(FramePhase) {
         backend->Poll(m_polled);
         m_pending.insert(m_pending.end(), m_polled.begin(), m_polled.end());
     }
-    while (!m_pending.empty() && Apply(m_pending.front())) m_pending.pop_front();
+    while (!m_pending.empty() && Apply(m_pending.front())) {
+        if (m_taken) m_taken(m_pending.front());
+        m_pending.pop_front();
+    }
     Derive();
 }
 

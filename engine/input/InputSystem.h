@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     void RemoveBackend(const InputBackend* backend);
     // Queues one event for the next frame, as if a backend had reported it.
     void Push(const InputEvent& event) { m_pending.push_back(event); }
+    // Called with every event the frame takes, in the order it takes them, after it took it (replays record
+    // through it, whatever the backend). Empty: none.
+    void SetTakenObserver(std::function<void(const InputEvent&)> observer) { m_taken = std::move(observer); }
 
     // Frame state (what engine::Input answers).
     [[nodiscard]] bool MouseButtonDown(int button) const { return ValidButton(button) && m_mouse[button].down; }
@@ -77,6 +81,7 @@ private:
 
     std::vector<std::unique_ptr<InputBackend>> m_backends;
     std::deque<InputEvent> m_pending;
+    std::function<void(const InputEvent&)> m_taken;
     std::vector<InputEvent> m_polled;
 
     std::vector<Pointer> m_pointers;                    // the mouse once seen, then fingers in the order they went down

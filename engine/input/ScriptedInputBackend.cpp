@@ -38,7 +38,7 @@ ScriptedInputBackend& ScriptedInputBackend::Tap(glm::vec2 position, int id) {
 }
 ScriptedInputBackend& ScriptedInputBackend::Drag(std::vector<glm::vec2> path, float seconds, int id) {
     if (path.empty()) {
-        Log::Error("ScriptedInputBackend::Drag: empty path for pointer {0}", id);
+        Log::Error("ScriptedInputBackend::Drag: empty path for pointer {}", id);
         return *this;
     }
     const glm::vec2 start = path.front();

@@ -55,7 +55,7 @@ std::filesystem::path HomeFolder() {
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
         return std::filesystem::path(found->pw_dir);
     // No home at all (a bare service account): keep the data beside the working folder.
-    Log::Warning("platform: no home folder; keeping app data under {0}", std::filesystem::current_path().string());
+    Log::Warning("platform: no home folder; keeping app data under {}", std::filesystem::current_path().string());
     return std::filesystem::current_path();
 }
 
@@ -70,7 +70,7 @@ std::filesystem::path XdgFolder(const char* variable, const char* defaultUnderHo
 std::filesystem::path Created(std::filesystem::path folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) Log::Error("platform: cannot create the folder {0}: {1}", folder.string(), error.message());
+    if (error) Log::Error("platform: cannot create the folder {}: {}", folder.string(), error.message());
     return folder;
 }
 
@@ -146,7 +146,7 @@ std::string Platform::DeviceLanguage() {
 
 bool Platform::SetLanguageOverride(std::string_view name) {
     if (!name.empty() && !IsLanguageName(name)) {
-        Log::Error("platform: unknown language \"{0}\"; the device language stays {1}", name, DeviceLanguage());
+        Log::Error("platform: unknown language \"{}\"; the device language stays {}", name, DeviceLanguage());
         return false;
     }
     State().languageOverride = std::string(name);
@@ -159,7 +159,7 @@ ScreenSize Platform::GetScreenSize() {
 
 void Platform::SetScreenSize(int width, int height) {
     if (width <= 0 || height <= 0) {
-        Log::Error("platform: refused the screen size {0}x{1}", width, height);
+        Log::Error("platform: refused the screen size {}x{}", width, height);
         return;
     }
     PlatformState& state = State();
@@ -171,14 +171,12 @@ void Platform::SetScreenSize(int width, int height) {
     if (clipped == state.safeArea) return;
     const ScreenRect& area = *state.safeArea;
     if (clipped)
-        Log::Warning(
-            "platform: the safe area {0},{1},{2},{3} reaches beyond the {4}x{5} screen; clipped to {6},{7},{8},{9}",
-            area.x, area.y, area.width, area.height, width, height, clipped->x, clipped->y, clipped->width,
-            clipped->height);
+        Log::Warning("platform: the safe area {},{},{},{} reaches beyond the {}x{} screen; clipped to {},{},{},{}",
+                     area.x, area.y, area.width, area.height, width, height, clipped->x, clipped->y, clipped->width,
+                     clipped->height);
     else
-        Log::Error(
-            "platform: the safe area {0},{1},{2},{3} leaves nothing of the {4}x{5} screen; the whole screen is used",
-            area.x, area.y, area.width, area.height, width, height);
+        Log::Error("platform: the safe area {},{},{},{} leaves nothing of the {}x{} screen; the whole screen is used",
+                   area.x, area.y, area.width, area.height, width, height);
 }
 
 ScreenRect Platform::SafeArea() {
@@ -192,23 +190,21 @@ void Platform::SetSafeArea(const ScreenRect& area) {
     const bool finite =
         ValidRectValue(area.x) && ValidRectValue(area.y) && ValidRectValue(area.width) && ValidRectValue(area.height);
     if (!finite) {
-        Log::Error("platform: refused the safe area {0},{1},{2},{3}", area.x, area.y, area.width, area.height);
+        Log::Error("platform: refused the safe area {},{},{},{}", area.x, area.y, area.width, area.height);
         return;
     }
     PlatformState& state = State();
     const std::optional<ScreenRect> clipped = ClipToScreen(area, state.screen);
     if (!clipped) {
-        Log::Error(
-            "platform: the safe area {0},{1},{2},{3} leaves nothing of the {4}x{5} screen; the whole screen is used",
-            area.x, area.y, area.width, area.height, state.screen.width, state.screen.height);
+        Log::Error("platform: the safe area {},{},{},{} leaves nothing of the {}x{} screen; the whole screen is used",
+                   area.x, area.y, area.width, area.height, state.screen.width, state.screen.height);
         state.safeArea.reset();
         return;
     }
     if (*clipped != area)
-        Log::Warning(
-            "platform: the safe area {0},{1},{2},{3} reaches beyond the {4}x{5} screen; clipped to {6},{7},{8},{9}",
-            area.x, area.y, area.width, area.height, state.screen.width, state.screen.height, clipped->x, clipped->y,
-            clipped->width, clipped->height);
+        Log::Warning("platform: the safe area {},{},{},{} reaches beyond the {}x{} screen; clipped to {},{},{},{}",
+                     area.x, area.y, area.width, area.height, state.screen.width, state.screen.height, clipped->x,
+                     clipped->y, clipped->width, clipped->height);
     state.safeArea = *clipped;
 }
 

@@ -32,8 +32,51 @@ constexpr const char* kCreateTable =
     "value NOT NULL)";
 // The game is the only writer; a lock held longer than this is another program poking at the file.
 constexpr int kBusyTimeoutMs = 250;
+// The journal stays small. After a burst of commits, once the writer has had a quiet second, it folds the journal
+// into the file and empties it; a checkpoint inside every few commits would instead cost the commits that follow
+// it the disk's sync (ten times their usual time here). SQLite's own checkpoint every 1000 pages still bounds a
+// burst that never pauses, and what a checkpoint leaves is cut back to this size.
+constexpr std::chrono::seconds kQuietSpell{1};
+constexpr int kJournalSizeLimit = 256 * 1024;
 // SQLite keeps no NaN (it turns one into NULL), so a NaN float is written as this text.
 constexpr std::string_view kNaNText = "NaN";
+
+// Our table, as written by kCreateTable, from the column list on: a table that differs anywhere (another CHECK, a
+// default, WITHOUT ROWID) is not ours. Runs of blanks count as one, and none is needed beside brackets and commas.
+std::string TableShape(std::string_view sql) {
+    const size_t open = sql.find('(');
+    if (open == std::string_view::npos) return {};
+    std::string shape;
+    bool blank = false;
+    for (const char c : sql.substr(open)) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            blank = true;
+            continue;
+        }
+        const bool tight = c == '(' || c == ')' || c == ',';
+        if (blank && !tight && !shape.empty() && shape.back() != '(' && shape.back() != ',') shape += ' ';
+        blank = false;
+        shape += c;
+    }
+    return shape;
+}
+
+// A commit that failed for one of these may succeed when tried again (a lock let go, room made on the disk).
+bool RetryMayMend(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOMEM:
+        case SQLITE_INTERRUPT:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
+}
 
 bool IsDamage(int rc) {
     const int primary = rc & 0xff;
@@ -209,6 +252,11 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason, ValueM
     int rc = sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    // SQLite opens a write-protected file for reading only, without a word: every commit would then fail.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        reason = "the file is read-only";
+        return OpenResult::Unreachable;
+    }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // Until the file is known to be ours nothing may change it, not even a checkpoint on close:
@@ -238,8 +286,12 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason, ValueM
     if (rc != SQLITE_OK) return fail(rc);
     if (journal != "wal")
         Log::Warning("prefs: {0} cannot use a WAL journal here; it uses {1}", m_file.string(), journal);
-    rc = sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    const std::string settings =
+        "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit);
+    rc = sqlite3_exec(m_db, settings.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    // A game that was killed never checkpointed: fold in what its journal holds, and cut the journal back.
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (empty) {
         rc = sqlite3_exec(m_db, kCreateTable, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
@@ -355,6 +407,16 @@ PreferenceStore::OpenResult PreferenceStore::CheckSchema(bool& empty, std::strin
     if (rc != SQLITE_OK) return fail(rc);
     if (shape != "key*,kind,value") {
         reason = "its prefs table has the columns (" + shape + ")";
+        return OpenResult::NotOurs;
+    }
+    // The same columns are not enough: another constraint would refuse a commit some day, and every one after.
+    std::string sql;
+    rc = ForEachRow(m_db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                    [&](sqlite3_stmt* row) { sql = ColumnText(row, 0); });
+    if (rc != SQLITE_OK) return fail(rc);
+    if (TableShape(sql) != TableShape(kCreateTable)) {
+        constexpr size_t kExcerpt = 160;
+        reason = "its prefs table is not the game's: " + sql.substr(0, kExcerpt) + (sql.size() > kExcerpt ? "..." : "");
         return OpenResult::NotOurs;
     }
     return OpenResult::Ok;
@@ -487,6 +549,10 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return m_values.find(key) != m_values.end();
 }
 
+std::vector<PreferenceStore::Entry> PreferenceStore::Entries() const {
+    return {m_values.begin(), m_values.end()};
+}
+
 PreferenceStore::Kind PreferenceStore::KindOf(std::string_view key) const {
     const auto it = m_values.find(key);
     if (it == m_values.end()) return Kind::None;
@@ -523,14 +589,13 @@ void PreferenceStore::Changes::Merge(Changes&& later) {
 }
 
 bool PreferenceStore::Save() {
-    if (m_batchDepth > 0) {
-        // Keys of an open batch go together: this save is the batch's, when it closes.
-        m_saveWhenBatchCloses = true;
-        const std::lock_guard lock(m_mutex);
-        return m_persistent && !m_failing;
-    }
     const bool changed = m_clearAll || !m_dirty.empty();
     if (!m_persistent) return !changed;  // memory only; said so when opening
+    if (m_batchDepth > 0) {
+        // Keys of an open batch go together: this save is the batch's, when it closes.
+        const std::lock_guard lock(m_mutex);
+        return !m_failing;
+    }
 
     bool failing = false;
     bool wake = false;
@@ -573,7 +638,6 @@ bool PreferenceStore::Batch::Close() {
     PreferenceStore& store = *std::exchange(m_store, nullptr);
     if (--store.m_batchDepth > 0) return true;
     // Saved whether or not someone asked inside: what the batch set belongs on disk together.
-    store.m_saveWhenBatchCloses = false;
     return store.Save();
 }
 
@@ -648,9 +712,17 @@ bool PreferenceStore::IntervalIsOver() const {
 void PreferenceStore::Run() {
     pthread_setname_np(pthread_self(), "prefs-writer");  // how profilers and debuggers list it
     std::unique_lock lock(m_mutex);
+    const auto work = [this] { return m_stop || m_completed != m_requested; };
     for (;;) {
         m_writerIdle = true;
-        m_wake.wait(lock, [this] { return m_stop || m_completed != m_requested; });
+        if (m_commitsSinceCheckpoint == 0) {
+            m_wake.wait(lock, work);
+        } else if (!m_wake.wait_for(lock, kQuietSpell, work)) {
+            lock.unlock();
+            CheckpointAfterBurst();
+            lock.lock();
+            continue;
+        }
         m_writerIdle = false;
         if (m_completed == m_requested) return;
         // The saves of a burst queue up behind the last commit until the interval is over; someone waiting for
@@ -663,8 +735,20 @@ void PreferenceStore::Run() {
 
 void PreferenceStore::StepWriter() {
     std::unique_lock lock(m_mutex);
-    if (m_completed == m_requested || !IntervalIsOver()) return;
-    WriteQueued(lock);
+    if (m_completed == m_requested) {
+        lock.unlock();
+        if (m_commitsSinceCheckpoint > 0 && m_lastCommit &&
+            std::chrono::steady_clock::now() >= *m_lastCommit + kQuietSpell)
+            CheckpointAfterBurst();
+        return;
+    }
+    if (IntervalIsOver()) WriteQueued(lock);
+}
+
+void PreferenceStore::CheckpointAfterBurst() {
+    m_commitsSinceCheckpoint = 0;
+    // Another program reading the file can make it wait or give up; the next burst tries again.
+    if (m_db) sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void PreferenceStore::WriteQueued(std::unique_lock<std::mutex>& lock) {
@@ -711,6 +795,8 @@ bool PreferenceStore::ReopenForWholeRecord() {
     if (m_db)
         Log::Warning("prefs: {0} was removed while the game ran; writing every value into a new file", m_file.string());
     Close();
+    std::error_code folderError;  // the whole data folder may have gone
+    std::filesystem::create_directories(m_file.parent_path(), folderError);
     ValueMap found;  // what a file put in its place holds gives way to the record
     std::string reason;
     if (TryOpen(reason, found) != OpenResult::Ok) {
@@ -762,11 +848,22 @@ bool PreferenceStore::Commit() {
 
     if (!ok) {
         const std::string error = sqlite3_errmsg(m_db);
+        const int rc = sqlite3_extended_errcode(m_db);
         if (!sqlite3_get_autocommit(m_db)) Step(m_rollback);
-        ReportFailure(fmt::format("prefs: cannot save {0}: {1}; the changes stay pending", m_file.string(), error));
+        if (RetryMayMend(rc))
+            ReportFailure(
+                fmt::format("prefs: cannot save {0}: {1}; the changes stay pending and are tried again "
+                            "with the next save",
+                            m_file.string(), error));
+        else
+            ReportFailure(
+                fmt::format("prefs: cannot save {0}: {1}; trying again cannot mend this, so progress is "
+                            "not saved from here on",
+                            m_file.string(), error));
         return false;
     }
     m_pending = Changes{};
+    ++m_commitsSinceCheckpoint;
     if (m_reported) {
         m_reported = false;
         Log::Info("prefs: {0} is saved again, with every change kept while it failed", m_file.string());

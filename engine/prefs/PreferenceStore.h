@@ -61,7 +61,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -95,6 +97,9 @@ public:
 
     // True whatever the kind of the value.
     [[nodiscard]] bool HasKey(std::string_view key) const;
+    // Every key with its value as the getters read it, in key order (a replay starts from the whole record).
+    using Entry = std::pair<std::string, std::variant<int, float, std::string>>;
+    [[nodiscard]] std::vector<Entry> Entries() const;
     // What a key holds, so a caller can check a stored value before reading it.
     enum class Kind { None, Int, Float, String };
     [[nodiscard]] Kind KindOf(std::string_view key) const;
@@ -193,6 +198,7 @@ private:
     void StopWriter();
     void Run();
     void StepWriter();
+    void CheckpointAfterBurst();
     [[nodiscard]] bool IntervalIsOver() const;
     friend class PrefsFrameStep;
     void WriteQueued(std::unique_lock<std::mutex>& lock);
@@ -223,21 +229,22 @@ private:
     bool m_failing = false;              // the writer's last commit failed; its changes are kept
     WriterStats m_stats;
     bool m_stop = false;
+    std::function<void()> m_afterCommit;  // taken by the writer with each commit
     std::thread m_writer;
-    bool m_stepped = false;  // no thread: the frame loop steps the writer
+    bool m_stepped = false;  // no thread: the frame loop steps the writer (set before any save)
     const std::chrono::milliseconds m_commitInterval;
-    std::function<void()> m_afterCommit;
-    // The writer's last commit; none yet at the start, so the first save is never held back.
-    std::optional<std::chrono::steady_clock::time_point> m_lastCommit;
 
-    // Main thread: open batches, and whether a Save() waits for the outermost one to close.
+    // Main thread: open batches; a Save() inside one waits for the outermost to close.
     int m_batchDepth = 0;
-    bool m_saveWhenBatchCloses = false;
 
-    // The writer's own; the main thread touches them only before the thread starts and after it is joined.
+    // The writer's own (the main thread is the stepped writer); a writer thread's, which the main thread touches
+    // only before the thread starts and after it is joined.
     Changes m_pending;        // taken from the queue and not yet committed
     ValueMap m_record;        // every value as of the latest save taken, to write a replaced file again whole
     bool m_reported = false;  // the current run of failures has been logged
+    unsigned m_commitsSinceCheckpoint = 0;
+    // The writer's last commit; none yet at the start, so the first save is never held back.
+    std::optional<std::chrono::steady_clock::time_point> m_lastCommit;
     // The file we opened, to notice one deleted or replaced under us.
     unsigned long long m_device = 0;
     unsigned long long m_inode = 0;

@@ -1,3 +1,4 @@
+#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PreferenceStore.h"
 
@@ -23,7 +24,12 @@ PreferenceStore& Install(std::unique_ptr<PreferenceStore> store) {
     // Like any engine's player prefs: what the game set and did not save yet is saved on quit, and the app
     // does not leave before the writer has put it on disk.
     prefs.quitToken = Platform::AddQuitHandler([] {
-        if (Process().store) Process().store->Flush();
+        PreferenceStore* store = Process().store.get();
+        if (store && store->IsPersistent() && !store->Flush())
+            Log::Error(
+                "prefs: quitting with changes that could not be saved to {0}; the progress since the last "
+                "save is lost",
+                store->FilePath().string());
     });
     return *prefs.store;
 }

@@ -35,7 +35,7 @@ bool Renderer::Attach(Window& window) {
     if (m_window == &window) return true;
     Detach();
     if (!window.IsOpen()) {
-        Log::Error("Renderer: the window has no GL context ({0})", window.Error());
+        Log::Error("Renderer: the window has no GL context ({})", window.Error());
         return false;
     }
     window.MakeCurrent();
@@ -75,7 +75,7 @@ void Renderer::OnWindowClosing() {
 }
 
 void Renderer::Tick(FramePhase phase) {
-    if (phase == FramePhase::Render) RenderFrame();
+    if (phase == FramePhase::Render && drawFrames) RenderFrame();
 }
 
 void Renderer::RenderFrame() {
@@ -248,7 +248,7 @@ void Renderer::DrawFpsOverlay() {
     // Until the first averaging window has passed, the last frame alone gives the figure.
     const float last = m_timer.LastFrameSeconds();
     const float fps = m_timer.Fps() > 0.0f ? m_timer.Fps() : (last > 0.0f ? 1.0f / last : 0.0f);
-    const std::string text = fmt::format("{0:.1f} FPS  {1:.1f} ms", fps, last * 1000.0f);
+    const std::string text = fmt::format("{:.1f} FPS  {:.1f} ms", fps, last * 1000.0f);
     const std::u32string line = Font::DecodeUtf8(text);
     const FontMetrics metrics = font->Metrics(pixelSize);
     const float width = font->MeasureLine(line, pixelSize);
@@ -295,7 +295,7 @@ std::shared_ptr<Texture> Renderer::CaptureFrame() {
 bool Renderer::SaveScreenshot(const std::filesystem::path& file) {
     const std::shared_ptr<Texture> frame = CaptureFrame();
     if (!frame) {
-        Log::Error("Screenshot {0}: no frame to capture (the renderer is not attached to a window)", file.string());
+        Log::Error("Screenshot {}: no frame to capture (the renderer is not attached to a window)", file.string());
         return false;
     }
     // The screen has no transparency: saved as RGB.
@@ -307,22 +307,22 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file) {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (png.empty() || !out) {
-        Log::Error("Screenshot {0}: cannot write the file", file.string());
+        Log::Error("Screenshot {}: cannot write the file", file.string());
         return false;
     }
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!out) {
-        Log::Error("Screenshot {0}: cannot write the file", file.string());
+        Log::Error("Screenshot {}: cannot write the file", file.string());
         return false;
     }
-    Log::Info("Screenshot {0} ({1}x{2})", file.string(), frame->Width(), frame->Height());
+    Log::Info("Screenshot {} ({}x{})", file.string(), frame->Width(), frame->Height());
     return true;
 }
 
 std::filesystem::path NumberedScreenshotPath(const std::filesystem::path& file, int index) {
     std::filesystem::path numbered = file;
     const std::string extension = file.has_extension() ? file.extension().string() : std::string(".png");
-    numbered.replace_filename(fmt::format("{0}-{1:04d}{2}", file.stem().string(), index, extension));
+    numbered.replace_filename(fmt::format("{}-{:04d}{}", file.stem().string(), index, extension));
     return numbered;
 }
 

@@ -72,6 +72,9 @@ public:
 
     // Draws the frames per second and the frame time in the top-left corner.
     bool showFps = false;
+    // Off: the render phase draws nothing, and only CaptureFrame and SaveScreenshot draw (a headless replay draws
+    // just the frames it saves; a window that steps several frames at once draws the last one).
+    bool drawFrames = true;
     // What the screen shows where no camera draws.
     glm::vec4 screenClearColor{0.0f, 0.0f, 0.0f, 1.0f};
 

@@ -1,6 +1,7 @@
 #include "engine/resources/JsonFile.h"
 
 #include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,7 @@ std::optional<nlohmann::json> ParseJsonText(std::string_view text, const std::st
 
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, const std::string& label,
                                            std::string* error) {
+    if (auto over = Resources::SizeLimitFault(file)) return Fail(std::move(*over), error);
     std::ifstream in(file, std::ios::binary);
     if (!in) return Fail(label + ": cannot be read", error);
     std::ostringstream text;

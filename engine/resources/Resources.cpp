@@ -237,17 +237,22 @@ std::uintmax_t Resources::SizeLimit(const std::filesystem::path& file) {
     return 64 * kMB;
 }
 
-bool Resources::IsWithinSizeLimit(const std::filesystem::path& file) {
+std::optional<std::string> Resources::SizeLimitFault(const std::filesystem::path& file) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     const std::uintmax_t limit = SizeLimit(file);
-    if (error || size <= limit) return true;
+    if (error || size <= limit) return std::nullopt;
     constexpr double kMB = 1024.0 * 1024.0;
-    Log::FileFault(
-        LogLevel::Error, DisplayName(file), "",
+    return Log::FileFaultLine(
+        DisplayName(file), "",
         fmt::format("{:.1f} MB is more than the {:.0f} MB a {} file may have; refused", static_cast<double>(size) / kMB,
                     static_cast<double>(limit) / kMB, file.extension().string()));
-    return false;
+}
+
+bool Resources::IsWithinSizeLimit(const std::filesystem::path& file) {
+    auto fault = SizeLimitFault(file);
+    if (fault) Log::Write(LogLevel::Error, std::move(*fault));
+    return !fault;
 }
 
 std::optional<std::vector<std::uint8_t>> Resources::ReadFileBytes(const std::filesystem::path& file) {

@@ -86,6 +86,8 @@ public:
     // False (after one error line naming the file, its size and the limit) when `file` is over its limit. A file
     // whose size cannot be told passes: its reader says what is wrong.
     [[nodiscard]] static bool IsWithinSizeLimit(const std::filesystem::path& file);
+    // That line, not logged, when `file` is over its limit.
+    [[nodiscard]] static std::optional<std::string> SizeLimitFault(const std::filesystem::path& file);
 
 private:
     using CacheKey = std::pair<std::type_index, std::string>;

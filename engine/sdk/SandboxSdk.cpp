@@ -53,7 +53,7 @@ SandboxSdk::SandboxSdk(const std::filesystem::path& folder, SandboxSettings sett
     m_out.open(m_file, std::ios::app | std::ios::binary);
     if (!m_out) {
         m_writeFailed = true;
-        Log::Error("sdk: cannot open {0}; analytics events are not written", m_file.string());
+        Log::Error("sdk: cannot open {}; analytics events are not written", m_file.string());
     }
 }
 
@@ -62,11 +62,13 @@ double SandboxSdk::Seconds() const {
 }
 
 void SandboxSdk::WriteLine(const std::string& line) {
+    // "t" is the last key of every line (keys are in order).
+    if (m_observer) m_observer(line.substr(0, line.rfind(",\"t\":")) + "}");
     if (m_writeFailed) return;
     m_out << line << '\n' << std::flush;
     if (!m_out) {
         m_writeFailed = true;  // one error line, not one per event
-        Log::Error("sdk: cannot write to {0}; analytics events are not written any more", m_file.string());
+        Log::Error("sdk: cannot write to {}; analytics events are not written any more", m_file.string());
     }
 }
 
@@ -174,7 +176,7 @@ void SandboxSdk::SetPromotionReady(bool ready) {
 
 void SandboxSdk::SetBannerHeight(int height) {
     if (height < 0) {
-        Log::Error("sdk: refused the banner height {0}", height);
+        Log::Error("sdk: refused the banner height {}", height);
         return;
     }
     if (m_settings.bannerHeight == height) return;

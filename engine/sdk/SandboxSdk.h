@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,9 @@ public:
     // The player taps the banner: modal shown on the next Tick(), closed on the one after.
     void SimulateBannerTap();
 
+    // Called with every line as it is written, less its "t" (replays compare what a run sent, not when).
+    void SetLineObserver(std::function<void(const std::string&)> observer) { m_observer = std::move(observer); }
+
     [[nodiscard]] bool IsSetUp() const { return m_setUp; }
     [[nodiscard]] const SandboxSettings& Settings() const { return m_settings; }
     [[nodiscard]] const std::filesystem::path& FilePath() const { return m_file; }
@@ -76,6 +80,7 @@ private:
     PendingCalls m_pending;
     bool m_setUp = false;
     bool m_bannerShown = false;
+    std::function<void(const std::string&)> m_observer;
 };
 
 }  // namespace engine::sdk

@@ -2,6 +2,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace engine {
@@ -133,15 +136,20 @@ void TweenRunner::Advance(TweenRecord& r, float dt) {
     }
     const double duration = r.duration;
     double local = t - static_cast<double>(r.loop) * duration;
-    while (local >= duration - kTimeTolerance) {
-        if (r.loops >= 0 && r.loop + 1 >= r.loops) {
+    if (local >= duration - kTimeTolerance) {
+        // The loops this frame finished, counted at once: a frame longer than many loops of a very short tween
+        // takes one step, not one per loop.
+        const double finished = std::max(1.0, std::floor((local + kTimeTolerance) / duration));
+        const int room = std::numeric_limits<int>::max() - r.loop;
+        const int count = finished >= room ? room : static_cast<int>(finished);
+        if (r.loops >= 0 && static_cast<long long>(r.loop) + count >= r.loops) {
             Finish(r, TweenRecord::State::Ended);
             return;
         }
-        ++r.loop;
-        local -= duration;
+        r.loop += count;
+        local -= count * duration;
     }
-    float progress = local <= 0.0 ? 0.0f : static_cast<float>(local / duration);
+    float progress = local <= 0.0 ? 0.0f : std::min(1.0f, static_cast<float>(local / duration));
     if (r.loopType == LoopType::Yoyo && (r.loop & 1)) progress = 1.0f - progress;
     Apply(r, r.curve ? r.curve(progress) : progress);
     // Apply may have run a setter that killed this tween.

@@ -91,6 +91,10 @@ void AutoPlay::Print(const std::string& line) const {
 }
 
 AutoPlay::Phase AutoPlay::DetectPhase() const {
+    return ScreenPhase(m_phase);
+}
+
+AutoPlay::Phase AutoPlay::ScreenPhase(Phase previous) {
     UIManager* ui = UIManager::Instance ? Get(UIManager::Instance) : nullptr;
     if (!ui) return Phase::None;
     if (IsUp(ui->mainSceneUIView)) return Phase::MainScene;
@@ -100,7 +104,7 @@ AutoPlay::Phase AutoPlay::DetectPhase() const {
     if (IsUp(ui->onShowUIView)) return Phase::Show;
     if (IsUp(ui->resultUIView)) return Phase::Result;
     if (IsUp(ui->lockPanel)) return Phase::Unlock;
-    return m_phase == Phase::None ? Phase::None : Phase::Exit;
+    return previous == Phase::None ? Phase::None : Phase::Exit;
 }
 
 void AutoPlay::EnterPhase(Phase phase) {
@@ -305,7 +309,8 @@ void AutoPlay::HoldFor(int state) {
     }
     m_dragState = state;
     if (state == 0) return;
-    // Hold the dancer where the direction pays: high up, low down, turned away (left) or facing us (right).
+    // Hold the dancer where the direction pays: high up, low down, swung round to the right (left) or a little to
+    // the left (right).
     // A drag across the screen turns her half way round, and the finale keeps her turn between half way round to
     // the right and a little left of the front, so these drags land inside each side's range.
     const float w = static_cast<float>(engine::Platform::ScreenWidth());

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] const std::vector<std::string>& UnlockedSeen() const { return m_unlockedSeen; }
 
     [[nodiscard]] static const char* PhaseName(Phase phase);
+    // The screen that is up now; `previous` is what was up before (nothing up after a screen means the exit).
+    [[nodiscard]] static Phase ScreenPhase(Phase previous);
 
 private:
     [[nodiscard]] Phase DetectPhase() const;

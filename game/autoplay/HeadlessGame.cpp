@@ -8,6 +8,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneManager.h"
 #include "game/GameComponents.h"
+#include "game/autoplay/ReplayRun.h"
 
 HeadlessGame::HeadlessGame(const std::filesystem::path& assets, const std::filesystem::path& dataDir,
                            std::uint64_t seed) {
@@ -20,12 +21,23 @@ HeadlessGame::HeadlessGame(const std::filesystem::path& assets, const std::files
     engine::sdk::SetCurrent(m_sdk.get());
     m_engine = std::make_unique<engine::Engine>();
     RegisterGameComponents();
-    m_pointer =
-        &m_engine->GetSubsystem<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInputBackend>());
+    auto& input = m_engine->GetSubsystem<engine::InputSystem>();
+    m_pointer = &input.AddBackend(std::make_unique<engine::ScriptedInputBackend>());
+    if (onEnd) {
+        m_recording = std::make_unique<RunRecording>();
+        if (!m_recording->Start(dataDir / "headless.replay", {seed, "scenes/Game", std::nullopt, assets}, input, *m_sdk,
+                                nullptr))
+            m_recording.reset();
+    }
     m_loaded = m_engine->GetSubsystem<engine::SceneManager>().LoadScene("scenes/Game");
 }
 
 HeadlessGame::~HeadlessGame() {
+    // The game is dropped, not quit: its replay ends at its last frame, like a killed run's.
+    if (m_recording) {
+        m_recording->Stop();
+        onEnd(m_recording->Path());
+    }
     m_engine.reset();
     engine::sdk::SetCurrent(nullptr);
     m_sdk.reset();
@@ -36,5 +48,6 @@ void HeadlessGame::Step(int frames) {
     for (int i = 0; i < frames; ++i) {
         m_engine->Step(kFrame);
         m_sdk->Tick(kFrame);
+        if (m_recording) m_recording->AfterFrame();
     }
 }

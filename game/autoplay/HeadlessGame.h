@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+
+class RunRecording;
 
 class HeadlessGame {
 public:
@@ -31,6 +34,10 @@ public:
         return done();
     }
 
+    // Set (tests set it): every game records what it plays into `dataDir`/headless.replay and hands the file to
+    // this when it ends, so that a failing test can keep the replay of what it played.
+    static inline std::function<void(const std::filesystem::path& replay)> onEnd;
+
     [[nodiscard]] engine::Engine& GetEngine() { return *m_engine; }
     [[nodiscard]] engine::ScriptedInputBackend& Pointer() { return *m_pointer; }
 
@@ -38,5 +45,6 @@ private:
     std::unique_ptr<engine::sdk::SandboxSdk> m_sdk;
     std::unique_ptr<engine::Engine> m_engine;
     engine::ScriptedInputBackend* m_pointer = nullptr;
+    std::unique_ptr<RunRecording> m_recording;
     bool m_loaded = false;
 };

@@ -33,6 +33,7 @@ public:
 
     std::vector<LintFault> Run() {
         CheckRequiredFiles();
+        CheckSizes();
         CheckByteOrderMarks();
         CheckDayTable();
         CheckUnlockTable();
@@ -88,6 +89,20 @@ private:
     [[nodiscard]] static bool IsDecimal(const std::string& field) {
         static const std::regex decimal(R"(\s*[+-]?[0-9]+\s*)");
         return std::regex_match(field, decimal);
+    }
+
+    // Every file against its kind's size limit: the game refuses a larger one unread.
+    void CheckSizes() {
+        for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+            std::error_code error;
+            if (!entry.is_regular_file(error)) continue;
+            const auto size = entry.file_size(error);
+            const auto limit = engine::Resources::SizeLimit(entry.path());
+            if (!error && size > limit)
+                Fault(fs::relative(entry.path(), m_root).generic_string(), 0,
+                      fmt::format("{} bytes, more than the {} MB the game reads of a {} file", size, limit >> 20,
+                                  entry.path().extension().string()));
+        }
     }
 
     // Every text file the game reads as text: a byte-order mark would become part of its first key or field.

@@ -149,14 +149,17 @@ void EndLastLine(RowBuilder& out, ParseState state) {
 
 }  // namespace
 
-GameGLDBase::GameGLDBase(std::string pTypeName) : m_typeName(std::move(pTypeName)) {}
+GameGLDBase::GameGLDBase(std::string pTypeName) : m_typeName(std::move(pTypeName)), m_file(m_typeName) {}
 
 void GameGLDBase::InitGLD(const std::string& pPath, const std::string& /*pContent*/) {
     // Remembered rows belong to the text they were found in.
     _StartIndexByName.reset();
+    const auto found = engine::Resources::FindFile(pPath, engine::TextAsset::kExtensions);
+    m_file = found ? engine::Resources::DisplayName(*found) : pPath;
     const auto asset = engine::Resources::Load<engine::TextAsset>(pPath);
     if (!asset) {
-        engine::Log::Error("GLD error: [{0}] cannot load the table resource [{1}]", m_typeName, pPath);
+        m_file = pPath;
+        LogFault("", "cannot load the table resource; every lookup takes its fallback");
         csv = GLDTable();
         return;
     }
@@ -273,8 +276,7 @@ int GameGLDBase::GetMaxIndexBetweenStartAndEnd(int pStartIndex, int pEndIndex, i
         if (!field) continue;
         const std::optional<int> threshold = Util::ParseToMinInt2(*field);
         if (!threshold) {
-            engine::Log::Error("GLD error: [{0}] row {1} field {2} is not a number: [{3}]", m_typeName, r, pColumn,
-                               *field);
+            LogFault(fmt::format("row {}", r), fmt::format("field {} is not a number: [{}]", pColumn, *field));
             continue;
         }
         if (*threshold <= pLimitValue && r > result) result = r;
@@ -291,16 +293,15 @@ GLDOrderedDic GameGLDBase::ParseStringToDic(const std::string& pTxt) const {
         if (!piece.empty()) {
             const size_t comma = piece.find(',');
             if (comma == std::string_view::npos) {
-                engine::Log::Error("GLD error: [{0}] pair [{1}] has no value", m_typeName, piece);
+                LogFault("", fmt::format("pair [{}] has no value", piece));
             } else {
                 const std::string key(piece.substr(0, comma));
                 const std::string_view valueText = piece.substr(comma + 1, piece.find(',', comma + 1) - comma - 1);
                 const std::optional<int> value = ParseGLDInt(valueText);
                 if (!value)
-                    engine::Log::Error("GLD error: [{0}] pair [{1}] value is not a number: [{2}]", m_typeName, piece,
-                                       valueText);
+                    LogFault("", fmt::format("pair [{}] value is not a number: [{}]", piece, valueText));
                 else if (!dic.Add(key, *value))
-                    engine::Log::Error("GLD error: [{0}] key [{1}] is given twice; the first is kept", m_typeName, key);
+                    LogFault("", fmt::format("key [{}] is given twice; the first is kept", key));
             }
         }
         if (semicolon == std::string_view::npos) break;
@@ -313,8 +314,7 @@ std::optional<int> GameGLDBase::CellAsInt(int pCow, int pRow) const {
     const std::string* field = FieldOrLog(pCow, pRow);
     if (!field) return std::nullopt;
     const std::optional<int> value = ParseGLDInt(*field);
-    if (!value)
-        engine::Log::Error("GLD error: [{0}] row {1} field {2} is not a number: [{3}]", m_typeName, pCow, pRow, *field);
+    if (!value) LogFault(fmt::format("row {}", pCow), fmt::format("field {} is not a number: [{}]", pRow, *field));
     return value;
 }
 
@@ -332,12 +332,16 @@ const std::string* GameGLDBase::FieldOrLog(int pCow, int pRow) const {
     return &fields[static_cast<size_t>(pRow)];
 }
 
+void GameGLDBase::LogFault(const std::string& where, const std::string& what) const {
+    engine::Log::FileFault(engine::LogLevel::Error, m_file.empty() ? m_typeName : m_file, where, what);
+}
+
 void GameGLDBase::LogNoRow(int pCow) const {
-    engine::Log::Error("GLD error: [{0}] has no row {1}", m_typeName, pCow);
+    LogFault("", fmt::format("has no row {}", pCow));
 }
 
 void GameGLDBase::LogNoField(int pCow, int pRow) const {
-    engine::Log::Error("GLD error: [{0}] row {1} has no field {2}", m_typeName, pCow, pRow);
+    LogFault(fmt::format("row {}", pCow), fmt::format("has no field {}", pRow));
 }
 
 void GameGLDBase::LogLookupFailed(const std::string& pName) const {

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] GLDOrderedDic ParseStringToDic(const std::string& pTxt) const;
 
     [[nodiscard]] const std::string& TypeName() const { return m_typeName; }
+    // How messages name the table: its file under the assets root ("GLD/Day.csv") once InitGLD found it.
+    [[nodiscard]] const std::string& FileName() const { return m_file; }
 
 protected:
     // Field `pRow` of row `pCow` read as a whole number; nothing (after one error line) when it is missing or not one.
@@ -65,7 +67,11 @@ private:
     void LogNoField(int pCow, int pRow) const;
     void LogLookupFailed(const std::string& pName) const;
 
+    // One line "<file>: <where>: <what>" naming this table's file.
+    void LogFault(const std::string& where, const std::string& what) const;
+
     std::string m_typeName;
+    std::string m_file;
     std::optional<GLDTable> csv;
     std::optional<std::unordered_map<std::string, int>> _StartIndexByName;
 };

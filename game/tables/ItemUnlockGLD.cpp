@@ -53,7 +53,8 @@ void ItemUnlockGLD::InitDic() {
     // A move item whose name holds no number can be looked up but never listed.
     for (const auto& [name, day] : PoseDic)
         if (!MoveNumberOf(name))
-            engine::Log::Error("GLD error: [{0}] move item [{1}] has no move number", TypeName(), name);
+            engine::Log::FileFault(engine::LogLevel::Error, FileName(), "",
+                                   fmt::format("move item [{}] has no move number", name));
 }
 
 GLDOrderedDic ItemUnlockGLD::ReadSection(const std::string& pHeading) {
@@ -67,8 +68,8 @@ GLDOrderedDic ItemUnlockGLD::ReadSection(const std::string& pHeading) {
         // An unreadable day counts as 0, as an item missing from the table does.
         const int day = CellAsInt(r, 1).value_or(0);
         if (!dic.Add(name, day))
-            engine::Log::Error("GLD error: [{0}] row {1} repeats item [{2}] of section [{3}]; the first is kept",
-                               TypeName(), r, name, pHeading);
+            engine::Log::FileFault(engine::LogLevel::Error, FileName(), fmt::format("row {}", r),
+                                   fmt::format("repeats item [{}] of section [{}]; the first is kept", name, pHeading));
     }
     return dic;
 }

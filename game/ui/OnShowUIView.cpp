@@ -159,7 +159,7 @@ void OnShowUIView::CheckEndDance() {
     });
 }
 
-OnShowUIView::Fountain OnShowUIView::FountainOf(Direction direction) {
+OnShowUIView::FountainFields OnShowUIView::FieldsOf(Direction direction) {
     switch (direction) {
         case Direction::Up:
             return {isUpEffect, UpRoot, kUpFlightTime, m_spawners[0]};
@@ -174,7 +174,7 @@ OnShowUIView::Fountain OnShowUIView::FountainOf(Direction direction) {
 }
 
 void OnShowUIView::TurnOn(Direction direction) {
-    Fountain fountain = FountainOf(direction);
+    const FountainFields fountain = FieldsOf(direction);
     if (fountain.flag) return;
     fountain.flag = true;
     // A hidden screen runs no spawner (its sequences would end at once); the flag is still the caller's to clear.
@@ -183,21 +183,21 @@ void OnShowUIView::TurnOn(Direction direction) {
 }
 
 void OnShowUIView::TurnOff(Direction direction) {
-    Fountain fountain = FountainOf(direction);
+    const FountainFields fountain = FieldsOf(direction);
     fountain.flag = false;
     fountain.spawner.Stop();
     fountain.spawner = {};
 }
 
 engine::Sequence OnShowUIView::FlyEffect(Direction direction) {
-    while (FountainOf(direction).flag) {
+    while (FieldsOf(direction).flag) {
         SpawnCoin(direction);
         co_await engine::WaitSeconds(0.1f);
     }
 }
 
 void OnShowUIView::SpawnCoin(Direction direction) {
-    Fountain fountain = FountainOf(direction);
+    const FountainFields fountain = FieldsOf(direction);
     // The coin template is looked up once per screen, not once per coin.
     if (!m_money) m_money = engine::Resources::Load<engine::Template>("Money");
     const std::shared_ptr<const engine::Template>& money = m_money;

@@ -94,16 +94,17 @@ public:
 
 private:
     enum class Direction { Up, Down, Left, Right };
-    // One direction's switch, spawn root and flight time, looked up by direction (no pointers kept, so copies
-    // of the screen stay self-contained).
-    struct Fountain {
+    // A view of one direction's own fields of this screen (its switch, spawn root, flight time and spawner),
+    // looked up by direction each time and never kept, so copies of the screen stay self-contained. Writing
+    // through it writes the screen's fields.
+    struct FountainFields {
         bool& flag;
         engine::Ref<engine::Node>& root;
         float flightTime;
         engine::SequenceHandle& spawner;
     };
 
-    Fountain FountainOf(Direction direction);
+    FountainFields FieldsOf(Direction direction);
     void TurnOn(Direction direction);
     void TurnOff(Direction direction);
     engine::Sequence FlyEffect(Direction direction);

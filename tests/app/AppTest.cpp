@@ -171,6 +171,30 @@ TEST_F(EncoreRun, CommandLineValuesAreCheckedBeforeTheGameStarts) {
     }
 }
 
+// A read-only data folder is played from when it holds progress; an empty one could keep nothing and stops the
+// game before it starts.
+TEST_F(EncoreRun, AReadOnlyDataFolderIsUsableOnlyWithProgressInIt) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; run as a normal user to check this";
+    const fs::path data = folder / "readonly";
+    fs::create_directories(data);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    const RunResult empty = RunEncore("--headless --seed 7 --frames 1 --data-dir " + data.string());
+    EXPECT_NE(empty.exitCode, 0);
+    EXPECT_NE(empty.output.find("read-only and holds no progress"), std::string::npos) << empty.output;
+
+    fs::permissions(data, fs::perms::owner_all);
+    {
+        engine::PreferenceStore store(data);
+        store.SetInt("Day", 2);
+        ASSERT_TRUE(store.Flush());
+    }
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    const RunResult played = RunEncore("--headless --seed 7 --frames 1 --data-dir " + data.string());
+    fs::permissions(data, fs::perms::owner_all);
+    EXPECT_EQ(played.output.find("holds no progress"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("cannot be saved"), std::string::npos) << played.output;
+}
+
 TEST_F(EncoreRun, ZeroFramesMeansNoLimitAsTheHelpSays) {
     const RunResult help = RunEncore("--help");
     EXPECT_EQ(help.exitCode, 0);

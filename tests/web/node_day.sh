@@ -17,6 +17,13 @@ for tool in "$node" "$sqlite"; do
   fi
 done
 
+# The module uses WebAssembly tail calls, which node has by default from version 20 on.
+node_major=$("$node" -p 'process.versions.node.split(".")[0]')
+if [ "$node_major" -lt 20 ]; then
+  echo "node $("$node" --version) is too old for the web build (it needs WebAssembly tail calls: node 20 or later)" >&2
+  exit 1
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

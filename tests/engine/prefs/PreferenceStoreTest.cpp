@@ -345,6 +345,15 @@ const BadFileCase kBadFiles[] = {
          raw.Exec("CREATE TABLE prefs(name TEXT, data BLOB)");
          raw.Exec("INSERT INTO prefs VALUES('Day', 3)");
      }},
+    {"our columns with another CHECK",
+     [](const fs::path& file) {
+         RawDb raw(file);
+         raw.Exec("PRAGMA journal_mode=DELETE");
+         raw.Exec(
+             "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float')), "
+             "value NOT NULL)");
+         raw.Exec("INSERT INTO prefs VALUES('Level', 'int', 3)");
+     }},
     {"another program's database",
      [](const fs::path& file) {
          RawDb raw(file);
@@ -740,6 +749,131 @@ TEST_F(PreferenceStoreTest, TheHookAfterACommitSeesItOnDisk) {
     EXPECT_EQ(seen.front(), (std::vector<std::string>{"Day|int|2|integer"}));
     EXPECT_EQ(seen.back(), (std::vector<std::string>{"Day|int|4|integer"}));
     EXPECT_EQ(seen.size(), store.Stats().commits);
+}
+
+// A commit refused for a reason no retry mends says so once, and every later save and flush says it failed.
+TEST_F(PreferenceStoreTest, ACommitThatCannotSucceedIsReportedOnceAsSuch) {
+    PreferenceStore store(m_dir);
+    store.SetInt("Day", 1);
+    ASSERT_TRUE(store.Flush());
+    ASSERT_EQ(RawDb(m_file).Exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END"),
+              SQLITE_OK);
+    engine::LogCapture capture;
+    store.SetInt("Day", 2);
+    EXPECT_FALSE(store.Flush());
+    for (int level = 1; level <= 3; ++level) {
+        store.SetInt("Level", level);
+        EXPECT_FALSE(store.Save());
+        EXPECT_FALSE(store.Flush());
+    }
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    ASSERT_EQ(capture.Texts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_EQ(capture.CountContaining("trying again cannot mend this"), 1);
+}
+
+// The journal stays bounded: once a burst of commits is over it is folded back into the file and emptied, and a
+// journal left by a killed game is folded in at the next start.
+TEST_F(PreferenceStoreTest, TheJournalStaysSmall) {
+    const auto walSize = [&] {
+        std::error_code error;
+        const auto size = fs::file_size(m_file.string() + "-wal", error);
+        return error ? 0u : static_cast<unsigned long long>(size);
+    };
+    constexpr unsigned long long kBound = 512 * 1024;
+    {
+        PreferenceStore store(m_dir, std::chrono::milliseconds(0));
+        for (int i = 0; i < 400; ++i) {
+            store.SetString("Pad" + std::to_string(i % 20), std::string(3000, static_cast<char>('a' + i % 26)));
+            ASSERT_TRUE(store.Flush());
+        }
+        ASSERT_GT(walSize(), kBound) << "the burst was meant to leave a long journal";
+        bool folded = false;
+        for (int frame = 0; frame < 2000 && !folded; ++frame) {
+            Step();
+            folded = walSize() == 0;
+            if (!folded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(folded) << "the end of the burst left " << walSize() << " bytes of journal";
+    }
+
+    // A game killed with a long journal: the next start folds it in and keeps every value.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        RawDb raw(m_file);
+        raw.Exec("PRAGMA journal_mode=WAL");
+        raw.Exec("PRAGMA wal_autocheckpoint=0");
+        for (int i = 0; i < 200; ++i)
+            raw.Exec("INSERT OR REPLACE INTO prefs VALUES('Big" + std::to_string(i) + "', 'string', '" +
+                     std::string(2000, 'z') + "')");
+        _exit(0);  // no close: nothing checkpoints
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_GT(walSize(), kBound);
+    const PreferenceStore reopened(m_dir);
+    EXPECT_EQ(walSize(), 0u);
+    EXPECT_EQ(reopened.GetString("Big199"), std::string(2000, 'z'));
+}
+
+// The whole data folder removed while the game runs: the next commit makes it again and writes every value.
+TEST_F(PreferenceStoreTest, ADataFolderDeletedWhileRunningIsMadeAgain) {
+    const fs::path folder = m_dir / "data";
+    PreferenceStore store(folder);
+    store.SetInt("Day", 4);
+    ASSERT_TRUE(store.Flush());
+    fs::remove_all(folder);
+    store.SetInt("Money", 70);
+    EXPECT_TRUE(store.Flush());
+    const PreferenceStore reopened(folder);
+    EXPECT_EQ(reopened.GetInt("Day"), 4);
+    EXPECT_EQ(reopened.GetInt("Money"), 70);
+}
+
+// A write-protected file in a folder we may write: read, said once to be read-only, and never reported as a
+// commit that might succeed on a retry.
+TEST_F(PreferenceStoreTest, AReadOnlyFileIsReadAndSaysItCannotSave) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; run as a normal user to check this";
+    {
+        PreferenceStore store(m_dir);
+        store.SetInt("Day", 5);
+        ASSERT_TRUE(store.Flush());
+    }
+    fs::permissions(m_file, fs::perms::owner_read);
+    {
+        engine::LogCapture capture;
+        PreferenceStore store(m_dir);
+        EXPECT_EQ(store.GetInt("Day"), 5);
+        EXPECT_FALSE(store.IsPersistent());
+        store.SetInt("Day", 6);
+        EXPECT_FALSE(store.Save());
+        EXPECT_FALSE(store.Flush());
+        const std::vector<std::string> errors = capture.Texts(engine::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("read-only"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("cannot be saved"), std::string::npos) << errors[0];
+    }
+    fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(PreferenceStore(m_dir).GetInt("Day"), 5);
+}
+
+// Quitting while the last changes cannot reach the disk says so.
+TEST_F(PreferenceStoreTest, QuittingWithChangesThatCouldNotBeSavedSaysSo) {
+    engine::Platform::Reset();
+    PreferenceStore& store = engine::OpenPrefs(m_dir);
+    store.SetInt("Day", 1);
+    ASSERT_TRUE(store.Flush());
+    engine::LogCapture capture;
+    {
+        RawDb other(m_file);
+        ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);  // held past the store's patience
+        store.SetInt("Day", 2);
+        engine::Platform::NotifyQuit();
+        other.Exec("ROLLBACK");
+    }
+    EXPECT_EQ(capture.CountContaining("prefs: quitting with changes that could not be saved to " + m_file.string()), 1);
+    engine::ClosePrefs();
+    engine::Platform::Reset();
 }
 
 // Every way of closing a store waits for what it already handed to the writer.

@@ -6,6 +6,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define ENCORE_TEST_ASAN 1
 #elif defined(__has_feature)
@@ -15,17 +23,11 @@
 #endif
 
 #if defined(ENCORE_TEST_ASAN)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count of live heap bytes (its header does not ship with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
 
 namespace engine::testing {
 namespace {

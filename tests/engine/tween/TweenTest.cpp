@@ -305,6 +305,28 @@ TEST_F(TweenTest, DelayLoopsAndHandlesAfterTheEnd) {
     EXPECT_EQ(completed, 1);
 }
 
+// Loops are counted, not stepped through one by one: a tween far shorter than a frame, or a frame far longer than
+// a tween, costs one step, and a counted number of loops still ends on time.
+TEST_F(TweenTest, ManyLoopsInOneFrameAreCountedAtOnce) {
+    float forever = -1.0f;
+    Tweens::Value(0.0f, 1.0f, 1e-9f, [&forever](float v) { forever = v; }).SetLoops(-1);
+    int completed = 0;
+    float counted = -1.0f;
+    Tweens::Value(0.0f, 1.0f, 0.01f, [&counted](float v) { counted = v; }).SetLoops(1000).OnComplete([&completed] {
+        ++completed;
+    });
+    engine.Step(1.0f);
+    EXPECT_GE(forever, 0.0f);
+    EXPECT_LE(forever, 1.0f);
+    EXPECT_EQ(completed, 0);  // 100 of its 1,000 loops done
+    EXPECT_GE(counted, 0.0f);
+    engine.Step(5.0f);
+    EXPECT_EQ(completed, 0);
+    engine.Step(4.5f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(counted, 1.0f);
+}
+
 TEST_F(TweenTest, EndedTweensLetGoOfTheirCallbacksAndTheirHandlesOfLaterTweens) {
     // Many short flights that end while many more still fly, as the show's coins do.
     for (int i = 0; i < 150; ++i) Tweens::MoveLocal(engine.CreateObject("flying"), {3, 0, 0}, 10.0f);

@@ -3,6 +3,7 @@
 // afterwards, and what survives a restart or a kill.
 #include "game/autoplay/AutoPlay.h"
 
+#include "../../support/KeepReplayOfFailures.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/media/Sprite.h"
+#include "engine/platform/Platform.h"
 #include "engine/resources/Template.h"
 #include "game/characters/PlayerManager.h"
 #include "game/characters/TeacherManager.h"
@@ -20,6 +21,7 @@
 #include "game/ui/UIManager.h"
 #include "tests/game/flow/ShippedScene.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -151,6 +153,46 @@ TEST_F(GameScene, ADayOfLevelsReportsOneStartAndOneCompletionPerMissionInOrder) 
         EXPECT_EQ(progression[2 * mission - 1],
                   (engine::sdk::RecordedCall{"progression_completed", mission, {{"missionID", mission}}}));
     }
+}
+
+// With the shipped turn speed, a drag across the whole outfit screen turns her about half way round, and a drag
+// back turns her back.
+TEST_F(GameScene, ADragAcrossTheOutfitScreenTurnsTheDancerAboutHalfWayRound) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Frame();
+    UIManager& ui = *UIManager::Instance;
+    Seconds(2.5f);
+    Tap(ui.mainSceneUIView->tapToStartBtn->GetNode());
+    Seconds(1.0f);
+    CreatePoleDanceUIView& builder = *ui.createPoleDanceUIView;
+    for (int taps = 0; taps < 4;)
+        for (const auto& entry : builder.ButtonList)
+            if (taps < 4 && entry && !entry->IsLocked()) {
+                Tap(entry->GetNode());
+                ++taps;
+            }
+    Seconds(0.5f);
+    Tap(builder.NextBtn->GetNode());
+    Seconds(3.5f);
+    ASSERT_TRUE(ui.selectOutfitUIVIew->Owner().ActiveSelf());
+    Seconds(0.5f);
+
+    engine::Node& dancer = *PlayerManager::Instance->PlayerNode();
+    const auto turned = [&](float from) {
+        float d = dancer.LocalEulerAngles().y - from;
+        return d - 360.0f * std::round(d / 360.0f);
+    };
+    const float width = static_cast<float>(engine::Platform::ScreenWidth());
+    const float height = static_cast<float>(engine::Platform::ScreenHeight());
+    const float start = dancer.LocalEulerAngles().y;
+    script.Drag({{width * 0.01f, height * 0.5f}, {width * 0.99f, height * 0.5f}}, 0.5f, 0);
+    Seconds(0.7f);
+    const float across = turned(start);
+    EXPECT_LT(across, -150.0f) << "a drag to the right turns her to the right, about half way round";
+    EXPECT_GT(across, -190.0f);
+    script.Drag({{width * 0.99f, height * 0.5f}, {width * 0.01f, height * 0.5f}}, 0.5f, 0);
+    Seconds(0.7f);
+    EXPECT_NEAR(turned(start), 0.0f, 3.0f) << "and the drag back turns her back";
 }
 
 // What the screens load on first use is loaded while the main screen waits: every name on the list is a shipped

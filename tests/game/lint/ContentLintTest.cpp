@@ -123,6 +123,15 @@ const BrokenCopy kBroken[] = {
      [](const fs::path& r) { fs::remove(r / "anim/Teacher.controller.json"); },
      {": no animation controller 'anim/Teacher'",
       "anim/Teacher.controller.json:0: missing; the game loads 'anim/Teacher'"}},
+    {"DeepTemplate",  // deep enough to overflow a recursive walk
+     [](const fs::path& r) {
+         WriteFile(r / "ui/Deep.template.json", R"({"objects": [{"name": "D", "rect": )" + std::string(60'000, '[') +
+                                                    std::string(60'000, ']') + "}]}");
+     },
+     {"ui/Deep.template.json:0: nested deeper than 256 levels"}},
+    {"OversizedSprite",
+     [](const fs::path& r) { fs::resize_file(r / "ui/panel.png", std::uintmax_t{17} << 20); },
+     {"ui/panel.png:0: 17825792 bytes, more than the 16 MB the game reads of a .png file"}},
     {"MissingMixerGroup",
      [](const fs::path& r) { Edit(r / "AudioMixer.mixer.json", "Master/SFX\"}", "Master/FX\"}"); },
      {"AudioMixer.mixer.json:0: no group or parameter 'SFX'"}},

@@ -1,5 +1,6 @@
 // The show, result and unlock screens in the real game scene, headless: the flow is put at the screen's phase,
 // and every tap goes through the scripted pointer, the event system and the screen's real buttons.
+#include "../../support/KeepReplayOfFailures.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/anim/AnimationControllerAsset.h"
 #include "engine/core/Time.h"

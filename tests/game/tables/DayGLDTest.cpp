@@ -86,10 +86,10 @@ TEST_F(DayTable, UnreadableFieldsLogTheRowAndFieldAndFallBack) {
     EXPECT_EQ(days.GetDayCashReward(1, 1), 100);
     EXPECT_EQ(days.GetDayCashReward(1, 2), 100);
     EXPECT_EQ(days.GetDayCashReward(1, 3), 100);
-    EXPECT_EQ(Errors(), (Lines{"GLD error: [DayGLD] row 0 field 1 is not a number: [three]",
-                               "GLD error: [DayGLD] row 0 field 2 is not a number: [x]",
-                               "GLD error: [DayGLD] row 0 field 3 is not a number: []",
-                               "GLD error: [DayGLD] row 1 has no field 3", "GLD error: [DayGLD] has no row 2"}));
+    EXPECT_EQ(Errors(), (Lines{"GLD/Day.csv: row 0: field 1 is not a number: [three]",
+                               "GLD/Day.csv: row 0: field 2 is not a number: [x]",
+                               "GLD/Day.csv: row 0: field 3 is not a number: []", "GLD/Day.csv: row 1: has no field 3",
+                               "GLD/Day.csv: has no row 2"}));
 }
 
 TEST_F(DayTable, NumbersMayCarrySignAndSpaces) {
@@ -102,7 +102,7 @@ TEST_F(DayTable, NumbersMayCarrySignAndSpaces) {
 
 TEST_F(DayTable, MissingTableGoesOnWithTheDefaults) {
     days.Init();
-    EXPECT_EQ(log.Count("GLD error: [DayGLD] cannot load the table resource [GLD/Day]"), 1);
+    EXPECT_EQ(log.Count("GLD/Day: cannot load the table resource; every lookup takes its fallback"), 1);
     EXPECT_EQ(days.GetDayLevel(1), 4);
     EXPECT_EQ(days.GetDayCashReward(1, 1), 100);
     EXPECT_EQ(log.Count("GLD错误 : 在[DayGLD]中查找[1]失败"), 2);

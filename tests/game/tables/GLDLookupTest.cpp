@@ -51,7 +51,7 @@ TEST_F(GLDLookup, StartIndexByNameRemembersHitsAndScansNoMore) {
     // The empty line is reported each time a scan passes it, which shows when a lookup scans.
     Load("a\n\nname\nname\n");
     EXPECT_EQ(table.GetStartIndexByName("name"), 2);
-    EXPECT_EQ(Errors(), Lines{"GLD error: [TestGLD] row 1 has no field 0"});
+    EXPECT_EQ(Errors(), Lines{"GLD/Test.csv: row 1: has no field 0"});
     log.Clear();
     EXPECT_EQ(table.GetStartIndexByName("name"), 2);
     EXPECT_TRUE(Errors().empty());
@@ -62,8 +62,8 @@ TEST_F(GLDLookup, StartIndexByNameAndRowScansTheGivenFieldWithoutCache) {
     EXPECT_EQ(table.GetStartIndexByNameAndRow("2", 2), 2);
     EXPECT_EQ(table.GetStartIndexByNameAndRow("2", 2), 2);
     EXPECT_EQ(table.GetStartIndexByNameAndRow("e", 1), 2);
-    EXPECT_EQ(Errors(), (Lines{"GLD error: [TestGLD] row 1 has no field 2", "GLD error: [TestGLD] row 1 has no field 2",
-                               "GLD error: [TestGLD] row 1 has no field 1"}));
+    EXPECT_EQ(Errors(), (Lines{"GLD/Test.csv: row 1: has no field 2", "GLD/Test.csv: row 1: has no field 2",
+                               "GLD/Test.csv: row 1: has no field 1"}));
     log.Clear();
     EXPECT_EQ(table.GetStartIndexByNameAndRow("a", 2), -1);
     EXPECT_EQ(log.Count("GLD错误 : 在[TestGLD]中查找[a]失败"), 1);
@@ -88,10 +88,10 @@ TEST_F(GLDLookup, EndIndexFollowsTheBlockRule) {
 TEST_F(GLDLookup, EndIndexStopsAtARowTooShortForTheColumn) {
     Load("a,1\nb,2\n\nc,3\n");
     EXPECT_EQ(table.GetEndIndex(0, 1), 1);
-    EXPECT_EQ(Errors(), Lines{"GLD error: [TestGLD] row 2 has no field 1"});
+    EXPECT_EQ(Errors(), Lines{"GLD/Test.csv: row 2: has no field 1"});
     log.Clear();
     EXPECT_EQ(table.GetEndIndex(-1, 0), 0);
-    EXPECT_EQ(Errors(), Lines{"GLD error: [TestGLD] has no row -1"});
+    EXPECT_EQ(Errors(), Lines{"GLD/Test.csv: has no row -1"});
 }
 
 TEST_F(GLDLookup, MaxIndexIsTheLastRowWithinTheLimit) {
@@ -111,9 +111,8 @@ TEST_F(GLDLookup, MaxIndexIsTheLastRowWithinTheLimit) {
 TEST_F(GLDLookup, MaxIndexSkipsRowsItCannotRead) {
     Load("r0,0\nr1,many\nr2\nr3,3\n");
     EXPECT_EQ(table.GetMaxIndexBetweenStartAndEnd(0, 5, 1, 10), 3);
-    EXPECT_EQ(Errors(),
-              (Lines{"GLD error: [TestGLD] has no row 4", "GLD error: [TestGLD] row 1 field 1 is not a number: [many]",
-                     "GLD error: [TestGLD] row 2 has no field 1"}));
+    EXPECT_EQ(Errors(), (Lines{"GLD/Test.csv: has no row 4", "GLD/Test.csv: row 1: field 1 is not a number: [many]",
+                               "GLD/Test.csv: row 2: has no field 1"}));
 }
 
 TEST(GLDThreshold, ParseToMinInt2ReadsNumbersWithPlusSigns) {
@@ -152,9 +151,9 @@ TEST(GLDPairs, ParseStringToDicReportsBadPairsAndKeepsTheFirstOfARepeat) {
     const GameGLDBase table("TestGLD");
     const GLDOrderedDic dic = table.ParseStringToDic("lonely;b,x;c,4;c,5");
     EXPECT_EQ(dic.Entries(), (std::vector<GLDOrderedDic::Entry>{{"c", 4}}));
-    EXPECT_EQ(log.Texts(LogLevel::Error), (Lines{"GLD error: [TestGLD] pair [lonely] has no value",
-                                                 "GLD error: [TestGLD] pair [b,x] value is not a number: [x]",
-                                                 "GLD error: [TestGLD] key [c] is given twice; the first is kept"}));
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              (Lines{"TestGLD: pair [lonely] has no value", "TestGLD: pair [b,x] value is not a number: [x]",
+                     "TestGLD: key [c] is given twice; the first is kept"}));
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(GLDLoad, MissingResourceLogsOnceAndLeavesAnEmptyTable) {
     GameGLDBase table("SampleGLD");
     table.InitGLD("GLD/Nowhere");
     EXPECT_EQ(log.Texts(engine::LogLevel::Error),
-              std::vector<std::string>{"GLD error: [SampleGLD] cannot load the table resource [GLD/Nowhere]"});
+              std::vector<std::string>{"GLD/Nowhere: cannot load the table resource; every lookup takes its fallback"});
     EXPECT_TRUE(table.all().empty());
     EXPECT_EQ(table.GetStartIndexByName("1"), -1);
 }
@@ -183,10 +183,9 @@ TEST_F(GLDLoad, RowAndCellPastTheTableLogAndReadEmpty) {
     EXPECT_TRUE(table.row(3).empty());
     EXPECT_EQ(table.cell(0, 2), "");
     EXPECT_EQ(table.cell(-1, 0), "");
-    EXPECT_EQ(
-        log.Texts(engine::LogLevel::Error),
-        (std::vector<std::string>{"GLD error: [SampleGLD] has no row 3", "GLD error: [SampleGLD] row 0 has no field 2",
-                                  "GLD error: [SampleGLD] has no row -1"}));
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+              (std::vector<std::string>{"GLD/Sample.csv: has no row 3", "GLD/Sample.csv: row 0: has no field 2",
+                                        "GLD/Sample.csv: has no row -1"}));
 }
 
 }  // namespace

@@ -134,14 +134,13 @@ TEST_F(ItemUnlockTable, FaultyRowsAreReportedAndTheRestStillLoads) {
         ",,\n"
         "Suit,,\n"
         "suit_a,2,\n");
-    EXPECT_EQ(Errors(),
-              (Names{
-                  "GLD error: [ItemUnlockGLD] row 1 field 1 is not a number: [soon]",
-                  "GLD error: [ItemUnlockGLD] row 3 repeats item [Pose 5] of section [Poses]; the first is kept",
-                  "GLD error: [ItemUnlockGLD] row 5 has no field 1",
-                  "GLD错误 : 在[ItemUnlockGLD]中查找[Shoes]失败",
-                  "GLD error: [ItemUnlockGLD] move item [Pose five] has no move number",
-              }));
+    EXPECT_EQ(Errors(), (Names{
+                            "GLD/ItemsUnlock.csv: row 1: field 1 is not a number: [soon]",
+                            "GLD/ItemsUnlock.csv: row 3: repeats item [Pose 5] of section [Poses]; the first is kept",
+                            "GLD/ItemsUnlock.csv: row 5: has no field 1",
+                            "GLD错误 : 在[ItemUnlockGLD]中查找[Shoes]失败",
+                            "GLD/ItemsUnlock.csv: move item [Pose five] has no move number",
+                        }));
     EXPECT_EQ(items.GetDanceUnlockDay("5"), 1);
     EXPECT_EQ(items.GetDanceUnlockDay("five"), 2);
     EXPECT_EQ(items.GetDanceListInRank(), (Moves{4, 6, 5}));
