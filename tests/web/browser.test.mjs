@@ -231,6 +231,21 @@ describe('the game in a browser', {skip: skip || false}, () => {
     assert.deepEqual(h.faults(session.errors), []);
   });
 
+  test('a notch and a home bar, as the page\'s safe-area insets say, keep the game\'s safe area clear of them',
+       async () => {
+    const {page} = session;
+    await h.withShot(page, 'safe-area', async () => {
+      const ratio = h.VIEWPORT.deviceScaleFactor;
+      // What env(safe-area-inset-*) gives on a phone with a notch (top) and a home bar (bottom), in CSS pixels.
+      const style = await page.addStyleTag({content: '#safe-area { padding: 30px 0 20px 0 !important; }'});
+      const s = await h.until(page, (st) => st.safeArea[3] < st.height, 'the safe area to shrink', 20000);
+      assert.deepEqual(s.safeArea, [0, 20 * ratio, s.width, s.height - 50 * ratio]);
+      await style.evaluate((node) => node.remove());
+      await h.until(page, (st) => st.safeArea[3] === st.height, 'the whole screen again', 20000);
+    });
+    assert.deepEqual(h.faults(session.errors), []);
+  });
+
   test('once visited, the page starts offline', async () => {
     const {page} = session;
     await h.withShot(page, 'offline', async () => {
