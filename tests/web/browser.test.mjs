@@ -249,7 +249,16 @@ describe('the game in a browser', {skip: skip || false}, () => {
   test('once visited, the page starts offline', async () => {
     const {page} = session;
     await h.withShot(page, 'offline', async () => {
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      // The worker installs in the background of the first visit; one cut short by the browser's restart is
+      // installed again by the next visit's registration.
+      const active = () => page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return Boolean(registration && registration.active && registration.active.state === 'activated');
+      }, {timeout: 60000, polling: 500});
+      await active().catch(async () => {
+        await page.reload({waitUntil: 'load'});
+        await active();
+      });
       // Offline for real: the server is gone.
       served.server.closeAllConnections();
       await new Promise((resolve) => served.server.close(resolve));
