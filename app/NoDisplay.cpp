@@ -5,6 +5,13 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
 namespace {
 
 class NoDisplay final : public Display {
@@ -18,12 +25,33 @@ public:
         return false;
     }
     void StartScreenshotSeries(const std::filesystem::path& file, double) override { SaveScreenshot(file); }
-    void AfterFrame(double) override {}
+    // The wall time between the ends of two frames: what a frame of the game costs with nothing drawn.
+    void AfterFrame(double) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_last) {
+            const double seconds = std::chrono::duration<double>(now - *m_last).count();
+            m_totalSeconds += seconds;
+            m_worstSeconds = std::max(m_worstSeconds, seconds);
+            ++m_frames;
+        }
+        m_last = now;
+    }
     void DrawFrames(bool) override {}
     void Resize(int width, int height) override { engine::Platform::SetScreenSize(width, height); }
     void OnResized(std::function<void(int, int)>) override {}
     bool Draws() const override { return false; }
-    std::string FrameTimes() const override { return {}; }
+    std::string FrameTimes() const override {
+        if (m_frames == 0) return {};
+        return fmt::format("Frames: {0} (not drawn), {1:.4f} s in all, mean {2:.4f} ms, worst {3:.2f} ms", m_frames,
+                           m_totalSeconds, m_totalSeconds / static_cast<double>(m_frames) * 1000.0,
+                           m_worstSeconds * 1000.0);
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> m_last;
+    std::int64_t m_frames = 0;
+    double m_totalSeconds = 0.0;
+    double m_worstSeconds = 0.0;
 };
 
 }  // namespace

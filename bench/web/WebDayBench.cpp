@@ -1,11 +1,10 @@
 // A whole day of autoplay (seed 7) played by the desktop build and by the web build under node, both without
-// a display, run in turn in this one program: simulated seconds over wall seconds for each and their ratio
-// (desktop over web: 2 means the web build runs at half the speed). Each run is a whole process, so the times
-// are given three ways: the whole run; the first day's frames alone, the start-up (a run of one frame: the
-// runtime, the module, the first scene) taken off; and the second day (a run of two days less a run of one),
-// played with every asset already loaded and, under node, with the hot code compiled by the optimising tier. Then the
-// web module's size, raw and gzip-compressed, alone and with the assets folder (every asset, so at least all that a day
-// reads).
+// a display (app/NoDisplay.cpp), run in turn in this one program: simulated seconds over wall seconds for each and
+// their ratio (desktop over web: 2 means the web build runs at half the speed). The day's frames are timed by
+// the program itself (its "Frames: ... s in all" line: the wall time from the end of the first frame to the end
+// of the last); the whole run, start-up included (the runtime, the module, the first scene), by this program.
+// Then the web module's size, raw and gzip-compressed, alone and with the assets folder (every asset, so at least
+// all that a day reads).
 #include "../support/BenchTimes.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +26,7 @@ namespace {
 struct Run {
     double wall = 0.0;       // seconds, the whole process
     double simulated = 0.0;  // game seconds of the last autoplay line
+    double frames = 0.0;     // wall seconds of the frames, as the program timed them
 };
 
 // Runs `argv` with a fresh data folder, its output in a file; none when it fails.
@@ -59,7 +59,10 @@ std::optional<Run> RunOnce(std::vector<std::string> argv) {
     std::string line;
     while (std::getline(lines, line)) {
         double seconds = 0.0;
+        long long count = 0;
         if (std::sscanf(line.c_str(), "autoplay %lfs", &seconds) == 1) run.simulated = seconds;
+        if (std::sscanf(line.c_str(), "Frames: %lld (not drawn), %lf s in all", &count, &seconds) == 2)
+            run.frames = seconds;
     }
     fs::remove_all(work);
     return run;
@@ -76,20 +79,22 @@ std::vector<std::string> Web(std::vector<std::string> args) {
 }
 
 const std::vector<std::string> kDay = {"--autoplay", "--days", "1"};
-const std::vector<std::string> kTwoDays = {"--autoplay", "--days", "2"};
 const std::vector<std::string> kStart = {"--frames", "1"};
 
 double g_simulated = 0.0;
-double g_simulatedTwoDays = 0.0;
+// The fastest day's frames of each build, in seconds.
+double g_nativeFrames = 0.0;
+double g_webFrames = 0.0;
 
-void Measure(benchmark::State& state, const std::vector<std::string>& argv) {
+void Measure(benchmark::State& state, const std::vector<std::string>& argv, double* frames = nullptr) {
     for (auto _ : state) {
         const auto run = RunOnce(argv);
         if (!run) {
             state.SkipWithError(("failed: " + argv[0] + " " + argv[1]).c_str());
             return;
         }
-        if (run->simulated > 0.0) (argv.back() == "2" ? g_simulatedTwoDays : g_simulated) = run->simulated;
+        if (run->simulated > 0.0) g_simulated = run->simulated;
+        if (frames && run->frames > 0.0 && (*frames == 0.0 || run->frames < *frames)) *frames = run->frames;
         state.SetIterationTime(run->wall);
     }
 }
@@ -100,10 +105,10 @@ void Repeat(benchmark::internal::Benchmark* b) {
 }
 
 void BM_NativeDay(benchmark::State& state) {
-    Measure(state, Native(kDay));
+    Measure(state, Native(kDay), &g_nativeFrames);
 }
 void BM_WebDay(benchmark::State& state) {
-    Measure(state, Web(kDay));
+    Measure(state, Web(kDay), &g_webFrames);
 }
 void BM_NativeStart(benchmark::State& state) {
     Measure(state, Native(kStart));
@@ -111,18 +116,10 @@ void BM_NativeStart(benchmark::State& state) {
 void BM_WebStart(benchmark::State& state) {
     Measure(state, Web(kStart));
 }
-void BM_NativeTwoDays(benchmark::State& state) {
-    Measure(state, Native(kTwoDays));
-}
-void BM_WebTwoDays(benchmark::State& state) {
-    Measure(state, Web(kTwoDays));
-}
 BENCHMARK(BM_NativeDay)->Apply(Repeat);
 BENCHMARK(BM_WebDay)->Apply(Repeat);
 BENCHMARK(BM_NativeStart)->Apply(Repeat);
 BENCHMARK(BM_WebStart)->Apply(Repeat);
-BENCHMARK(BM_NativeTwoDays)->Apply(Repeat);
-BENCHMARK(BM_WebTwoDays)->Apply(Repeat);
 
 // Bytes of what a shell command prints as a number (the size of a compressed stream).
 std::optional<long long> CountBytes(const std::string& command) {
@@ -166,32 +163,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("one day of autoplay (seed 7, %.1f simulated s), no display, fastest of 5 each\n", g_simulated);
-    const auto speed = [](double simulated, double ms) { return simulated / (ms / 1000.0); };
-    const double nativeFrames = *nativeDay - *nativeStart;
-    const double webFrames = *webDay - *webStart;
+    const auto speed = [](double simulated, double seconds) { return simulated / seconds; };
+    if (g_nativeFrames > 0.0 && g_webFrames > 0.0) {
+        std::printf("day's frames: desktop %.0f sim s/wall s (%.3f s), web under node %.0f sim s/wall s (%.3f s)\n",
+                    speed(g_simulated, g_nativeFrames), g_nativeFrames, speed(g_simulated, g_webFrames), g_webFrames);
+        bench::PrintRatio("day's frames, desktop speed over web speed (target at most 2)", g_webFrames, g_nativeFrames);
+    }
     std::printf("whole run:    desktop %.0f sim s/wall s (%.3f s), web under node %.0f sim s/wall s (%.3f s)\n",
-                speed(g_simulated, *nativeDay), *nativeDay / 1000.0, speed(g_simulated, *webDay), *webDay / 1000.0);
+                speed(g_simulated, *nativeDay / 1000.0), *nativeDay / 1000.0, speed(g_simulated, *webDay / 1000.0),
+                *webDay / 1000.0);
     bench::PrintRatio("whole run, desktop speed over web speed", webDay, nativeDay);
-    std::printf("start-up:     desktop %.3f s, web under node %.3f s\n", *nativeStart / 1000.0, *webStart / 1000.0);
-    if (nativeFrames > 0.0 && webFrames > 0.0) {
-        std::printf(
-            "first day's frames: desktop %.0f sim s/wall s (%.3f s), web under node %.0f sim s/wall s (%.3f s)\n",
-            speed(g_simulated, nativeFrames), nativeFrames / 1000.0, speed(g_simulated, webFrames), webFrames / 1000.0);
-        bench::PrintRatio("first day's frames, desktop speed over web speed", webFrames, nativeFrames);
-    }
-    const auto nativeTwo = times.Fastest("BM_NativeTwoDays");
-    const auto webTwo = times.Fastest("BM_WebTwoDays");
-    if (nativeTwo && webTwo && g_simulatedTwoDays > g_simulated) {
-        const double second = g_simulatedTwoDays - g_simulated;
-        const double nativeSecond = *nativeTwo - *nativeDay;
-        const double webSecond = *webTwo - *webDay;
-        if (nativeSecond > 0.0 && webSecond > 0.0) {
-            std::printf("second day:   desktop %.0f sim s/wall s (%.3f s), web under node %.0f sim s/wall s (%.3f s)\n",
-                        speed(second, nativeSecond), nativeSecond / 1000.0, speed(second, webSecond),
-                        webSecond / 1000.0);
-            bench::PrintRatio("second day, desktop speed over web speed (target at most 2)", webSecond, nativeSecond);
-        }
-    }
+    std::printf("start-up (a run of one frame): desktop %.3f s, web under node %.3f s\n", *nativeStart / 1000.0,
+                *webStart / 1000.0);
 
     const auto rawCode = CountBytes("cat " + Quoted(module) + " " + Quoted(wasm) + " | wc -c");
     const auto gzipCode = CountBytes("cat " + Quoted(module) + " " + Quoted(wasm) + " | gzip -9 | wc -c");

@@ -39,7 +39,8 @@ play() {
     exit 1
   fi
   {
-    cat "$work/$name/out"
+    # The phase lines; the lines on the frames' wall time are the only ones that may differ.
+    grep -v -E '^(Frames|Fountain frames): ' "$work/$name/out"
     echo "-- store"
     "$sqlite" -batch "$work/$name/data/prefs.sqlite3" "SELECT key, kind, value FROM prefs ORDER BY key"
     echo "-- events"
