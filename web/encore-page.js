@@ -92,7 +92,12 @@
     return bytes;
   }
 
+  // A game that started answers its probe; one that stopped at its start (broken content, no canvas) never set it.
   function firstFrame() {
+    if (!('phase' in encore.probe('state'))) {
+      fail('Encore could not start. The browser\'s console says why.');
+      return;
+    }
     encore.firstFrameAt = performance.now();
     overlay.classList.add('gone');
   }

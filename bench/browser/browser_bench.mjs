@@ -50,7 +50,10 @@ async function browserFirstFrames(served) {
       const {page} = await h.open(launched.browser, `${served.url}?seed=${SEED}`);
       await page.waitForFunction(() => window.encore && encore.firstFrameAt > 0, {timeout: 120000});
       cold.push(await page.evaluate(() => encore.firstFrameAt));
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return Boolean(registration && registration.active && registration.active.state === 'activated');
+      }, {timeout: 120000, polling: 500});
       await h.sleep(500);
       await page.reload({waitUntil: 'load'});
       await page.waitForFunction(() => window.encore && encore.firstFrameAt > 0, {timeout: 120000});

@@ -91,6 +91,8 @@ json State() {
                {"time", engine::Time::time},
                {"width", engine::Platform::ScreenWidth()},
                {"height", engine::Platform::ScreenHeight()}};
+    const engine::ScreenRect safe = engine::Platform::SafeArea();
+    state["safeArea"] = {safe.x, safe.y, safe.width, safe.height};
     json buttons = json::array();
     const UIManager* ui = UIManager::Instance;
     state["phase"] = ui ? Phase(*ui) : "none";

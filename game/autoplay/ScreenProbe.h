@@ -4,8 +4,8 @@
 // drawable pixels from the bottom-left corner, with whether a tap at its centre would land on it.
 //
 //   {"phase": "routine builder", "day": 1, "level": 1, "money": 0, "time": 12.5, "width": 540, "height": 960,
-//    "filled": 2, "buttons": [{"name": "move", "dance": 3, "wanted": true, "x": .., "y": .., "w": .., "h": ..,
-//                              "hit": true}, ...]}
+//    "safeArea": [x, y, w, h], "filled": 2,
+//    "buttons": [{"name": "move", "dance": 3, "wanted": true, "x": .., "y": .., "w": .., "h": .., "hit": true}, ...]}
 #include <string>
 #include <string_view>
 

@@ -231,10 +231,34 @@ describe('the game in a browser', {skip: skip || false}, () => {
     assert.deepEqual(h.faults(session.errors), []);
   });
 
+  test('a notch and a home bar, as the page\'s safe-area insets say, keep the game\'s safe area clear of them',
+       async () => {
+    const {page} = session;
+    await h.withShot(page, 'safe-area', async () => {
+      const ratio = h.VIEWPORT.deviceScaleFactor;
+      // What env(safe-area-inset-*) gives on a phone with a notch (top) and a home bar (bottom), in CSS pixels.
+      const style = await page.addStyleTag({content: '#safe-area { padding: 30px 0 20px 0 !important; }'});
+      const s = await h.until(page, (st) => st.safeArea[3] < st.height, 'the safe area to shrink', 20000);
+      assert.deepEqual(s.safeArea, [0, 20 * ratio, s.width, s.height - 50 * ratio]);
+      await style.evaluate((node) => node.remove());
+      await h.until(page, (st) => st.safeArea[3] === st.height, 'the whole screen again', 20000);
+    });
+    assert.deepEqual(h.faults(session.errors), []);
+  });
+
   test('once visited, the page starts offline', async () => {
     const {page} = session;
     await h.withShot(page, 'offline', async () => {
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      // The worker installs in the background of the first visit; one cut short by the browser's restart is
+      // installed again by the next visit's registration.
+      const active = () => page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return Boolean(registration && registration.active && registration.active.state === 'activated');
+      }, {timeout: 60000, polling: 500});
+      await active().catch(async () => {
+        await page.reload({waitUntil: 'load'});
+        await active();
+      });
       // Offline for real: the server is gone.
       served.server.closeAllConnections();
       await new Promise((resolve) => served.server.close(resolve));

@@ -9,7 +9,7 @@ if (!existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) {
   console.log('skipped: puppeteer-core is not installed (scripts/browser-deps.sh installs it)');
   process.exit(77);
 }
-const {missing} = await import('./harness.mjs');
+const {missing, SITE, SHOTS} = await import('./harness.mjs');
 const reason = missing();
 if (reason) {
   console.log(`skipped: ${reason} (cmake --preset web && cmake --build --preset web builds the page)`);
@@ -17,5 +17,5 @@ if (reason) {
 }
 const files = process.argv.slice(2).length ? process.argv.slice(2) : ['browser.test.mjs'];
 const result = spawnSync(process.execPath, ['--test', '--test-reporter=spec', '--test-concurrency=1', ...files],
-                         {cwd: here, stdio: 'inherit'});
+                         {cwd: here, stdio: 'inherit', env: {...process.env, ENCORE_SITE: SITE, ENCORE_SHOTS: SHOTS}});
 process.exit(result.status ?? 1);
