@@ -2,21 +2,13 @@
 # What the browser tests and ./web.sh need besides the web build: Debian's Chromium and the pinned puppeteer-core
 # of tests/web (npm ci, from its lock file). Sourced by test.sh and web.sh; safe to run again.
 set -euo pipefail
+# The desktop's list of packages and the helpers that install what is missing of a list.
+source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 
 encore_install_browser_deps() {
   local root
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-  if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q 'install ok installed'; then
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "The browser tests need Debian's Chromium. Install it with:" >&2
-      echo "  sudo apt-get install -y chromium" >&2
-      return 1
-    fi
-    echo "Installing chromium"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 chromium
-  fi
+  encore_apt_install "The browser tests" chromium
   if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
     if ! command -v npm >/dev/null 2>&1; then
       echo "npm is not installed: the browser tests will be skipped" >&2

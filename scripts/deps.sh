@@ -13,14 +13,34 @@ ENCORE_PACKAGES=(
   fonts-dejavu-core
 )
 
-encore_missing_packages() {
+# The packages of the list that are not installed, on one line (empty when all are).
+encore_missing_from() {
   local missing=()
-  for pkg in "${ENCORE_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$pkg")
     fi
   done
   echo "${missing[@]:-}"
+}
+
+# Installs the listed packages that are missing when run as root; otherwise prints the apt-get line and fails.
+# Usage: encore_apt_install "WHAT NEEDS THEM" PACKAGE...
+encore_apt_install() {
+  local what="$1" missing
+  shift
+  missing=$(encore_missing_from "$@")
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$what: these Debian packages are missing. Install them with:" >&2
+    echo "  sudo apt-get install -y $missing" >&2
+    return 1
+  fi
+  echo "Installing missing packages: $missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  # shellcheck disable=SC2086
+  apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 $missing
 }
 
 # The Khronos glTF validator (npm package) for the art tests, in build/tools; without npm the tests say they
@@ -40,20 +60,8 @@ encore_install_node_tools() {
 }
 
 encore_install_deps() {
-  local missing
   encore_install_node_tools
-  missing=$(encore_missing_packages)
-  [ -z "$missing" ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Encore needs these Debian packages. Install them with:" >&2
-    echo "  sudo apt-get install -y $missing" >&2
-    return 1
-  fi
-  echo "Installing missing packages: $missing"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  # shellcheck disable=SC2086
-  apt-get install -y -q --no-install-recommends $missing
+  encore_apt_install "Encore" "${ENCORE_PACKAGES[@]}"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

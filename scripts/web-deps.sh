@@ -5,6 +5,8 @@
 # prefix, so the web build sees those headers and nothing else of /usr/include.
 # Sourced by test.sh (encore_install_web_deps); run alone it does the same. Safe to run again.
 set -euo pipefail
+# The desktop's list of packages and the helpers that install what is missing of a list.
+source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 
 ENCORE_WEB_PACKAGES=(emscripten nodejs dpkg-dev tcl)
 # The Debian source packages of the libraries the web build links.
@@ -21,16 +23,6 @@ encore_web_env() {
     *:/usr/share/nodejs:*) ;;
     *) export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}" ;;
   esac
-}
-
-encore_web_missing_packages() {
-  local missing=()
-  for pkg in "${ENCORE_WEB_PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$pkg")
-    fi
-  done
-  echo "${missing[@]:-}"
 }
 
 # A deb-src list of our own, made from the machine's own deb entries (one-line and deb822 files alike), so the
@@ -230,21 +222,9 @@ EOF
 }
 
 encore_install_web_deps() {
-  local root missing
+  local root
   root="$(encore_web_root)"
-  missing=$(encore_web_missing_packages)
-  if [ -n "$missing" ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "The web build needs these Debian packages. Install them with:" >&2
-      echo "  sudo apt-get install -y $missing" >&2
-      return 1
-    fi
-    echo "Installing missing packages: $missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    # shellcheck disable=SC2086
-    apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 $missing
-  fi
+  encore_apt_install "The web build" "${ENCORE_WEB_PACKAGES[@]}"
   encore_web_env
 
   local base="$root/build/web-deps"
