@@ -7,6 +7,8 @@ source scripts/deps.sh
 source scripts/web-deps.sh
 encore_install_deps
 encore_install_web_deps
+source scripts/browser-deps.sh
+encore_install_browser_deps
 
 preset="${ENCORE_PRESET:-release}"
 cmake --preset "$preset" >/dev/null

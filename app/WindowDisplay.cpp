@@ -1,13 +1,13 @@
-// The desktop's display: an SDL window (or the offscreen driver) with the renderer, and the SDL mouse and fingers.
+// A display that draws: the desktop's SDL window (or the offscreen driver), or the browser's canvas, with the
+// renderer and the device's own pointer (the mouse and fingers).
 #include "app/Display.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/DeviceInputBackend.h"
 #include "engine/input/InputSystem.h"
-#include "engine/input/SdlInputBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 
-#include <SDL.h>
 #include <fmt/format.h>
 
 #include <optional>
@@ -25,7 +25,7 @@ public:
         m_renderer->showFps = options.showFps;
         if (options.playerInput)
             m_input = &engine.GetSubsystem<engine::InputSystem>().AddBackend(
-                std::make_unique<engine::SdlInputBackend>(m_window.Size().x, m_window.Size().y));
+                std::make_unique<engine::DeviceInputBackend>(m_window.Size().x, m_window.Size().y));
     }
 
     [[nodiscard]] bool IsOpen() const { return m_window.IsOpen(); }
@@ -63,7 +63,7 @@ private:
     engine::Window m_window;
     bool m_headless;
     engine::Renderer* m_renderer = nullptr;
-    engine::SdlInputBackend* m_input = nullptr;
+    engine::DeviceInputBackend* m_input = nullptr;
     std::optional<engine::ScreenshotSeries> m_series;
 };
 

@@ -15,6 +15,7 @@
 #include "game/GameComponents.h"
 #include "game/autoplay/AutoPlay.h"
 #include "game/autoplay/ReplayRun.h"
+#include "game/autoplay/ScreenProbe.h"
 #include "game/lint/ContentLint.h"
 #include "game/localization/LanguageSettings.h"
 
@@ -32,10 +33,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -211,102 +214,39 @@ bool ChooseReplayDataDir(AppOptions& options) {
     return true;
 }
 
-int RunGame(const AppOptions& options, const fs::path& assets) {
-    engine::Log::SetFile((engine::Platform::PersistentDataPath() / "encore.log").string());
-    // A replay brings its own start: seed, scene, screen, safe area, language and store.
-    std::unique_ptr<RunReplay> replay;
-    if (!options.replay.empty()) {
-        replay = RunReplay::Load(options.replay, assets);
-        if (!replay) return 2;
-        replay->PrepareStart();
-        engine::Log::Info("replaying {} in {}", options.replay, engine::Platform::PersistentDataPath().string());
-    }
-    const std::uint64_t seed =
-        replay ? replay->Header().seed
-               : ParseSeed(options.seed)
-                     .value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    engine::Random::Seed(seed);
-    engine::Resources::SetRoot(assets);
-    engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
-                      engine::Platform::PersistentDataPath().string(), seed);
-    // The game scene cannot be played without its screens, fonts and tables: a broken one stops it here, with
-    // one line, as a missing scene does, rather than leaving it running with no way on.
-    if (options.scene == "Game" && !ContentIsPlayable(assets)) return 1;
+// Everything a running game holds. The frame loop keeps it alive: in a browser the frames run after RunGame has
+// gone (the page's animation frames call them), and leaving RunGame unwinds its stack, so nothing the frames use
+// may live there.
+struct GameSession {
+    explicit GameSession(AppOptions appOptions)
+        : options(std::move(appOptions)), sdk(engine::Platform::PersistentDataPath()) {}
 
-    engine::sdk::SandboxSdk sdk(engine::Platform::PersistentDataPath());
-    engine::sdk::SetCurrent(&sdk);
-
-    engine::Engine engine;
-    engine.GetSubsystem<engine::sdk::SdkSystem>();
-    RegisterGameComponents();
-
-    const engine::ScreenSize screen = engine::Platform::GetScreenSize();
-    const auto display = Display::Open(engine, {.width = screen.width,
-                                                .height = screen.height,
-                                                .headless = options.headless,
-                                                .showFps = options.showFps,
-                                                .playerInput = !replay});
-    if (!display) {
-        engine::sdk::SetCurrent(nullptr);
-        return 1;
-    }
-    if (!options.screenshot.empty() && !display->Draws()) {
-        engine::Log::Error("--screenshot: this build draws nothing");
-        engine::sdk::SetCurrent(nullptr);
-        return 2;
-    }
-    const bool headless = display->Headless();
-    // Headless runs stay silent; the null backend still advances playback with game time.
-    if (!headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
-
-    const auto printLine = [](const std::string& line) { std::cout << line << std::endl; };
-    auto& inputSystem = engine.GetSubsystem<engine::InputSystem>();
-
-    // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
-    const std::string scene = replay                                         ? replay->Header().scene
-                              : options.scene.find('/') == std::string::npos ? "scenes/" + options.scene
-                                                                             : options.scene;
-    std::optional<RunRecording> recording;
-    if (!options.record.empty()) {
-        recording.emplace();
-        std::optional<std::array<float, 4>> safeArea;
-        if (const auto area = engine::Platform::ParseSafeArea(options.safeArea))
-            safeArea = std::array{area->x, area->y, area->width, area->height};
-        if (!recording->Start(options.record, {seed, scene, safeArea, assets}, inputSystem, sdk, printLine)) {
-            engine::sdk::SetCurrent(nullptr);
-            return 1;
+    // One turn of the frame loop; false once the game is over.
+    bool Step() {
+        const auto begin = std::chrono::steady_clock::now();
+        const bool fountains = FountainsOpen();
+        const bool more = Frames();
+        // The finale's frames timed apart for the benchmarks: the turn's own work, and the time from the start
+        // of the turn before (what a player sees, the display's pacing included).
+        if (fountains && autoplay) {
+            fountainWork += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (lastWasFountain) {
+                fountainInterval += std::chrono::duration<double>(begin - lastBegin).count();
+                ++fountainIntervals;
+            }
+            ++fountainFrames;
         }
-        display->OnResized([&](int width, int height) { recording->Resized(width, height); });
+        lastWasFountain = fountains && autoplay;
+        lastBegin = begin;
+        return more;
     }
-    if (replay) replay->Attach(inputSystem, sdk, options.until, printLine);
-    if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(scene)) {
-        engine::sdk::SetCurrent(nullptr);
-        return 1;
-    }
-
-    // The bot plays through a scripted pointer of its own, next to the real mouse and fingers.
-    std::optional<AutoPlay> autoplay;
-    if (options.autoplay) {
-        auto& pointer =
-            engine.GetSubsystem<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInputBackend>());
-        autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays}, printLine);
-    }
-
-    const bool series = !options.screenshot.empty() && options.screenshotEvery > 0.0;
-    if (series) display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
 
     // Every run steps whole frames of 1/60 s, so a run in a window is, frame for frame, the run that its input
     // makes headless, and --seconds is a whole number of them. Headless runs step flat out; a window steps the
     // frames the wall clock has come to (a few at most after a hitch: past that the game slows down rather than
     // racing to catch up) and draws the last. A headless replay draws only the frames it saves.
-    constexpr double kMostBehind = 0.1;
-    const bool drawOnlyShots = replay && headless;
-    auto last = std::chrono::steady_clock::now();
-    double behind = 0.0;
-    const std::int64_t headlessSteps = std::llround(options.seconds * kStepsPerSecond);
-    std::int64_t frame = 0;
-    bool done = false;
-    while (!done && !display->QuitRequested() && !engine::Platform::QuitRequested()) {
+    bool Frames() {
+        if (done || display->QuitRequested() || engine::Platform::QuitRequested()) return false;
         display->PollEvents();
         int steps = 1;
         if (!headless) {
@@ -316,7 +256,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
             steps = static_cast<int>(behind / kFixedStep);
             if (steps == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
+                return true;
             }
             behind -= steps * static_cast<double>(kFixedStep);
         }
@@ -354,25 +294,150 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
             }
         }
         display->Present();
+        return !done;
     }
 
-    // What the run's frames cost on this machine (the benchmarks read this line).
-    if (autoplay) {
-        const std::string frameTimes = display->FrameTimes();
-        if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
+    void Finish() {
+        // What the run's frames cost on this machine (the benchmarks read these lines).
+        if (autoplay) {
+            const std::string frameTimes = display->FrameTimes();
+            if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
+            if (fountainIntervals > 0)
+                std::cout << fmt::format("Fountain frames: {0}, work mean {1:.2f} ms, interval mean {2:.2f} ms",
+                                         fountainFrames, 1000.0 * fountainWork / static_cast<double>(fountainFrames),
+                                         1000.0 * fountainInterval / static_cast<double>(fountainIntervals))
+                          << std::endl;
+        }
+        if (!options.screenshot.empty() && !series && options.screenshotAt.empty()) {
+            if (!display->SaveScreenshot(options.screenshot)) status = 1;
+        }
+        engine.Quit();
+        if (recording) recording->Finish();
+        if (replay)
+            if (const int result = replay->Finish(); result != 0) status = result;
+        engine::Platform::NotifyQuit();
+        engine::Platform::SetProbe(nullptr);
+        engine::sdk::SetCurrent(nullptr);
     }
 
+    static constexpr double kMostBehind = 0.1;
+
+    const AppOptions options;
+    engine::sdk::SandboxSdk sdk;
+    engine::Engine engine;
+    std::unique_ptr<Display> display;
+    std::unique_ptr<RunReplay> replay;
+    std::optional<RunRecording> recording;
+    std::optional<AutoPlay> autoplay;
+    const std::function<void(const std::string&)> printLine = [](const std::string& line) {
+        std::cout << line << std::endl;
+    };
+    bool headless = false;
+    bool series = false;
+    bool drawOnlyShots = false;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    double behind = 0.0;
+    std::int64_t headlessSteps = 0;
+    std::int64_t frame = 0;
+    bool done = false;
     int status = 0;
-    if (!options.screenshot.empty() && !series && options.screenshotAt.empty()) {
-        if (!display->SaveScreenshot(options.screenshot)) status = 1;
+    std::chrono::steady_clock::time_point lastBegin{};
+    bool lastWasFountain = false;
+    std::int64_t fountainFrames = 0;
+    std::int64_t fountainIntervals = 0;
+    double fountainWork = 0.0;      // seconds
+    double fountainInterval = 0.0;  // seconds
+};
+
+int RunGame(const AppOptions& options, const fs::path& assets) {
+    engine::Log::SetFile((engine::Platform::PersistentDataPath() / "encore.log").string());
+    // A replay brings its own start: seed, scene, screen, safe area, language and store.
+    std::unique_ptr<RunReplay> replay;
+    if (!options.replay.empty()) {
+        replay = RunReplay::Load(options.replay, assets);
+        if (!replay) return 2;
+        replay->PrepareStart();
+        engine::Log::Info("replaying {} in {}", options.replay, engine::Platform::PersistentDataPath().string());
     }
-    engine.Quit();
-    if (recording) recording->Finish();
-    if (replay)
-        if (const int result = replay->Finish(); result != 0) status = result;
-    engine::Platform::NotifyQuit();
-    engine::sdk::SetCurrent(nullptr);
-    return status;
+    const std::uint64_t seed =
+        replay ? replay->Header().seed
+               : ParseSeed(options.seed)
+                     .value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    engine::Random::Seed(seed);
+    engine::Resources::SetRoot(assets);
+    engine::Log::Info("Encore starting: assets {}, data {}, seed {}", assets.string(),
+                      engine::Platform::PersistentDataPath().string(), seed);
+    // The game scene cannot be played without its screens, fonts and tables: a broken one stops it here, with
+    // one line, as a missing scene does, rather than leaving it running with no way on.
+    if (options.scene == "Game" && !ContentIsPlayable(assets)) return 1;
+
+    const auto session = std::make_shared<GameSession>(options);
+    GameSession& game = *session;
+    game.replay = std::move(replay);
+    engine::sdk::SetCurrent(&game.sdk);
+    engine::Engine& engine = game.engine;
+    engine.GetSubsystem<engine::sdk::SdkSystem>();
+    RegisterGameComponents();
+
+    const engine::ScreenSize screen = engine::Platform::GetScreenSize();
+    game.display = Display::Open(engine, {.width = screen.width,
+                                          .height = screen.height,
+                                          .headless = options.headless,
+                                          .showFps = options.showFps,
+                                          .playerInput = !game.replay});
+    if (!game.display) {
+        engine::sdk::SetCurrent(nullptr);
+        return 1;
+    }
+    if (!options.screenshot.empty() && !game.display->Draws()) {
+        engine::Log::Error("--screenshot: this build draws nothing");
+        engine::sdk::SetCurrent(nullptr);
+        return 2;
+    }
+    game.headless = game.display->Headless();
+    // Headless runs stay silent; the null backend still advances playback with game time.
+    if (!game.headless) engine.GetSubsystem<engine::AudioSystem>().UseDeviceBackend();
+
+    auto& inputSystem = engine.GetSubsystem<engine::InputSystem>();
+
+    // "--scene Game" names scenes/Game; a path with a folder is taken as it is.
+    const std::string scene = game.replay                                    ? game.replay->Header().scene
+                              : options.scene.find('/') == std::string::npos ? "scenes/" + options.scene
+                                                                             : options.scene;
+    if (!options.record.empty()) {
+        game.recording.emplace();
+        std::optional<std::array<float, 4>> safeArea;
+        if (const auto area = engine::Platform::ParseSafeArea(options.safeArea))
+            safeArea = std::array{area->x, area->y, area->width, area->height};
+        if (!game.recording->Start(options.record, {seed, scene, safeArea, assets}, inputSystem, game.sdk,
+                                   game.printLine)) {
+            engine::sdk::SetCurrent(nullptr);
+            return 1;
+        }
+        game.display->OnResized([&game](int width, int height) { game.recording->Resized(width, height); });
+    }
+    if (game.replay) game.replay->Attach(inputSystem, game.sdk, game.options.until, game.printLine);
+    if (!engine.GetSubsystem<engine::SceneManager>().LoadScene(scene)) {
+        engine::sdk::SetCurrent(nullptr);
+        return 1;
+    }
+
+    // The bot plays through a scripted pointer of its own, next to the real mouse and fingers.
+    if (options.autoplay) {
+        auto& pointer = inputSystem.AddBackend(std::make_unique<engine::ScriptedInputBackend>());
+        game.autoplay.emplace(pointer, AutoPlay::Options{options.autoplayLevels, options.autoplayDays}, game.printLine);
+    }
+    engine::Platform::SetProbe(AnswerScreenProbe);
+
+    game.series = !options.screenshot.empty() && options.screenshotEvery > 0.0;
+    if (game.series) game.display->StartScreenshotSeries(options.screenshot, options.screenshotEvery);
+
+    // A desktop runs the frames here; a browser on the page's animation frames, after this has returned.
+    game.drawOnlyShots = game.replay && game.headless;
+    game.headlessSteps = std::llround(options.seconds * kStepsPerSecond);
+    game.last = std::chrono::steady_clock::now();
+    engine::Platform::RunFrameLoop([session] { return session->Step(); }, [session] { session->Finish(); });
+    return session->status;
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ struct PlatformState {
     bool quitting = false;
     std::map<int, Platform::QuitHandler> quitHandlers;  // token order is adding order
     int nextQuitToken = 1;
+    std::map<int, Platform::BackgroundHandler> backgroundHandlers;
+    bool inBackground = false;
+    Platform::Probe probe;
 };
 
 PlatformState& State() {
@@ -282,6 +285,48 @@ void Platform::NotifyQuit() {
 
 bool Platform::IsQuitting() {
     return State().quitting;
+}
+
+int Platform::AddBackgroundHandler(BackgroundHandler handler) {
+    PlatformState& state = State();
+    const int token = state.nextQuitToken++;
+    state.backgroundHandlers.emplace(token, std::move(handler));
+    return token;
+}
+
+void Platform::RemoveBackgroundHandler(int token) {
+    State().backgroundHandlers.erase(token);
+}
+
+void Platform::NotifyBackground() {
+    PlatformState& state = State();
+    state.inBackground = true;
+    std::vector<int> tokens;
+    for (const auto& [token, handler] : state.backgroundHandlers) tokens.push_back(token);
+    for (const int token : tokens) {
+        const auto it = state.backgroundHandlers.find(token);
+        if (it == state.backgroundHandlers.end()) continue;
+        const BackgroundHandler handler = it->second;
+        if (handler) handler();
+    }
+    PersistData();
+}
+
+void Platform::NotifyForeground() {
+    State().inBackground = false;
+}
+
+bool Platform::InBackground() {
+    return State().inBackground;
+}
+
+void Platform::SetProbe(Probe probe) {
+    State().probe = std::move(probe);
+}
+
+std::string Platform::AskProbe(std::string_view question) {
+    const Probe& probe = State().probe;
+    return probe ? probe(question) : std::string("{}");
 }
 
 void Platform::Reset() {

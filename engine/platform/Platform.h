@@ -88,6 +88,36 @@ public:
     // True from the start of NotifyQuit() on (late code can refuse to create new objects).
     [[nodiscard]] static bool IsQuitting();
 
+    // --- Frame loop and life cycle -------------------------------------------------------------
+    // Runs `frame` once per displayed frame until it returns false, then `after` once. On the desktop
+    // this is a plain loop and returns when it is over; in a browser the frames run on the page's
+    // animation frames (none while the page is hidden) and this returns at once, the loop going on
+    // after the caller's frame is gone: whatever `frame` and `after` use must outlive the call.
+    using FrameFunction = std::function<bool()>;
+    static void RunFrameLoop(FrameFunction frame, std::function<void()> after);
+    // Handlers run, in adding order, when the app leaves the screen (the page is hidden or closed, the
+    // tab is switched away): the last chance to put progress on disk. Desktop windows never call them.
+    using BackgroundHandler = std::function<void()>;
+    static int AddBackgroundHandler(BackgroundHandler handler);
+    static void RemoveBackgroundHandler(int token);
+    // Called by the device layer when the app leaves the screen; runs the background handlers, then
+    // makes the data folder durable (PersistData).
+    static void NotifyBackground();
+    // The app is on the screen again after NotifyBackground().
+    static void NotifyForeground();
+    [[nodiscard]] static bool InBackground();
+    // Written files in the persistent data folder reach storage that outlives the app. Desktop files
+    // already do, so this does nothing there; a browser copies the folder to IndexedDB (at most one copy
+    // at a time: a call during a copy makes one more copy after it).
+    static void PersistData();
+
+    // --- Probe ------------------------------------------------------------------------------------
+    // What the running game answers a test that drives it from outside (the browser tests ask the page):
+    // the app sets one answering function; with none, every question gets "{}".
+    using Probe = std::function<std::string(std::string_view question)>;
+    static void SetProbe(Probe probe);
+    [[nodiscard]] static std::string AskProbe(std::string_view question);
+
     // Back to the defaults: no overrides, default screen and safe area, flags off, no quit
     // handlers, not quitting. For tests.
     static void Reset();

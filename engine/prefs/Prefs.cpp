@@ -10,6 +10,7 @@ namespace {
 struct ProcessPrefs {
     std::unique_ptr<PreferenceStore> store;
     int quitToken = 0;
+    int backgroundToken = 0;
 };
 
 ProcessPrefs& Process() {
@@ -20,6 +21,7 @@ ProcessPrefs& Process() {
 PreferenceStore& Install(std::unique_ptr<PreferenceStore> store) {
     ProcessPrefs& prefs = Process();
     if (prefs.quitToken) Platform::RemoveQuitHandler(prefs.quitToken);
+    if (prefs.backgroundToken) Platform::RemoveBackgroundHandler(prefs.backgroundToken);
     prefs.store = std::move(store);
     // Like any engine's player prefs: what the game set and did not save yet is saved on quit, and the app
     // does not leave before the writer has put it on disk.
@@ -30,6 +32,12 @@ PreferenceStore& Install(std::unique_ptr<PreferenceStore> store) {
                 "prefs: quitting with changes that could not be saved to {0}; the progress since the last "
                 "save is lost",
                 store->FilePath().string());
+    });
+    // A browser keeps the data folder in memory: each commit is copied on to IndexedDB (a desktop does nothing).
+    prefs.store->SetAfterCommit([] { Platform::PersistData(); });
+    // A phone may end a hidden app without a word: what is queued goes to the disk when it leaves the screen.
+    prefs.backgroundToken = Platform::AddBackgroundHandler([] {
+        if (Process().store) Process().store->Flush();
     });
     return *prefs.store;
 }
@@ -50,7 +58,9 @@ PreferenceStore& OpenPrefs(const std::filesystem::path& folder) {
 void ClosePrefs() {
     ProcessPrefs& prefs = Process();
     if (prefs.quitToken) Platform::RemoveQuitHandler(prefs.quitToken);
+    if (prefs.backgroundToken) Platform::RemoveBackgroundHandler(prefs.backgroundToken);
     prefs.quitToken = 0;
+    prefs.backgroundToken = 0;
     prefs.store.reset();
 }
 

@@ -11,10 +11,12 @@
 //         engine.Step(1.0f / 60.0f);
 //         window.Present();
 //     }
-// The window sets the platform's screen size when it opens and whenever it is resized.
+// The window sets the platform's screen size when it opens and whenever it is resized. The browser build's
+// window is the page's canvas (WindowBrowser.cpp): the page sizes it, and it reads the safe area as well.
 #include "engine/core/Event.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <functional>
 #include <string>
@@ -80,6 +82,8 @@ private:
     bool m_ownsVideo = false;
     std::string m_title;
     std::string m_error;
+    // The browser's safe-area insets in pixels (top, right, bottom, left) last handed to the platform.
+    glm::vec4 m_insets{-1.0f};
 };
 
 }  // namespace engine

@@ -38,6 +38,8 @@ endif()
 file(WRITE "${WORK}/phases.txt" "${out}")
 file(WRITE "${WORK}/stderr.txt" "${err}")
 if(NOT result EQUAL 0)
+  # A semicolon would split CMake's list of lines.
+  string(REPLACE ";" "," err "${err}")
   string(REGEX MATCHALL "\\[(error|warning)\\][^\n]*replay[^\n]*" why "${err}")
   string(REPLACE ";" "\n" why "${why}")
   message(FATAL_ERROR "${name}.replay no longer plays as recorded (exit ${result}):\n${why}\n${again}")

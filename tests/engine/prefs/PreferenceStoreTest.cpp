@@ -526,6 +526,23 @@ TEST_F(PreferenceStoreTest, TheProcessStoreLivesInTheDataFolderAndSavesOnQuit) {
     engine::Platform::Reset();
 }
 
+// A phone may end an app it hid without a word: leaving the screen puts what was saved on disk at once, even
+// while the writer paces a burst of saves.
+TEST_F(PreferenceStoreTest, LeavingTheScreenPutsEverySaveOnDisk) {
+    engine::Platform::Reset();
+    engine::Platform::SetDataDirOverride(m_dir / "data");
+    engine::ClosePrefs();
+    engine::Prefs().SetInt("Money", 100);
+    engine::Prefs().Save();
+    engine::Prefs().SetInt("Money", 250);
+    engine::Prefs().Save();  // inside the commit interval: left queued
+    engine::Platform::NotifyBackground();
+    EXPECT_TRUE(engine::Platform::InBackground());
+    EXPECT_EQ(RawDb(m_dir / "data" / "prefs.sqlite3").Rows(), (std::vector<std::string>{"Money|int|250|integer"}));
+    engine::ClosePrefs();
+    engine::Platform::Reset();
+}
+
 }  // namespace
 
 // A key index that lost rows (quick_check passes, integrity_check does not): rebuilt at open, so a save

@@ -1,6 +1,6 @@
-// A whole first day played by the autoplay bot, headless, with an output that keeps what it mixes: every screen
-// change, the result, the unlock panel, every score popping in and the coins landing are heard in the mixed
-// output, each sound from its first sample in the buffer of the frame it happened in (or the next), and a
+// A whole first day played by the autoplay bot, headless, with an output that keeps what it mixes: every tap of a
+// button, every screen change, the result, the unlock panel, every score popping in and the coins landing are heard in
+// the mixed output, each sound from its first sample in the buffer of the frame it happened in (or the next), and a
 // stream of coins is thinned to a few landings a second.
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/CaptureAudioBackend.h"
@@ -192,6 +192,17 @@ TEST_F(EventSounds, EveryEventOfADayIsHeardFromItsFirstSample) {
         EXPECT_GE(found->gain, 0.5f) << e.what;
         EXPECT_LT(found->unexplained, 0.01) << e.what << ": " << e.sound << " not in the mix from its first sample";
     }
+
+    // Every button answers a tap with its click, whole from its first sample. A level takes at least nine taps
+    // (start, four moves, three nexts, Get), so four levels give at least 36 clicks.
+    size_t clicks = 0;
+    for (const Heard& h : heard) {
+        if (h.sound != "sounds/tap") continue;
+        ++clicks;
+        EXPECT_GE(h.gain, 0.5f) << "a tap's click at sample frame " << h.frame;
+        EXPECT_LT(h.unexplained, 0.01) << "a tap's click at sample frame " << h.frame << " lost its start";
+    }
+    EXPECT_GE(clicks, 36u);
 
     // The coins' stream: one sound at most every gap, far fewer sounds than coins.
     std::vector<int64_t> coinSounds;

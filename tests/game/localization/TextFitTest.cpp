@@ -1,5 +1,6 @@
 // Every text of every shipped screen, in every shipped language and on a short and a tall phone: shown whole
-// inside its own box, clear of every other text of its screen, and clear of the edges of the plate it sits on.
+// inside its own box, clear of every other text of its screen, of the edges of the plate it sits on and of the
+// icon it labels; a text the game fills in turn (the finale's cues) is checked with each of its texts.
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -78,6 +79,30 @@ std::string FillerFor(const std::string& name) {
     return {};
 }
 
+// The texts the game writes into a text in turn while its screen is up, each shown on its own.
+std::vector<std::string> TurnsOf(const engine::Text& text) {
+    const engine::SceneObject* parent = text.Owner().Parent();
+    if (parent && parent->Name() == "CuePlate") {
+        std::vector<std::string> cues;
+        for (const char* key : {"finale_cue_up", "finale_cue_down", "finale_cue_left", "finale_cue_right"})
+            cues.push_back(LocalizationMgr::Instance()->GetLocalization(key));
+        return cues;
+    }
+    if (std::string filler = FillerFor(text.Owner().Name()); !filler.empty()) return {filler};
+    return {text.text};
+}
+
+// The icon a caption labels from outside: its parent's simple image, when the caption's box is centred off it.
+const engine::Image* CaptionedIcon(const engine::Text& text, const Box& own) {
+    const engine::SceneObject* parent = text.Owner().Parent();
+    const auto* image = parent ? parent->GetComponent<engine::Image>() : nullptr;
+    if (!image || !image->sprite || image->type == engine::ImageType::Sliced) return nullptr;
+    const Box icon = OnCanvas(image->GetNode(), image->GetRect());
+    const glm::vec2 centre = (own.min + own.max) * 0.5f;
+    const bool off = centre.x < icon.min.x || centre.x > icon.max.x || centre.y < icon.min.y || centre.y > icon.max.y;
+    return off ? image : nullptr;
+}
+
 // The plate a text sits on: the nearest sliced image at or above it.
 const engine::Image* PlateOf(const engine::SceneObject& object) {
     for (const engine::SceneObject* o = &object; o; o = o->Parent())
@@ -107,9 +132,16 @@ protected:
 };
 
 TEST_F(TextFit, EveryTextIsWholeClearOfItsNeighboursAndInsideItsPlateInEveryLanguage) {
-    const char* screens[] = {"ui/MainSceneUI", "ui/CreatePoleDanceUI", "ui/SelectOutfitUI", "ui/SelectShoesUI",
-                             "ui/OnShowUI",    "ui/ResultUI",          "ui/LockPanel",      "ui/HUD",
-                             "CreatePoleDanceUIButton", "DressAndShoesItem"};
+    const char* screens[] = {"ui/MainSceneUI",
+                             "ui/CreatePoleDanceUI",
+                             "ui/SelectOutfitUI",
+                             "ui/SelectShoesUI",
+                             "ui/OnShowUI",
+                             "ui/ResultUI",
+                             "ui/LockPanel",
+                             "ui/HUD",
+                             "CreatePoleDanceUIButton",
+                             "DressAndShoesItem"};
     const glm::ivec2 phones[] = {{750, 1334}, {1125, 2436}};
     int texts = 0;
     for (const glm::ivec2 phone : phones) {
@@ -137,42 +169,50 @@ TEST_F(TextFit, EveryTextIsWholeClearOfItsNeighboursAndInsideItsPlateInEveryLang
                 engine.Step(1.0f / 60.0f);
 
                 struct Placed {
+                    const engine::Text* text;
                     std::string name;
                     Box ink;
                 };
                 std::vector<Placed> placed;
                 for (auto* text : copy.GetComponentsInChildren<engine::Text>(true)) {
-                    if (std::string filler = FillerFor(text->Owner().Name()); !filler.empty())
-                        text->text = std::move(filler);
-                    if (text->text.empty()) continue;
-                    const std::string where = std::string(language) + " " + std::to_string(phone.x) + "x" +
-                                              std::to_string(phone.y) + " " + screen + " " +
-                                              text->Owner().Name() + " \"" + text->text + "\"";
-                    const auto& layout = text->Layout();
-                    Box ink;
-                    size_t shown = 0;
-                    for (const auto& glyph : layout.glyphs) {
-                        if (glyph.codepoint == U' ' || glyph.codepoint == U'\n') continue;
-                        ++shown;
-                        const Box g = OnCanvas(text->GetNode(), glyph.rect);
-                        ink.Add(g.min);
-                        ink.Add(g.max);
+                    for (std::string shownText : TurnsOf(*text)) {
+                        text->text = std::move(shownText);
+                        if (text->text.empty()) continue;
+                        const std::string where = std::string(language) + " " + std::to_string(phone.x) + "x" +
+                                                  std::to_string(phone.y) + " " + screen + " " + text->Owner().Name() +
+                                                  " \"" + text->text + "\"";
+                        const auto& layout = text->Layout();
+                        Box ink;
+                        size_t shown = 0;
+                        for (const auto& glyph : layout.glyphs) {
+                            if (glyph.codepoint == U' ' || glyph.codepoint == U'\n') continue;
+                            ++shown;
+                            const Box g = OnCanvas(text->GetNode(), glyph.rect);
+                            ink.Add(g.min);
+                            ink.Add(g.max);
+                        }
+                        EXPECT_EQ(shown, VisibleCodepoints(text->text)) << where << ": lines cut off";
+                        if (ink.Empty()) continue;
+                        ++texts;
+                        const Box own = OnCanvas(text->GetNode(), text->GetRect()).Grown(0.5f);
+                        EXPECT_TRUE(ink.Inside(own)) << where << ": " << ink << " runs out of its box " << own;
+                        if (const engine::Image* plate = PlateOf(text->Owner())) {
+                            const Box inner = OnCanvas(plate->GetNode(), plate->GetRect()).Grown(-kPlateMargin);
+                            EXPECT_TRUE(ink.Inside(inner)) << where << ": " << ink << " touches the edge of its plate '"
+                                                           << plate->Owner().Name() << "' " << inner;
+                        }
+                        if (const engine::Image* icon = CaptionedIcon(*text, own)) {
+                            EXPECT_FALSE(ink.Grown(kGap).Overlaps(OnCanvas(icon->GetNode(), icon->GetRect())))
+                                << where << ": " << ink << " covers the icon '" << icon->Owner().Name()
+                                << "' it labels";
+                        }
+                        for (const Placed& other : placed) {
+                            if (other.text == text) continue;
+                            EXPECT_FALSE(ink.Grown(kGap).Overlaps(other.ink))
+                                << where << ": " << ink << " runs into '" << other.name << "' " << other.ink;
+                        }
+                        placed.push_back({text, text->Owner().Name() + " \"" + text->text + "\"", ink});
                     }
-                    EXPECT_EQ(shown, VisibleCodepoints(text->text)) << where << ": lines cut off";
-                    if (ink.Empty()) continue;
-                    ++texts;
-                    const Box own = OnCanvas(text->GetNode(), text->GetRect()).Grown(0.5f);
-                    EXPECT_TRUE(ink.Inside(own)) << where << ": " << ink << " runs out of its box " << own;
-                    if (const engine::Image* plate = PlateOf(text->Owner())) {
-                        const Box inner = OnCanvas(plate->GetNode(), plate->GetRect()).Grown(-kPlateMargin);
-                        EXPECT_TRUE(ink.Inside(inner))
-                            << where << ": " << ink << " touches the edge of its plate '" << plate->Owner().Name()
-                            << "' " << inner;
-                    }
-                    for (const Placed& other : placed)
-                        EXPECT_FALSE(ink.Grown(kGap).Overlaps(other.ink))
-                            << where << ": " << ink << " runs into '" << other.name << "' " << other.ink;
-                    placed.push_back({text->Owner().Name() + " \"" + text->text + "\"", ink});
                 }
             }
         }
