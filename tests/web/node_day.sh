@@ -39,8 +39,8 @@ play() {
     exit 1
   fi
   {
-    # The phase lines; the lines on the frames' wall time are the only ones that may differ.
-    grep -v -E '^(Frames|Fountain frames): ' "$work/$name/out"
+    # The phase lines; the other lines (the frames' wall times) differ from run to run.
+    grep '^autoplay ' "$work/$name/out"
     echo "-- store"
     "$sqlite" -batch "$work/$name/data/prefs.sqlite3" "SELECT key, kind, value FROM prefs ORDER BY key"
     echo "-- events"
