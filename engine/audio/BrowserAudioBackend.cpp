@@ -4,15 +4,14 @@
 // queued to about kLead seconds, mixing the voices into one short stereo buffer that the page schedules right
 // after the one before. Browsers start an AudioContext suspended until the player touches the page, so the page
 // resumes it on the first tap, click or key; it is suspended again while the page is hidden (nothing is mixed
-// then) and resumed when the page comes back. Voices then start from where the game has them.
+// then) and resumed when the page comes back. The mixing is the desktop's (VoiceMixer).
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioMix.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -69,15 +68,16 @@ EM_JS(void, encore_audio_push, (const float* samples, int frames, int rate), {
 class BrowserAudioBackend : public AudioBackend {
 public:
     void Publish(std::vector<VoiceSnapshot> voices) override {
+        // Not running (before the first tap, or while the page is hidden, when the game's frames stop too):
+        // nothing is mixed, so each voice waits where this output has it and a new one still starts at its first
+        // sample once the page runs again.
         const double queued = encore_audio_queued();
-        if (queued < 0.0) {
-            m_cursors.clear();  // silent until it runs again; then voices start where the game has them
-            return;
-        }
+        if (queued < 0.0) return;
         int frames = static_cast<int>((kLead - queued) * AudioClip::kSampleRate);
         while (frames > 0) {
             const int chunk = std::min(frames, kChunk);
-            Mix(voices, chunk);
+            m_buffer.assign(static_cast<size_t>(chunk) * AudioClip::kChannels, 0.0f);
+            m_mixer.Mix(voices, m_buffer);
             encore_audio_push(m_buffer.data(), chunk, AudioClip::kSampleRate);
             frames -= chunk;
         }
@@ -85,21 +85,9 @@ public:
     [[nodiscard]] const char* Name() const override { return "web audio"; }
 
 private:
-    void Mix(const std::vector<VoiceSnapshot>& voices, int frames) {
-        m_buffer.assign(static_cast<size_t>(frames) * AudioClip::kChannels, 0.0f);
-        std::span<float> out(m_buffer);
-        std::unordered_map<uint64_t, int64_t> next;
-        for (const VoiceSnapshot& voice : voices) {
-            // A voice mixed before runs on from where the mix left it; a new one starts where the game has it.
-            const auto it = m_cursors.find(voice.id);
-            int64_t frame = it != m_cursors.end() ? it->second : voice.frame;
-            next[voice.id] = MixVoice(voice, frame, out) ? frame : (voice.clip ? voice.clip->Frames() : 0);
-        }
-        m_cursors.swap(next);
-        for (float& sample : m_buffer) sample = std::clamp(sample, -1.0f, 1.0f);
-    }
-
-    std::unordered_map<uint64_t, int64_t> m_cursors;
+    // The desktop device's mixing rule: a voice starts at its first sample, runs on between frames on this
+    // output's own clock, and an ended one is played out to its last sample.
+    VoiceMixer m_mixer;
     std::vector<float> m_buffer;
 };
 
