@@ -257,6 +257,21 @@ bool Platform::QuitRequested() {
     return State().quitRequested;
 }
 
+namespace {
+// Calls every handler in adding order. A handler may remove others (or itself): the tokens known at the start are
+// walked and the gone ones skipped.
+void CallHandlers(const std::map<int, std::function<void()>>& handlers) {
+    std::vector<int> tokens;
+    for (const auto& [token, handler] : handlers) tokens.push_back(token);
+    for (const int token : tokens) {
+        const auto it = handlers.find(token);
+        if (it == handlers.end()) continue;
+        const std::function<void()> handler = it->second;
+        if (handler) handler();
+    }
+}
+}  // namespace
+
 int Platform::AddQuitHandler(QuitHandler handler) {
     PlatformState& state = State();
     const int token = state.nextQuitToken++;
@@ -272,15 +287,7 @@ void Platform::NotifyQuit() {
     PlatformState& state = State();
     if (state.quitting) return;
     state.quitting = true;
-    // A handler may remove others (or itself): walk the tokens known at the start and skip the gone.
-    std::vector<int> tokens;
-    for (const auto& [token, handler] : state.quitHandlers) tokens.push_back(token);
-    for (const int token : tokens) {
-        const auto it = state.quitHandlers.find(token);
-        if (it == state.quitHandlers.end()) continue;
-        const QuitHandler handler = it->second;
-        if (handler) handler();
-    }
+    CallHandlers(state.quitHandlers);
 }
 
 bool Platform::IsQuitting() {
@@ -301,14 +308,7 @@ void Platform::RemoveBackgroundHandler(int token) {
 void Platform::NotifyBackground() {
     PlatformState& state = State();
     state.inBackground = true;
-    std::vector<int> tokens;
-    for (const auto& [token, handler] : state.backgroundHandlers) tokens.push_back(token);
-    for (const int token : tokens) {
-        const auto it = state.backgroundHandlers.find(token);
-        if (it == state.backgroundHandlers.end()) continue;
-        const BackgroundHandler handler = it->second;
-        if (handler) handler();
-    }
+    CallHandlers(state.backgroundHandlers);
     PersistData();
 }
 

@@ -1,9 +1,9 @@
 // The encore executable as a player or CI runs it: headless runs, screenshots, and clear failures.
 #include "engine/media/Texture.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,15 +24,9 @@ struct RunResult {
 };
 
 RunResult RunEncore(const std::string& arguments) {
-    const std::string command = std::string(ENCORE_EXECUTABLE) + " " + arguments + " 2>&1";
-    RunResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    const testing_support::CommandResult run =
+        testing_support::RunCommand(std::string(ENCORE_EXECUTABLE) + " " + arguments + " 2>&1");
+    return RunResult{run.exitCode, run.output};
 }
 
 class EncoreRun : public ::testing::Test {

@@ -2,9 +2,9 @@
 // same analytics (less their times), the same phase lines and the same pictures; a changed, damaged, cut or
 // foreign replay says so in one line.
 #include "engine/prefs/PreferenceStore.h"
+#include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,14 +34,11 @@ std::string ReadText(const fs::path& file) {
 
 Outcome Encore(const std::string& arguments, const fs::path& scratch) {
     const fs::path err = scratch / "stderr.txt";
-    const std::string command = std::string(ENCORE_EXECUTABLE) + " " + arguments + " 2>" + err.string();
+    const testing_support::CommandResult result =
+        testing_support::RunCommand(std::string(ENCORE_EXECUTABLE) + " " + arguments + " 2>" + err.string());
     Outcome run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = result.exitCode;
+    run.out = result.output;
     run.err = ReadText(err);
     return run;
 }
