@@ -38,6 +38,9 @@ public:
             if (m_input) m_input->HandleEvent(event);
         });
     }
+    void PrepareFirstFrame() override {
+        if (m_renderer->drawFrames) m_renderer->PrepareFirstFrame();
+    }
     void Present() override { m_window.Present(); }
     bool SaveScreenshot(const std::filesystem::path& file) override { return m_renderer->SaveScreenshot(file); }
     void StartScreenshotSeries(const std::filesystem::path& file, double intervalSeconds) override {
@@ -57,6 +60,12 @@ public:
         return fmt::format("Frames: {0}, mean {1:.2f} ms, 99th percentile {2:.2f} ms, worst {3:.2f} ms", timer.Frames(),
                            timer.MeanSeconds() * 1000.0, timer.PercentileSeconds(0.99) * 1000.0f,
                            timer.WorstSeconds() * 1000.0f);
+    }
+    std::vector<std::string> SlowestFrames() const override {
+        std::vector<std::string> lines;
+        for (const engine::FrameRecord& record : m_renderer->Slowest().Frames())
+            lines.push_back(engine::Describe(record));
+        return lines;
     }
 
 private:

@@ -302,6 +302,7 @@ struct GameSession {
         if (autoplay) {
             const std::string frameTimes = display->FrameTimes();
             if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
+            for (const std::string& slow : display->SlowestFrames()) std::cout << "Slow frame: " << slow << std::endl;
             if (fountainIntervals > 0)
                 std::cout << fmt::format("Fountain frames: {0}, work mean {1:.2f} ms, interval mean {2:.2f} ms",
                                          fountainFrames, 1000.0 * fountainWork / static_cast<double>(fountainFrames),
@@ -435,6 +436,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     // A desktop runs the frames here; a browser on the page's animation frames, after this has returned.
     game.drawOnlyShots = game.replay && game.headless;
     game.headlessSteps = std::llround(options.seconds * kStepsPerSecond);
+    if (!game.drawOnlyShots) game.display->PrepareFirstFrame();
     game.last = std::chrono::steady_clock::now();
     engine::Platform::RunFrameLoop([session] { return session->Step(); }, [session] { session->Finish(); });
     return session->status;
