@@ -222,6 +222,16 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
     return entry.id;
 }
 
+bool GpuCache::Holds(const Texture& texture) const {
+    const auto it = m_textures.find(texture.Id());
+    return it != m_textures.end() && it->second.id != 0 && it->second.revision == texture.Revision();
+}
+
+bool GpuCache::Holds(const Mesh& mesh) const {
+    const auto it = m_meshes.find(mesh.Id());
+    return it != m_meshes.end() && it->second.vertexArray != 0 && it->second.revision == mesh.Revision();
+}
+
 bool GpuCache::TextureIsOpaque(const Texture& texture) const {
     const auto it = m_textures.find(texture.Id());
     return it != m_textures.end() && it->second.opaque;

@@ -74,6 +74,10 @@ public:
     // Frees everything (the context is about to go).
     void Clear();
 
+    // Whether the cache holds `texture` (`mesh`) as it is now: its next draw uploads nothing.
+    [[nodiscard]] bool Holds(const Texture& texture) const;
+    [[nodiscard]] bool Holds(const Mesh& mesh) const;
+
     [[nodiscard]] size_t TextureCount() const { return m_textures.size(); }
     [[nodiscard]] size_t MeshCount() const { return m_meshes.size(); }
     // Uploads so far (first uploads and re-uploads): tests see that a revision bump uploads again.
