@@ -239,6 +239,7 @@ bool AddChordTrack(const LoopTrack& track, NotePlayer& player, Reader& reader) {
     return true;
 }
 
+// One track of a loop: its level and pan, then its drum hits or the notes its voice plays.
 bool AddTrack(const json& t, size_t index, const std::string& tp, const LoopClock& clock, Buffer& buffer,
               Reader& reader) {
     LoopTrack track{t, index, tp};
@@ -253,7 +254,7 @@ bool AddTrack(const json& t, size_t index, const std::string& tp, const LoopCloc
     return t.contains("notes") ? AddNoteTrack(track, player, reader) : AddChordTrack(track, player, reader);
 }
 
-// An echo `beats` long, its feedback held below 0.9 so it dies away.
+// An echo `beats` after the sound, its feedback kept to 0.9 or less so that it dies away.
 bool AddLoopEcho(const json& e, float bpm, Buffer& buffer, Reader& reader, const std::string& pointer) {
     float beats = 0.75f, feedback = 0.3f, mix = 0.3f;
     if (!reader.Number(e, "beats", beats, pointer) || !reader.Number(e, "feedback", feedback, pointer) ||
