@@ -196,7 +196,8 @@ bool AddNoteTrack(const LoopTrack& track, NotePlayer& player, Reader& reader) {
     const json& notes = track.j["notes"];
     const int steps = player.clock.steps;
     float every = static_cast<float>(steps);
-    if (!notes.is_array() || !reader.Number(track.j, "every", every, track.pointer)) return false;
+    if (!notes.is_array()) return reader.Fail(track.pointer + "/notes", "expected a list of notes");
+    if (!reader.Number(track.j, "every", every, track.pointer)) return false;
     if (every < 1.0f) return reader.Fail(track.pointer + "/every", "expected 1 step or more");
     for (int from = 0; from < steps; from += static_cast<int>(every))
         for (size_t ni = 0; ni < notes.size(); ++ni) {
@@ -243,8 +244,8 @@ bool AddChordTrack(const LoopTrack& track, NotePlayer& player, Reader& reader) {
 bool AddTrack(const json& t, size_t index, const std::string& tp, const LoopClock& clock, Buffer& buffer,
               Reader& reader) {
     LoopTrack track{t, index, tp};
-    if (!t.is_object() || !reader.Number(t, "gain", track.gain, tp) || !reader.Number(t, "pan", track.pan, tp))
-        return false;
+    if (!t.is_object()) return reader.Fail(tp, "a track is an object");
+    if (!reader.Number(t, "gain", track.gain, tp) || !reader.Number(t, "pan", track.pan, tp)) return false;
     track.pattern = t.value("pattern", std::string());
     if (t.contains("drum")) return AddDrumTrack(track, clock, buffer, reader);
     if (!t.contains("notes") && !t.contains("chords"))
@@ -257,6 +258,7 @@ bool AddTrack(const json& t, size_t index, const std::string& tp, const LoopCloc
 // An echo `beats` after the sound, its feedback kept to 0.9 or less so that it dies away.
 bool AddLoopEcho(const json& e, float bpm, Buffer& buffer, Reader& reader, const std::string& pointer) {
     float beats = 0.75f, feedback = 0.3f, mix = 0.3f;
+    if (!e.is_object()) return reader.Fail(pointer, "an echo is an object of \"beats\", \"feedback\" and \"mix\"");
     if (!reader.Number(e, "beats", beats, pointer) || !reader.Number(e, "feedback", feedback, pointer) ||
         !reader.Number(e, "mix", mix, pointer))
         return false;
