@@ -59,7 +59,7 @@ public:
         const engine::FrameTimer& timer = m_renderer->Timer();
         // A frame at 60 Hz has 16.7 ms.
         return fmt::format(
-            "Frames: {0}, mean {1:.2f} ms, 99th percentile {2:.2f} ms, worst {3:.2f} ms, {4} of 16.7 ms or more",
+            "Frames: {}, mean {:.2f} ms, 99th percentile {:.2f} ms, worst {:.2f} ms, {} of 16.7 ms or more",
             timer.Frames(), timer.MeanSeconds() * 1000.0, timer.PercentileSeconds(0.99) * 1000.0f,
             timer.WorstSeconds() * 1000.0f, timer.FramesTakingAtLeast(1.0f / 60.0f));
     }

@@ -18,15 +18,15 @@ bool FrameWork::Any() const {
 }
 
 std::string Describe(const FrameRecord& record) {
-    std::string text = fmt::format("frame {0}: {1:.1f} ms, render {2:.1f} ms", record.frame, record.seconds * 1000.0f,
+    std::string text = fmt::format("frame {}: {:.1f} ms, render {:.1f} ms", record.frame, record.seconds * 1000.0f,
                                    record.renderSeconds * 1000.0f);
     const FrameWork& work = record.work;
     if (!work.Any()) return text + "; nothing used for the first time";
     const char* separator = "; ";
     const auto add = [&](std::int64_t count, const char* one, const char* many, std::int64_t bytes) {
         if (count == 0) return;
-        text += fmt::format("{0}{1} {2}", separator, count, count == 1 ? one : many);
-        if (bytes > 0) text += fmt::format(" ({0} KB)", (bytes + 1023) / 1024);
+        text += fmt::format("{}{} {}", separator, count, count == 1 ? one : many);
+        if (bytes > 0) text += fmt::format(" ({} KB)", (bytes + 1023) / 1024);
         separator = ", ";
     };
     add(work.programsBuilt, "program built", "programs built", 0);

@@ -145,7 +145,7 @@ void Renderer::PrepareFirstFrame() {
         const ScreenSize screen = Platform::GetScreenSize();
         glViewport(0, 0, screen.width, screen.height);
         const PrewarmResult warmed = PrewarmDriver(*m_scene, *m_quads, *m_cache);
-        Log::Info("Renderer: {0} mesh programs built, {1} warming draws", warmed.programs, warmed.draws);
+        Log::Info("Renderer: {} mesh programs built, {} warming draws", warmed.programs, warmed.draws);
         m_prewarmed = true;
     }
     UploadWaiting();
