@@ -53,4 +53,6 @@ public:
     [[nodiscard]] virtual std::string FrameTimes() const = 0;
     // The slowest drawn frames, slowest first, each with what it did for the first time (one line each).
     [[nodiscard]] virtual std::vector<std::string> SlowestFrames() const { return {}; }
+    // The first drawn frame (the game's start) on one line, or empty.
+    [[nodiscard]] virtual std::string FirstFrame() const { return {}; }
 };

@@ -63,6 +63,10 @@ public:
             timer.Frames(), timer.MeanSeconds() * 1000.0, timer.PercentileSeconds(0.99) * 1000.0f,
             timer.WorstSeconds() * 1000.0f, timer.FramesTakingAtLeast(1.0f / 60.0f));
     }
+    std::string FirstFrame() const override {
+        const auto& first = m_renderer->FirstFrame();
+        return first ? engine::Describe(*first) : std::string();
+    }
     std::vector<std::string> SlowestFrames() const override {
         std::vector<std::string> lines;
         for (const engine::FrameRecord& record : m_renderer->Slowest().Frames())

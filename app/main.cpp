@@ -302,6 +302,8 @@ struct GameSession {
         if (autoplay) {
             const std::string frameTimes = display->FrameTimes();
             if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
+            if (const std::string first = display->FirstFrame(); !first.empty())
+                std::cout << "First frame: " << first << std::endl;
             for (const std::string& slow : display->SlowestFrames()) std::cout << "Slow frame: " << slow << std::endl;
             if (fountainIntervals > 0)
                 std::cout << fmt::format("Fountain frames: {}, work mean {:.2f} ms, interval mean {:.2f} ms",

@@ -94,6 +94,7 @@ BENCHMARK(BM_DayWithoutRenderer)->Iterations(1)->Repetitions(3)->UseManualTime()
 struct RenderedDay {
     double peakMb = 0.0;
     std::string frames;                // encore's "Frames: ..." line, or empty
+    std::string first;                 // its "First frame: ..." line
     std::vector<std::string> slowest;  // its "Slow frame: ..." lines, slowest first
 };
 
@@ -125,6 +126,7 @@ std::optional<RenderedDay> HeadlessDays(int days) {
         std::ifstream lines(out);
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("Frames:", 0) == 0) day.frames = line;
+            if (line.rfind("First frame: ", 0) == 0) day.first = line.substr(13);
             if (line.rfind("Slow frame:", 0) == 0) day.slowest.push_back(line);
         }
     }
@@ -170,13 +172,11 @@ int main(int argc, char** argv) {
     }
     std::printf("encore --headless --autoplay --days %d, with its renderer: %s\n", days,
                 rendered->frames.empty() ? "(no frame line)" : rendered->frames.c_str());
-    // The game's start (frame 1: every component's start, the tables, the progress, the first dancer) apart
+    // The game's start (its step runs every component's start: the tables, the progress, the first dancer) apart
     // from the frames of the day that follow it.
-    const auto isFirst = [](const std::string& line) { return line.rfind("Slow frame: frame 1:", 0) == 0; };
-    const auto first = std::find_if(rendered->slowest.begin(), rendered->slowest.end(), isFirst);
-    const auto rest = std::find_if_not(rendered->slowest.begin(), rendered->slowest.end(), isFirst);
-    std::printf("the game's first frame: %s\n",
-                first != rendered->slowest.end() ? first->c_str() + 12 : "(faster than the slowest listed)");
+    std::printf("the game's first frame: %s\n", rendered->first.empty() ? "(none)" : rendered->first.c_str());
+    const auto rest = std::find_if(rendered->slowest.begin(), rendered->slowest.end(),
+                                   [](const std::string& line) { return line.rfind("Slow frame: frame 1:", 0) != 0; });
     std::printf("the slowest frame after it: %s\n", rest != rendered->slowest.end() ? rest->c_str() + 12 : "(none)");
     for (size_t i = 0; i < std::min<size_t>(rendered->slowest.size(), 5); ++i)
         std::printf("  %s\n", rendered->slowest[i].c_str());

@@ -114,10 +114,12 @@ void Renderer::RenderFrame() {
     }
     m_timer.Tick(end);
     const FrameWork work = WorkSoFar();
-    m_slowest.Offer({.frame = Time::frameCount,
-                     .seconds = m_timer.LastFrameSeconds(),
-                     .renderSeconds = std::chrono::duration<float>(end - begin).count(),
-                     .work = work.Since(m_workBefore)});
+    const FrameRecord record{.frame = Time::frameCount,
+                             .seconds = m_timer.LastFrameSeconds(),
+                             .renderSeconds = std::chrono::duration<float>(end - begin).count(),
+                             .work = work.Since(m_workBefore)};
+    if (!m_firstFrame) m_firstFrame = record;
+    m_slowest.Offer(record);
     m_workBefore = work;
 }
 

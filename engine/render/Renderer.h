@@ -27,6 +27,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -90,6 +91,8 @@ public:
     [[nodiscard]] const FrameTimer& Timer() const { return m_timer; }
     // The slowest frames drawn so far, with what each did for the first time.
     [[nodiscard]] const SlowestFrames& Slowest() const { return m_slowest; }
+    // The first frame drawn (the game's start: its step runs every component's start), once there was one.
+    [[nodiscard]] const std::optional<FrameRecord>& FirstFrame() const { return m_firstFrame; }
     // What the renderer (and the game's asset loads) have done so far, in running totals.
     [[nodiscard]] FrameWork WorkSoFar() const;
     [[nodiscard]] GpuCache* Cache() const { return m_cache.get(); }
@@ -126,6 +129,7 @@ private:
     FrameStats m_stats;
     FrameTimer m_timer;
     SlowestFrames m_slowest;
+    std::optional<FrameRecord> m_firstFrame;
     FrameWork m_workBefore;  // the totals at the end of the last frame
     bool m_timing = false;   // the timer has been started
     bool m_prewarmed = false;

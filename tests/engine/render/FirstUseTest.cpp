@@ -59,8 +59,9 @@ TEST_F(FirstUse, APreparedRendererBuildsNoProgramOnTheFrameThatFirstDrawsEachKin
     AddEveryKindOfQuad();
     m_engine->Step(kStep);
     EXPECT_EQ(ShaderProgram::BuildCount(), built);
-    ASSERT_FALSE(m_renderer->Slowest().Frames().empty());
-    EXPECT_EQ(m_renderer->Slowest().Frames().front().work.programsBuilt, 0);
+    ASSERT_TRUE(m_renderer->FirstFrame().has_value());
+    EXPECT_EQ(m_renderer->FirstFrame()->frame, Time::frameCount);
+    EXPECT_EQ(m_renderer->FirstFrame()->work.programsBuilt, 0);
     // And they drew: the middle of the screen is not the background.
     EXPECT_FALSE(Near(PixelAt(*Frame(), kWidth / 2, kHeight / 2), kBlue));
 }
