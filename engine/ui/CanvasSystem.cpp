@@ -179,7 +179,8 @@ bool SameBits(const T& a, const T& b) {
         return child.Children().empty() && SameInputs(*placement, *rect, parentRect) && PlainLeaf(child, *placement);
     const bool sameInputs = SameInputs(*placement, *rect, parentRect);
     const glm::vec2 anchored = local - placement->reference;
-    if (anchored != rect->anchoredPosition) child.Rect().anchoredPosition = anchored;
+    // The node has its rect (looked up above): written in place.
+    if (anchored != rect->anchoredPosition) const_cast<RectData*>(rect)->anchoredPosition = anchored;
     if (!sameInputs) return false;
     // Only moved, from the same rect in the same parent rect: the node already stands where its new anchored
     // position puts it, so it counts as placed there.
@@ -203,7 +204,8 @@ void Fit(Node& node, const ContentSizeFitter& fitter, const Rect& parentRect) {
 
 // Most nodes stay put frame after frame: the same rect in the same parent rect, with the node where the layout
 // put it, places the same again.
-bool PlacedAsBefore(const Node& node, const UiAttachment& placement, const Rect& parentRect) {
+[[gnu::always_inline]] inline bool PlacedAsBefore(const Node& node, const UiAttachment& placement,
+                                                  const Rect& parentRect) {
     return glm::vec2(node.LocalPosition()) == placement.written &&
            SameInputs(placement, *node.RectOrNull(), parentRect);
 }
