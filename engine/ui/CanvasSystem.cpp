@@ -255,13 +255,25 @@ void CanvasSystem::Visit(Node& node, const Rect& parentRect, bool groupsAllow) {
 }
 
 void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& rect, bool groupsAllow) {
+    UiAttachment& laid = UiAttachment::Of(node.Owner());
+    // Nothing marked changed at or below, the same rect, and nothing here or below that needs a look every pass:
+    // every child stands where the last pass put it (most of a screen, frame after frame).
+    if (!node.LayoutChanged() && laid.childrenLaidOut && !laid.liveBelow && !parts.Live() &&
+        SameBits(laid.childrenRect, rect))
+        return;
     for (const CanvasGroup* group : parts.groups)
         if (group->Enabled()) groupsAllow = (group->ignoreParentGroups || groupsAllow) && group->interactable;
     if (!parts.selectables.empty() && node.Owner().ActiveInHierarchy())
         for (Selectable* selectable : parts.selectables)
             if (selectable->Enabled()) selectable->RefreshState(groupsAllow, false);
     const std::vector<Node*>& children = node.Children();
-    if (children.empty()) return;
+    laid.childrenLaidOut = true;
+    laid.childrenRect = rect;
+    if (children.empty()) {
+        laid.liveBelow = false;
+        node.ClearLayoutChanged();
+        return;
+    }
     // A layout group places the children from their anchored positions, so every move made to them since the
     // last pass is taken in first. Without one, each child takes in its own move just before it is placed.
     const bool grouped = std::any_of(parts.layoutGroups.begin(), parts.layoutGroups.end(),
@@ -271,11 +283,29 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
         for (LayoutGroup* group : parts.layoutGroups)
             if (group->Enabled()) group->SetLayout(node, rect);
     }
+    bool liveBelow = false;
     for (Node* child : children) {
         const bool settled = grouped ? Unchanged(*child, rect) : Adopt(*child, rect);
-        // An inactive subtree is neither drawn nor hit: it is laid out when it comes back.
-        if (child->Owner().ActiveSelf() && !settled) Visit(*child, rect, groupsAllow);
+        // An inactive subtree is neither drawn nor hit: it is laid out when it comes back (which marks it).
+        if (!child->Owner().ActiveSelf()) {
+            if (child->Children().empty()) child->ClearLayoutChanged();
+            continue;
+        }
+        if (settled) {
+            child->ClearLayoutChanged();  // a plain leaf, placed as before
+            continue;
+        }
+        Visit(*child, rect, groupsAllow);
+        if (UiAttachment* below = UiAttachment::Find(child->Owner()))
+            liveBelow = liveBelow || below->liveBelow || below->Parts(child->Owner()).Live();
     }
+    laid.liveBelow = liveBelow;
+    // Cleared only when every active child is: whatever a pass set off in a child already passed (a tint's
+    // tween, a group's move) is looked at again next pass.
+    const bool childMarked = std::any_of(children.begin(), children.end(), [](const Node* child) {
+        return child->LayoutChanged() && child->Owner().ActiveSelf();
+    });
+    if (!childMarked) node.ClearLayoutChanged();
 }
 
 void CanvasSystem::LayoutCanvas(Canvas& canvas) {
