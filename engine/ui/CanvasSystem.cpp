@@ -189,6 +189,14 @@ bool SameBits(const T& a, const T& b) {
     return PlainLeaf(child, *placement);
 }
 
+// A child the layout placed, with nothing below it or a subtree laid out, and no part that needs a look every
+// pass: unmarked, it needs nothing from this pass.
+[[gnu::always_inline]] inline bool Standing(const Node& child) {
+    UiAttachment* placement = UiAttachment::Find(child.Owner());
+    if (!placement || !placement->laidOut || placement->Parts(child.Owner()).Live()) return false;
+    return child.Children().empty() || (placement->childrenLaidOut && !placement->liveBelow);
+}
+
 // A content size fitter sizes its node to what its content asks for.
 void Fit(Node& node, const ContentSizeFitter& fitter, const Rect& parentRect) {
     const FitMode fits[2] = {fitter.horizontalFit, fitter.verticalFit};
@@ -267,6 +275,8 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
         for (Selectable* selectable : parts.selectables)
             if (selectable->Enabled()) selectable->RefreshState(groupsAllow, false);
     const std::vector<Node*>& children = node.Children();
+    const bool laidBefore = laid.childrenLaidOut;
+    const Rect rectBefore = laid.childrenRect;
     laid.childrenLaidOut = true;
     laid.childrenRect = rect;
     if (children.empty()) {
@@ -283,8 +293,12 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
         for (LayoutGroup* group : parts.layoutGroups)
             if (group->Enabled()) group->SetLayout(node, rect);
     }
+    // The same rect as last pass: a child with nothing changed at or below it, and nothing that needs a look
+    // every pass, stands as it was without a look at its placement.
+    const bool sameRect = laidBefore && SameBits(rectBefore, rect) && !grouped;
     bool liveBelow = false;
     for (Node* child : children) {
+        if (sameRect && !child->LayoutChanged() && Standing(*child)) continue;
         const bool settled = grouped ? Unchanged(*child, rect) : Adopt(*child, rect);
         // An inactive subtree is neither drawn nor hit: it is laid out when it comes back (which marks it).
         if (!child->Owner().ActiveSelf()) {
