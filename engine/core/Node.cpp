@@ -194,6 +194,7 @@ Node* Node::FindDeep(std::string_view name) const {
 
 RectData& Node::Rect() {
     if (!m_rect) m_rect.emplace();
+    ++m_rectWrites;
     MarkLayoutChanged();
     return *m_rect;
 }

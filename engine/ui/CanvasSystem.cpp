@@ -148,9 +148,13 @@ bool SameBits(const T& a, const T& b) {
 // dozens of children): they are forced inline into the child loop, where a call cost as much as the check.
 
 // The rect data and the parent rect are those the canvas last placed the node from.
-[[gnu::always_inline]] inline bool SameInputs(const UiAttachment& placement, const RectData& rect,
+[[gnu::always_inline]] inline bool SameInputs(UiAttachment& placement, const Node& node, const RectData& rect,
                                               const Rect& parentRect) {
-    return placement.laidOut && SameBits(placement.laidOutData, rect) && SameBits(placement.laidOutParent, parentRect);
+    if (!placement.laidOut || !SameBits(placement.laidOutParent, parentRect)) return false;
+    if (placement.laidOutRectWrites == node.RectWrites()) return true;  // nobody has written the rect since
+    if (!SameBits(placement.laidOutData, rect)) return false;
+    placement.laidOutRectWrites = node.RectWrites();  // written again with the same values
+    return true;
 }
 
 // A leaf with nothing that must look at it every pass (a content fitter, a selectable's tint): placed as before,
@@ -176,8 +180,9 @@ bool SameBits(const T& a, const T& b) {
         return false;
     }
     if (local == placement->written)
-        return child.Children().empty() && SameInputs(*placement, *rect, parentRect) && PlainLeaf(child, *placement);
-    const bool sameInputs = SameInputs(*placement, *rect, parentRect);
+        return child.Children().empty() && SameInputs(*placement, child, *rect, parentRect) &&
+               PlainLeaf(child, *placement);
+    const bool sameInputs = SameInputs(*placement, child, *rect, parentRect);
     const glm::vec2 anchored = local - placement->reference;
     // The node has its rect (looked up above): written in place.
     if (anchored != rect->anchoredPosition) const_cast<RectData*>(rect)->anchoredPosition = anchored;
@@ -212,10 +217,9 @@ void Fit(Node& node, const ContentSizeFitter& fitter, const Rect& parentRect) {
 
 // Most nodes stay put frame after frame: the same rect in the same parent rect, with the node where the layout
 // put it, places the same again.
-[[gnu::always_inline]] inline bool PlacedAsBefore(const Node& node, const UiAttachment& placement,
-                                                  const Rect& parentRect) {
+[[gnu::always_inline]] inline bool PlacedAsBefore(const Node& node, UiAttachment& placement, const Rect& parentRect) {
     return glm::vec2(node.LocalPosition()) == placement.written &&
-           SameInputs(placement, *node.RectOrNull(), parentRect);
+           SameInputs(placement, node, *node.RectOrNull(), parentRect);
 }
 
 // A plain leaf placed as before (a layout group may just have moved it).
@@ -237,6 +241,7 @@ Rect Place(Node& node, UiAttachment& placement, const Rect& parentRect) {
     placement.written = placed;
     placement.reference = reference;
     placement.laidOut = true;
+    placement.laidOutRectWrites = node.RectWrites();
     placement.laidOutData = rect;
     placement.laidOutParent = parentRect;
     placement.laidOutRect = RectLayout::LocalRect(rect, parentRect);

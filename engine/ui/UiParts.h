@@ -67,6 +67,7 @@ public:
     // gave it: the same again, with the node still at `written`, places the same. Anyone else who places the
     // node (RectLayout's setters) drops it.
     bool laidOut = false;
+    unsigned laidOutRectWrites = 0;  // the node's Node::RectWrites() when laidOutData last matched its rect
     RectData laidOutData;
     Rect laidOutParent;
     Rect laidOutRect;
