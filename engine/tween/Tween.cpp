@@ -19,7 +19,10 @@ TweenRecord* Tween::Record() const {
 }
 
 Tween& Tween::SetEase(Ease ease) {
-    if (TweenRecord* r = Record(); Running(r)) r->curve = ease == Ease::Linear ? nullptr : CurveOf(ease);
+    if (TweenRecord* r = Record(); Running(r)) {
+        r->curve = ease == Ease::Linear ? nullptr : CurveOf(ease);
+        r->RefreshPlainMove();
+    }
     return *this;
 }
 
@@ -38,6 +41,7 @@ Tween& Tween::OnUpdate(InlineFunction<void()> onUpdate) {
     if (TweenRecord* r = Record(); Running(r)) {
         r->hasOnUpdate = static_cast<bool>(onUpdate);
         r->Callbacks().onUpdate = std::move(onUpdate);
+        r->RefreshPlainMove();
     }
     return *this;
 }
@@ -48,7 +52,10 @@ Tween& Tween::SetUpdate(bool ignoreTimeScale) {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (TweenRecord* r = Record(); Running(r)) r->delay = std::max(0.0f, seconds);
+    if (TweenRecord* r = Record(); Running(r)) {
+        r->delay = std::max(0.0f, seconds);
+        r->RefreshPlainMove();
+    }
     return *this;
 }
 
@@ -56,6 +63,7 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
     if (TweenRecord* r = Record(); Running(r)) {
         r->loops = loops < 0 ? -1 : std::max(1, loops);
         r->loopType = type;
+        r->RefreshPlainMove();
     }
     return *this;
 }

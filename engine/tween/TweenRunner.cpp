@@ -105,13 +105,9 @@ size_t TweenRunner::RunningCount() const {
 
 namespace {
 
-// Most steps are of a coin's kind: a started local move of one run, with no delay, ease or update call, short of
-// its end. Advance's arithmetic for exactly that case, without its general bookkeeping; false (nothing done) for
-// any other step.
-bool StepPlainMove(TweenRecord& r, float dt) {
-    if (r.kind != TweenKind::LocalPosition || !r.started || r.loops != 1 || r.loop != 0 || r.delay != 0.0f || r.curve ||
-        r.hasOnUpdate || r.duration <= 0.0f)
-        return false;
+// Most steps are of a coin's kind (TweenRecord::plainMove) and short of their end: Advance's arithmetic for
+// exactly that case, without its general bookkeeping; false (nothing done) for a step that ends the move.
+[[gnu::always_inline]] inline bool StepPlainMove(TweenRecord& r, float dt) {
     const double t = r.elapsed + dt;
     const double duration = r.duration;
     if (t < 0.0 || t >= duration - kTimeTolerance) return false;
@@ -140,7 +136,7 @@ void TweenRunner::Tick(FramePhase) {
                 continue;
             }
             const float dt = record.ignoreTimeScale ? unscaled : scaled;
-            if (!StepPlainMove(record, dt)) Advance(record, dt);
+            if (!record.plainMove || !StepPlainMove(record, dt)) Advance(record, dt);
         }
     }
     ReleaseEnded();
@@ -181,6 +177,7 @@ namespace {
 
 void Capture(TweenRecord& r) {
     r.started = true;
+    r.RefreshPlainMove();
     switch (r.kind) {
         case TweenKind::Position:
             r.from = glm::vec4(r.node->Position(), 0.0f);

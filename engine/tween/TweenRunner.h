@@ -63,8 +63,16 @@ struct TweenRecord {
     bool ignoreTimeScale = false;
     bool started = false;      // the start value has been read
     bool hasOnUpdate = false;  // callbacks->onUpdate is set (a step need not look at the callbacks otherwise)
+    // A started local move of one run with no delay, ease or update call (most of a show's steps are a coin's):
+    // stepped without the general bookkeeping. Kept up to date by RefreshPlainMove().
+    bool plainMove = false;
 
     TweenCallbacks& Callbacks();
+    // To be called whenever what plainMove depends on changes (the start, an option set on the handle).
+    void RefreshPlainMove() {
+        plainMove = kind == TweenKind::LocalPosition && started && loops == 1 && loop == 0 && delay == 0.0f && !curve &&
+                    !hasOnUpdate && duration > 0.0f;
+    }
 };
 
 class TweenRunner : public Subsystem {

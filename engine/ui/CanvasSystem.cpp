@@ -302,6 +302,8 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
     // every pass, stands as it was without a look at its placement.
     const bool sameRect = laidBefore && SameBits(rectBefore, rect) && !grouped;
     bool liveBelow = false;
+    bool visited = false;  // a child's subtree was visited: what it ran may have marked a child again
+    bool childMarked = false;
     for (Node* child : children) {
         if (sameRect && !child->LayoutChanged() && Standing(*child)) continue;
         const bool settled = grouped ? Unchanged(*child, rect) : Adopt(*child, rect);
@@ -315,15 +317,18 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
             continue;
         }
         Visit(*child, rect, groupsAllow);
+        visited = true;
         if (UiAttachment* below = UiAttachment::Find(child->Owner()))
             liveBelow = liveBelow || below->liveBelow || below->Parts(child->Owner()).Live();
     }
     laid.liveBelow = liveBelow;
     // Cleared only when every active child is: whatever a pass set off in a child already passed (a tint's
-    // tween, a group's move) is looked at again next pass.
-    const bool childMarked = std::any_of(children.begin(), children.end(), [](const Node* child) {
-        return child->LayoutChanged() && child->Owner().ActiveSelf();
-    });
+    // tween, a group's move) is looked at again next pass. Without a visit, only this loop touched the children
+    // (folds and placements, which mark nothing), and every active child it did not pass over is cleared.
+    if (visited)
+        childMarked = std::any_of(children.begin(), children.end(), [](const Node* child) {
+            return child->LayoutChanged() && child->Owner().ActiveSelf();
+        });
     if (!childMarked) node.ClearLayoutChanged();
 }
 

@@ -44,21 +44,30 @@ Kinds KindsOf(Component& component) {
     return kinds;
 }
 
-UiParts SortedParts(const SceneObject& object) {
-    UiParts parts;
+// Sorted in place: a second sort reuses the lists. Once KindsOf has said what a component is, a static_cast
+// gets the part: an object holds its components as Component, so each has one Component base, and the base of
+// each kind that holds it is unique too.
+void SortParts(const SceneObject& object, UiParts& parts) {
+    parts.canvas = nullptr;
+    parts.mask = nullptr;
+    parts.fitter = nullptr;
+    parts.element = nullptr;
+    parts.groups.clear();
+    parts.layoutGroups.clear();
+    parts.graphics.clear();
+    parts.selectables.clear();
     for (const auto& owned : object.Components()) {
         Component* c = owned.get();
         const Kinds kinds = KindsOf(*c);
-        if (kinds.canvas && !parts.canvas) parts.canvas = dynamic_cast<Canvas*>(c);
-        if (kinds.mask && !parts.mask) parts.mask = dynamic_cast<RectMask*>(c);
-        if (kinds.fitter && !parts.fitter) parts.fitter = dynamic_cast<ContentSizeFitter*>(c);
-        if (kinds.element && !parts.element) parts.element = dynamic_cast<LayoutElement*>(c);
-        if (kinds.group) parts.groups.push_back(dynamic_cast<CanvasGroup*>(c));
-        if (kinds.layout) parts.layoutGroups.push_back(dynamic_cast<LayoutGroup*>(c));
-        if (kinds.graphic) parts.graphics.push_back(dynamic_cast<Graphic*>(c));
-        if (kinds.selectable) parts.selectables.push_back(dynamic_cast<Selectable*>(c));
+        if (kinds.canvas && !parts.canvas) parts.canvas = static_cast<Canvas*>(c);
+        if (kinds.mask && !parts.mask) parts.mask = static_cast<RectMask*>(c);
+        if (kinds.fitter && !parts.fitter) parts.fitter = static_cast<ContentSizeFitter*>(c);
+        if (kinds.element && !parts.element) parts.element = static_cast<LayoutElement*>(c);
+        if (kinds.group) parts.groups.push_back(static_cast<CanvasGroup*>(c));
+        if (kinds.layout) parts.layoutGroups.push_back(static_cast<LayoutGroup*>(c));
+        if (kinds.graphic) parts.graphics.push_back(static_cast<Graphic*>(c));
+        if (kinds.selectable) parts.selectables.push_back(static_cast<Selectable*>(c));
     }
-    return parts;
 }
 
 }  // namespace
@@ -72,7 +81,7 @@ UiAttachment& UiAttachment::Of(const SceneObject& object) {
 }
 
 const UiParts& UiAttachment::Sort(const SceneObject& object) {
-    m_parts = SortedParts(object);
+    SortParts(object, m_parts);
     m_sorted = true;
     m_componentsRevision = object.ComponentsRevision();
     return m_parts;
