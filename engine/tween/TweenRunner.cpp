@@ -31,8 +31,29 @@ void ApplyEnd(TweenRecord& record);
 
 }  // namespace
 
+namespace {
+
+// Callbacks of released tweens, emptied, for the next tweens that need some (a coin's flight has its landing):
+// a show starts and ends dozens of tweens a second. Per thread, as each engine's tweens are its thread's.
+constexpr size_t kSpareCallbacks = 64;
+thread_local std::vector<std::unique_ptr<TweenCallbacks>> t_spareCallbacks;
+
+void GiveBack(std::unique_ptr<TweenCallbacks> callbacks) {
+    if (!callbacks) return;
+    *callbacks = TweenCallbacks{};  // what the functions held goes now, as it did when they were freed
+    if (t_spareCallbacks.size() < kSpareCallbacks) t_spareCallbacks.push_back(std::move(callbacks));
+}
+
+}  // namespace
+
 TweenCallbacks& TweenRecord::Callbacks() {
-    if (!callbacks) callbacks = std::make_unique<TweenCallbacks>();
+    if (callbacks) return *callbacks;
+    if (t_spareCallbacks.empty()) {
+        callbacks = std::make_unique<TweenCallbacks>();
+    } else {
+        callbacks = std::move(t_spareCallbacks.back());
+        t_spareCallbacks.pop_back();
+    }
     return *callbacks;
 }
 
@@ -352,7 +373,7 @@ void TweenRunner::ReleaseEnded() {
         m_slots[slot] = Slot{};
         m_freeSlots.push_back(slot);
         record.state = TweenRecord::State::Released;
-        record.callbacks.reset();
+        GiveBack(std::move(record.callbacks));
         record.life.reset();
         ++m_released;
     }
