@@ -258,7 +258,7 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
     if (!parts.selectables.empty() && node.Owner().ActiveInHierarchy())
         for (Selectable* selectable : parts.selectables)
             if (selectable->Enabled()) selectable->RefreshState(groupsAllow, false);
-    const std::vector<Node*>& children = node.Children();
+    const HierarchyList<Node> children = node.Children();
     if (children.empty()) return;
     // A layout group places the children from their anchored positions, so every move made to them since the
     // last pass is taken in first. Without one, each child takes in its own move just before it is placed.
