@@ -69,9 +69,14 @@ void SceneObject::MoveUnder(Node* parent) {
         Log::Error("SceneObject::SetParent: {} cannot move while it or its new parent is being destroyed", m_name);
         return;
     }
-    // A prototype's tree is owned from its root, which its asset owns: nobody would own a part moved out of it.
-    if (m_prototype && (!parent || !m_node.Parent())) {
-        Log::Error("SceneObject::SetParent: {} would leave its prototype's tree", m_name);
+    // A prototype's tree is owned from its root, which its asset owns: a part moved out of every tree would be
+    // nobody's, a root moved into another tree would have two owners.
+    if (m_prototype && !parent) {
+        Log::Error("SceneObject::SetParent: {} is part of a prototype and cannot become a root", m_name);
+        return;
+    }
+    if (m_prototype && !m_node.Parent()) {
+        Log::Error("SceneObject::SetParent: {} is the root of a prototype and cannot move into another", m_name);
         return;
     }
     OwnedNode self = m_node.Parent() ? m_node.Detach() : Engine::Current().TakeRoot(*this);
