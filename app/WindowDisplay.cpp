@@ -54,7 +54,7 @@ public:
     bool Draws() const override { return true; }
     std::string FrameTimes() const override {
         const engine::FrameTimer& timer = m_renderer->Timer();
-        return fmt::format("Frames: {0}, mean {1:.2f} ms, 99th percentile {2:.2f} ms, worst {3:.2f} ms", timer.Frames(),
+        return fmt::format("Frames: {}, mean {:.2f} ms, 99th percentile {:.2f} ms, worst {:.2f} ms", timer.Frames(),
                            timer.MeanSeconds() * 1000.0, timer.PercentileSeconds(0.99) * 1000.0f,
                            timer.WorstSeconds() * 1000.0f);
     }

@@ -167,7 +167,7 @@ bool ApplyPlatformOptions(const AppOptions& options) {
         const auto language = ParseGameLanguage(options.language);
         if (!language) {
             engine::Log::Error(
-                "--lang: unknown language \"{0}\"; names are English, French, German, Spanish, "
+                "--lang: unknown language \"{}\"; names are English, French, German, Spanish, "
                 "Russian, ...",
                 options.language);
             return false;
@@ -303,7 +303,7 @@ struct GameSession {
             const std::string frameTimes = display->FrameTimes();
             if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
             if (fountainIntervals > 0)
-                std::cout << fmt::format("Fountain frames: {0}, work mean {1:.2f} ms, interval mean {2:.2f} ms",
+                std::cout << fmt::format("Fountain frames: {}, work mean {:.2f} ms, interval mean {:.2f} ms",
                                          fountainFrames, 1000.0 * fountainWork / static_cast<double>(fountainFrames),
                                          1000.0 * fountainInterval / static_cast<double>(fountainIntervals))
                           << std::endl;

@@ -119,7 +119,7 @@ std::vector<std::uint32_t> CheckedIndices(const Mesh& source, size_t vertexCount
         }
     }
     if (dropped > 0)
-        Log::Error("Mesh '{0}': {1} triangles index past its {2} vertices and are not drawn", source.name, dropped,
+        Log::Error("Mesh '{}': {} triangles index past its {} vertices and are not drawn", source.name, dropped,
                    vertexCount);
     return indices;
 }
@@ -297,7 +297,7 @@ bool GpuCache::CreateTarget(GpuTarget& target, int width, int height, int depthB
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (!complete) {
-        Log::Error("Render target {0}x{1} ({2} samples) cannot be made on this GPU", width, height, target.samples);
+        Log::Error("Render target {}x{} ({} samples) cannot be made on this GPU", width, height, target.samples);
         DestroyTarget(target);
         return false;
     }
