@@ -302,6 +302,9 @@ struct GameSession {
         if (autoplay) {
             const std::string frameTimes = display->FrameTimes();
             if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
+            if (const std::string first = display->FirstFrame(); !first.empty())
+                std::cout << "First frame: " << first << std::endl;
+            for (const std::string& slow : display->SlowestFrames()) std::cout << "Slow frame: " << slow << std::endl;
             if (fountainIntervals > 0)
                 std::cout << fmt::format("Fountain frames: {}, work mean {:.2f} ms, interval mean {:.2f} ms",
                                          fountainFrames, 1000.0 * fountainWork / static_cast<double>(fountainFrames),
@@ -435,6 +438,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     // A desktop runs the frames here; a browser on the page's animation frames, after this has returned.
     game.drawOnlyShots = game.replay && game.headless;
     game.headlessSteps = std::llround(options.seconds * kStepsPerSecond);
+    if (!game.drawOnlyShots) game.display->PrepareFirstFrame();
     game.last = std::chrono::steady_clock::now();
     engine::Platform::RunFrameLoop([session] { return session->Step(); }, [session] { session->Finish(); });
     return session->status;

@@ -114,6 +114,7 @@ bool ShaderProgram::Build(std::string_view name, std::string_view vertexSource, 
         return false;
     }
     m_program = program;
+    ++s_builds;
     return true;
 }
 
