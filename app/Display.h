@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct DisplayOptions {
     int width = 540;
@@ -30,6 +31,8 @@ public:
     [[nodiscard]] virtual bool QuitRequested() const = 0;
     // Hands the pending window events to the input system.
     virtual void PollEvents() = 0;
+    // Gets what the loaded scene draws ready before the first frame (a display that draws draws it once, unseen).
+    virtual void PrepareFirstFrame() {}
     // Shows what was drawn this frame.
     virtual void Present() = 0;
     // Writes the frame as last drawn; false after an error line.
@@ -48,4 +51,8 @@ public:
     [[nodiscard]] virtual bool Draws() const = 0;
     // One line on what the drawn frames cost ("Frames: N, mean ... ms, ..."), or empty when nothing was drawn.
     [[nodiscard]] virtual std::string FrameTimes() const = 0;
+    // The slowest drawn frames, slowest first, each with what it did for the first time (one line each).
+    [[nodiscard]] virtual std::vector<std::string> SlowestFrames() const { return {}; }
+    // The first drawn frame (the game's start) on one line, or empty.
+    [[nodiscard]] virtual std::string FirstFrame() const { return {}; }
 };

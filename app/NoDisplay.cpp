@@ -42,7 +42,7 @@ public:
     bool Draws() const override { return false; }
     std::string FrameTimes() const override {
         if (m_frames == 0) return {};
-        return fmt::format("Frames: {0} (not drawn), {1:.4f} s in all, mean {2:.4f} ms, worst {3:.2f} ms", m_frames,
+        return fmt::format("Frames: {} (not drawn), {:.4f} s in all, mean {:.4f} ms, worst {:.2f} ms", m_frames,
                            m_totalSeconds, m_totalSeconds / static_cast<double>(m_frames) * 1000.0,
                            m_worstSeconds * 1000.0);
     }

@@ -167,7 +167,7 @@ bool ApplyPlatformOptions(const AppOptions& options) {
         const auto language = ParseGameLanguage(options.language);
         if (!language) {
             engine::Log::Error(
-                "--lang: unknown language \"{0}\"; names are English, French, German, Spanish, "
+                "--lang: unknown language \"{}\"; names are English, French, German, Spanish, "
                 "Russian, ...",
                 options.language);
             return false;
@@ -302,8 +302,11 @@ struct GameSession {
         if (autoplay) {
             const std::string frameTimes = display->FrameTimes();
             if (!frameTimes.empty()) std::cout << frameTimes << std::endl;
+            if (const std::string first = display->FirstFrame(); !first.empty())
+                std::cout << "First frame: " << first << std::endl;
+            for (const std::string& slow : display->SlowestFrames()) std::cout << "Slow frame: " << slow << std::endl;
             if (fountainIntervals > 0)
-                std::cout << fmt::format("Fountain frames: {0}, work mean {1:.2f} ms, interval mean {2:.2f} ms",
+                std::cout << fmt::format("Fountain frames: {}, work mean {:.2f} ms, interval mean {:.2f} ms",
                                          fountainFrames, 1000.0 * fountainWork / static_cast<double>(fountainFrames),
                                          1000.0 * fountainInterval / static_cast<double>(fountainIntervals))
                           << std::endl;
@@ -435,6 +438,7 @@ int RunGame(const AppOptions& options, const fs::path& assets) {
     // A desktop runs the frames here; a browser on the page's animation frames, after this has returned.
     game.drawOnlyShots = game.replay && game.headless;
     game.headlessSteps = std::llround(options.seconds * kStepsPerSecond);
+    if (!game.drawOnlyShots) game.display->PrepareFirstFrame();
     game.last = std::chrono::steady_clock::now();
     engine::Platform::RunFrameLoop([session] { return session->Step(); }, [session] { session->Finish(); });
     return session->status;

@@ -23,7 +23,7 @@ engine::Component* ObjectUtil::GetOrAddComponent(engine::SceneObject& object, st
     if (engine::Component* existing = FindExact(object, type)) return existing;
     const engine::ComponentType* registered = engine::ComponentRegistry::Find(type);
     if (registered && registered->add) return &registered->add(object);
-    engine::Log::Error("SceneObjectUtil->GetOrAddComponent: component [{0}] can NOT be added.",
+    engine::Log::Error("SceneObjectUtil->GetOrAddComponent: component [{}] can NOT be added.",
                        engine::ComponentRegistry::TypeName(type));
     return nullptr;
 }

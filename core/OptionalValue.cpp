@@ -6,7 +6,7 @@
 namespace core::detail {
 
 void WarnNotInUse(const std::type_info& holder) {
-    engine::Log::Warning("{0}: NOT in use!", SimpleName(holder));
+    engine::Log::Warning("{}: NOT in use!", SimpleName(holder));
 }
 
 }  // namespace core::detail

@@ -83,7 +83,7 @@ public:
 
     // Shows the stored value even when not in use.
     [[nodiscard]] std::string ToString() const {
-        return fmt::format("InUse: {0}, Value: {1}", ValueText(inUse), ValueText(value));
+        return fmt::format("InUse: {}, Value: {}", ValueText(inUse), ValueText(value));
     }
 
     // Two settings that are both off are the same setting, whatever they still hold.

@@ -37,7 +37,7 @@ public:
     T from{};
     T to{};
 
-    [[nodiscard]] std::string ToString() const { return fmt::format("({0} <-> {1})", ValueText(from), ValueText(to)); }
+    [[nodiscard]] std::string ToString() const { return fmt::format("({} <-> {})", ValueText(from), ValueText(to)); }
 
 protected:
     RangeValue() = default;

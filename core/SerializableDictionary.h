@@ -34,7 +34,7 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             if (!this->try_emplace(keys[i], values[i]).second)
                 engine::Log::Error(
-                    "SerializableDictionary->OnAfterDeserialize: key at [{0}] is ALREADY in the dictionary.", i);
+                    "SerializableDictionary->OnAfterDeserialize: key at [{}] is ALREADY in the dictionary.", i);
         }
     }
 

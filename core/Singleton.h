@@ -133,7 +133,7 @@ public:
     // "singleton/" followed by the class's simple name.
     template <typename TSingleton>
     [[nodiscard]] static std::string DefaultResourcePath() {
-        return fmt::format("singleton/{0}", SimpleName(typeid(TSingleton)));
+        return fmt::format("singleton/{}", SimpleName(typeid(TSingleton)));
     }
 
 private:

@@ -4,7 +4,10 @@
 // frames (mean, 99th percentile and worst, as encore prints them at the end)
 // and memory: the peak resident set of the process over the day. Each frame of
 // the day without a renderer is timed too: a screen that loads what it needs on
-// first use shows as its worst frame. Then the same again pinned to two cores.
+// first use shows as its worst frame. The rendered day's slowest frames are
+// listed with what each used for the first time (programs built, uploads, files
+// read), and its first frame, the game's start, apart from the rest. Then the
+// same again pinned to two cores.
 //
 // `bench_autoplay --one-day` plays a single day without the renderer and prints
 // its times, nothing else: the run to put under a profiler.
@@ -28,6 +31,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -89,7 +93,9 @@ BENCHMARK(BM_DayWithoutRenderer)->Iterations(1)->Repetitions(3)->UseManualTime()
 
 struct RenderedDay {
     double peakMb = 0.0;
-    std::string frames;  // encore's "Frames: ..." line, or empty
+    std::string frames;                // encore's "Frames: ..." line, or empty
+    std::string first;                 // its "First frame: ..." line
+    std::vector<std::string> slowest;  // its "Slow frame: ..." lines, slowest first
 };
 
 // Peak resident memory, in MB, of `encore --headless --autoplay --days N`, and
@@ -118,8 +124,11 @@ std::optional<RenderedDay> HeadlessDays(int days) {
     RenderedDay day;
     {
         std::ifstream lines(out);
-        for (std::string line; std::getline(lines, line);)
+        for (std::string line; std::getline(lines, line);) {
             if (line.rfind("Frames:", 0) == 0) day.frames = line;
+            if (line.rfind("First frame: ", 0) == 0) day.first = line.substr(13);
+            if (line.rfind("Slow frame:", 0) == 0) day.slowest.push_back(line);
+        }
     }
     fs::remove(out);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
@@ -163,6 +172,14 @@ int main(int argc, char** argv) {
     }
     std::printf("encore --headless --autoplay --days %d, with its renderer: %s\n", days,
                 rendered->frames.empty() ? "(no frame line)" : rendered->frames.c_str());
+    // The game's start (its step runs every component's start: the tables, the progress, the first dancer) apart
+    // from the frames of the day that follow it.
+    std::printf("the game's first frame: %s\n", rendered->first.empty() ? "(none)" : rendered->first.c_str());
+    const auto rest = std::find_if(rendered->slowest.begin(), rendered->slowest.end(),
+                                   [](const std::string& line) { return line.rfind("Slow frame: frame 1:", 0) != 0; });
+    std::printf("the slowest frame after it: %s\n", rest != rendered->slowest.end() ? rest->c_str() + 12 : "(none)");
+    for (size_t i = 0; i < std::min<size_t>(rendered->slowest.size(), 5); ++i)
+        std::printf("  %s\n", rendered->slowest[i].c_str());
     std::printf("peak_rss_mb=%.1f\n", rendered->peakMb);
     return bench::RunPinnedToTwoCores();
 }

@@ -68,12 +68,14 @@ void AnimationController::BindTransitions() {
     m_transitionTo.clear();
     m_transitionTrigger.clear();
     m_anyStateTransitions.clear();
+    m_untriggeredTransitions = false;
     m_stateTransitions.assign(controller ? controller->states.size() : 0, {});
     if (!controller) return;
     for (size_t i = 0; i < controller->transitions.size(); ++i) {
         const ControllerTransition& t = controller->transitions[i];
         m_transitionTo.push_back(controller->StateIndex(t.to));
         m_transitionTrigger.push_back(t.trigger.empty() ? kNoTrigger : TriggerIndex(t.trigger));
+        if (t.trigger.empty()) m_untriggeredTransitions = true;
         if (t.from.empty())
             m_anyStateTransitions.push_back(i);
         else if (const int from = controller->StateIndex(t.from); from >= 0)
@@ -323,6 +325,9 @@ bool AnimationController::ConditionsHold(const ControllerTransition& transition)
 
 // One transition per step: from any state first, then from the current one.
 bool AnimationController::TakeTransition() {
+    // Most frames nothing is asked of the controller: every transition waits for a trigger and none is set.
+    if (!m_untriggeredTransitions && std::find(m_triggerSet.begin(), m_triggerSet.end(), 1) == m_triggerSet.end())
+        return false;
     for (const bool fromAny : {true, false}) {
         const std::vector<size_t>& candidates =
             fromAny ? m_anyStateTransitions : m_stateTransitions[static_cast<size_t>(m_state)];

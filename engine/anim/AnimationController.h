@@ -171,8 +171,8 @@ private:
     std::shared_ptr<const AnimationControllerAsset> m_boundAsset;
     int m_state = -1;
     float m_time = 0.0f;
-    std::vector<bool> m_triggerSet;   // parallel to the asset's triggers
-    std::vector<float> m_parameters;  // parallel to the asset's parameters
+    std::vector<unsigned char> m_triggerSet;  // parallel to the asset's triggers: 1 while set
+    std::vector<float> m_parameters;          // parallel to the asset's parameters
     // The cross-fade: the state faded out of and its clock, -1 when none runs.
     int m_fadeFrom = -1;
     float m_fadeFromTime = 0.0f;
@@ -188,6 +188,8 @@ private:
     // The transitions to try, in file order: from any state, and per state from that state.
     std::vector<size_t> m_anyStateTransitions;
     std::vector<std::vector<size_t>> m_stateTransitions;
+    // Whether any transition needs no trigger: without one, and with no trigger set, no transition can be taken.
+    bool m_untriggeredTransitions = false;
     // Reused by SamplePose, so a frame allocates nothing.
     std::vector<Node*> m_poseTargets;
     // Per state, the nodes its clip's channels drive.

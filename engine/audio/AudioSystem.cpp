@@ -55,19 +55,28 @@ void AudioSystem::Tick(FramePhase) {
     // never be heard at all.
     for (Ending& e : m_ending) e.left -= dt;
     std::erase_if(m_ending, [](const Ending& e) { return e.left <= 0.0; });
-    std::vector<AudioSource::Voice> ended;
+    // Each source's gain is worked out once a frame (its groups' decibels to a factor), for its ended voices
+    // and for the list alike.
+    m_gains.clear();
     for (const Ref<AudioSource>& source : m_sources) {
-        if (!source->IsActiveAndEnabled()) continue;
-        ended.clear();
-        source->Advance(dt, ended);
+        if (!source->IsActiveAndEnabled()) {
+            m_gains.push_back(0.0f);
+            continue;
+        }
+        m_endedVoices.clear();
+        source->Advance(dt, m_endedVoices);
         const float gain = source->Gain();
-        for (const AudioSource::Voice& v : ended) {
+        m_gains.push_back(gain);
+        for (const AudioSource::Voice& v : m_endedVoices) {
             m_ending.push_back(Ending{SnapshotOf(v, gain, false), kEndingListed});
             m_ending.back().voice.ending = true;
         }
     }
-    std::vector<VoiceSnapshot> voices = Snapshot();
+    std::vector<VoiceSnapshot> voices;
+    voices.reserve(m_voicesLastFrame + m_ending.size());
+    AddVoices(voices, m_gains.data());
     for (const Ending& e : m_ending) voices.push_back(e.voice);
+    m_voicesLastFrame = voices.size();
     m_backend->Publish(std::move(voices));
 }
 
@@ -78,15 +87,18 @@ AudioBackend& AudioSystem::UseBackend(std::unique_ptr<AudioBackend> backend) {
 
 std::vector<VoiceSnapshot> AudioSystem::Snapshot() const {
     std::vector<VoiceSnapshot> voices;
-    auto add = [&](const AudioSource::Voice& v, float gain, bool loop) { voices.push_back(SnapshotOf(v, gain, loop)); };
-    for (const Ref<AudioSource>& ref : m_sources) {
-        const AudioSource* source = ref.get();
-        if (!source || !source->IsActiveAndEnabled() || !source->IsPlaying()) continue;
-        const float gain = source->Gain();
-        if (source->MainVoice().active) add(source->MainVoice(), gain, source->loop);
-        for (const AudioSource::Voice& v : source->OneShots()) add(v, gain, false);
-    }
+    AddVoices(voices, nullptr);
     return voices;
+}
+
+void AudioSystem::AddVoices(std::vector<VoiceSnapshot>& voices, const float* gains) const {
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        const AudioSource* source = m_sources[i].get();
+        if (!source || !source->IsActiveAndEnabled() || !source->IsPlaying()) continue;
+        const float gain = gains ? gains[i] : source->Gain();
+        if (source->MainVoice().active) voices.push_back(SnapshotOf(source->MainVoice(), gain, source->loop));
+        for (const AudioSource::Voice& v : source->OneShots()) voices.push_back(SnapshotOf(v, gain, false));
+    }
 }
 
 std::vector<float> AudioSystem::RenderMix(int frames) const {

@@ -41,9 +41,17 @@ private:
         VoiceSnapshot voice;
         double left = 0.0;
     };
+    // Appends the voices of the playing sources; `gains` holds each source's gain in m_sources order (nullptr:
+    // worked out here).
+    void AddVoices(std::vector<VoiceSnapshot>& voices, const float* gains) const;
+
     std::unique_ptr<AudioBackend> m_backend;
     std::vector<Ref<AudioSource>> m_sources;
     std::vector<Ending> m_ending;
+    // Kept between frames so that a frame allocates only the list it hands over, at about last frame's size.
+    std::vector<float> m_gains;
+    std::vector<AudioSource::Voice> m_endedVoices;
+    size_t m_voicesLastFrame = 0;
 };
 
 }  // namespace engine

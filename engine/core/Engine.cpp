@@ -407,6 +407,7 @@ void Engine::DestroyComponentNow(Component& component) {
     component.Life()->alive = false;
     auto& list = component.m_owner->m_components;
     ++component.m_owner->m_componentsRevision;
+    component.m_owner->m_node.MarkLayoutChanged(true);
     std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
 }
 

@@ -44,6 +44,7 @@ glm::vec3 Node::LocalEulerAngles() const {
 void Node::SetLocalPosition(const glm::vec3& position) {
     m_localPosition = position;
     MarkDirty();
+    MarkLayoutChanged();
 }
 
 void Node::SetLocalRotation(const glm::quat& rotation) {
@@ -118,6 +119,13 @@ void Node::MarkDirty() {
     for (Node* child : m_children) child->MarkDirty();
 }
 
+void Node::MarkLayoutChanged(bool throughMarked) {
+    for (Node* n = this; n; n = n->m_parent) {
+        if (n->m_layoutChanged && !throughMarked) return;
+        n->m_layoutChanged = true;
+    }
+}
+
 Node* Node::Child(int index) const {
     if (index < 0 || index >= ChildCount()) return nullptr;
     return m_children[static_cast<size_t>(index)];
@@ -138,6 +146,7 @@ void Node::SetSiblingIndex(int index) {
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    m_parent->MarkLayoutChanged(true);
 }
 
 void Node::SetAsLastSibling() {
@@ -185,6 +194,8 @@ Node* Node::FindDeep(std::string_view name) const {
 
 RectData& Node::Rect() {
     if (!m_rect) m_rect.emplace();
+    ++m_rectWrites;
+    MarkLayoutChanged();
     return *m_rect;
 }
 
@@ -229,10 +240,12 @@ void Node::AttachTo(Node* parent, int index) {
     auto& siblings = parent->m_children;
     if (index < 0 || index > static_cast<int>(siblings.size())) index = static_cast<int>(siblings.size());
     siblings.insert(siblings.begin() + index, this);
+    MarkLayoutChanged(true);
 }
 
 void Node::Detach() {
     if (!m_parent) return;
+    m_parent->MarkLayoutChanged(true);
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;

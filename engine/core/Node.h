@@ -98,6 +98,19 @@ public:
     [[nodiscard]] bool HasRect() const { return m_rect.has_value(); }
     RectData& Rect();
     [[nodiscard]] const RectData* RectOrNull() const { return m_rect ? &*m_rect : nullptr; }
+    // How many times Rect() handed the rect out for writing: the same count as before says at a glance that
+    // nobody changed it since.
+    [[nodiscard]] unsigned RectWrites() const { return m_rectWrites; }
+
+    // Whether something the UI layout reads changed at or below this node since the canvas last laid it out:
+    // a local position, a rect, the children, an object's activity or components. Marked on the way up to the
+    // root; the canvas clears it once it has laid the node's subtree out, and skips a subtree left unmarked.
+    [[nodiscard]] bool LayoutChanged() const { return m_layoutChanged; }
+    void ClearLayoutChanged() { m_layoutChanged = false; }
+    // Marks the node and its ancestors. The walk stops at a node marked already (its ancestors are), unless
+    // `throughMarked`: a node that joins a parent or comes back active may sit in a subtree the canvas skipped
+    // (an inactive one), whose marks it leaves.
+    void MarkLayoutChanged(bool throughMarked = false);
 
 private:
     friend class SceneObject;
@@ -115,6 +128,8 @@ private:
     std::optional<RectData> m_rect;
     mutable glm::mat4 m_localToWorld{1.0f};
     mutable bool m_worldDirty = true;  // m_localToWorld is out of date; then so are all the descendants'
+    bool m_layoutChanged = true;
+    unsigned m_rectWrites = 0;
 };
 
 // Degrees to a rotation and back, in the engine's Euler order.

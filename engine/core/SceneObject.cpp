@@ -27,6 +27,7 @@ std::unique_ptr<SceneObject> SceneObject::NewPrototype(std::string name) {
 void SceneObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;
+    m_node.MarkLayoutChanged(true);
     RefreshActivation();
 }
 
@@ -36,6 +37,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, const ComponentOp
     c.m_ops = &ops;
     m_components.push_back(std::move(component));
     ++m_componentsRevision;
+    m_node.MarkLayoutChanged(true);
     if (m_prototype) return;
     Engine& engine = Engine::Current();
     engine.Track(c);

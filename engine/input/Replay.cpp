@@ -257,21 +257,21 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
     std::error_code code;
     const std::uintmax_t size = std::filesystem::file_size(file, code);
     if (code) {
-        error = fmt::format("replay {0}: cannot be read: {1}", file.string(), code.message());
+        error = fmt::format("replay {}: cannot be read: {}", file.string(), code.message());
         return std::nullopt;
     }
     if (size > kMaxFileBytes) {
-        error = fmt::format("replay {0}: {1} bytes is far more than a replay holds; not played", file.string(), size);
+        error = fmt::format("replay {}: {} bytes is far more than a replay holds; not played", file.string(), size);
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
     std::string text(static_cast<size_t>(size), '\0');
     if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        error = fmt::format("replay {0}: cannot be read", file.string());
+        error = fmt::format("replay {}: cannot be read", file.string());
         return std::nullopt;
     }
     auto replay = ParseReplay(text, error);
-    if (!replay) error = fmt::format("replay {0}: {1}", file.string(), error);
+    if (!replay) error = fmt::format("replay {}: {}", file.string(), error);
     return replay;
 }
 
@@ -291,7 +291,7 @@ std::optional<ReplayFile> ParseReplay(std::string_view text, std::string& error)
         if (end == std::string_view::npos) {
             // A run killed mid-write leaves its last line without its end.
             if (!inBody) {
-                error = fmt::format("the header is cut short at line {0}", lineNumber);
+                error = fmt::format("the header is cut short at line {}", lineNumber);
                 return std::nullopt;
             }
             stop("it is cut short");
@@ -302,7 +302,7 @@ std::optional<ReplayFile> ParseReplay(std::string_view text, std::string& error)
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() > kMaxLineBytes) {
             if (!inBody) {
-                error = fmt::format("line {0} is far too long for a replay", lineNumber);
+                error = fmt::format("line {} is far too long for a replay", lineNumber);
                 return std::nullopt;
             }
             stop("it is far too long");
@@ -320,7 +320,7 @@ std::optional<ReplayFile> ParseReplay(std::string_view text, std::string& error)
                 return std::nullopt;
             }
             if (*version != kReplayFormatVersion) {
-                error = fmt::format("format version {0}, and this build plays version {1}; record it again", *version,
+                error = fmt::format("format version {}, and this build plays version {}; record it again", *version,
                                     kReplayFormatVersion);
                 return std::nullopt;
             }
@@ -331,7 +331,7 @@ std::optional<ReplayFile> ParseReplay(std::string_view text, std::string& error)
         std::string why;
         if (!inBody && !(line.front() >= '0' && line.front() <= '9')) {
             if (!ParseHeaderLine(line, header, why)) {
-                error = fmt::format("line {0} of the header is damaged ({1})", lineNumber, why);
+                error = fmt::format("line {} of the header is damaged ({})", lineNumber, why);
                 return std::nullopt;
             }
             seenSeed = seenSeed || line.starts_with("seed ");
@@ -380,26 +380,26 @@ bool ReplayWriter::Open(const std::filesystem::path& file, const ReplayHeader& h
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
     m_out.open(file, std::ios::binary | std::ios::trunc);
     if (!m_out) {
-        Log::Error("replay {0}: cannot be written", file.string());
+        Log::Error("replay {}: cannot be written", file.string());
         m_failed = true;
         return false;
     }
-    std::string text = fmt::format("{0} {1}\nseed {2}\nscene {3}\nscreen {4} {5}\n", kMagic, header.version,
+    std::string text = fmt::format("{} {}\nseed {}\nscene {}\nscreen {} {}\n", kMagic, header.version,
                                    header.seed, Quote(header.scene), header.width, header.height);
     if (header.safeArea) {
         const auto& a = *header.safeArea;
-        text += fmt::format("safe-area {0} {1} {2} {3}\n", Number(a[0]), Number(a[1]), Number(a[2]), Number(a[3]));
+        text += fmt::format("safe-area {} {} {} {}\n", Number(a[0]), Number(a[1]), Number(a[2]), Number(a[3]));
     } else {
         text += "safe-area none\n";
     }
-    text += fmt::format("language {0}\n", header.language);
-    for (const auto& f : header.files) text += fmt::format("file {0} {1}\n", Quote(f.path), f.hash);
-    text += fmt::format("content {0}\n", header.content);
+    text += fmt::format("language {}\n", header.language);
+    for (const auto& f : header.files) text += fmt::format("file {} {}\n", Quote(f.path), f.hash);
+    text += fmt::format("content {}\n", header.content);
     for (const auto& s : header.store)
-        text += fmt::format("store {0} {1} {2}\n", Quote(s.key), s.kind, s.kind == "string" ? Quote(s.value) : s.value);
+        text += fmt::format("store {} {} {}\n", Quote(s.key), s.kind, s.kind == "string" ? Quote(s.value) : s.value);
     m_out << text << std::flush;
     if (!m_out) {
-        Log::Error("replay {0}: cannot be written", file.string());
+        Log::Error("replay {}: cannot be written", file.string());
         m_failed = true;
     }
     return IsOpen();
@@ -411,7 +411,7 @@ void ReplayWriter::Line(int frame, std::string_view text) {
     m_lastFrame = frame;
     if (!m_out) {
         m_failed = true;  // one line, not one per event
-        Log::Error("replay {0}: cannot be written any more; it ends at frame {1}", m_file.string(), frame);
+        Log::Error("replay {}: cannot be written any more; it ends at frame {}", m_file.string(), frame);
     }
 }
 
@@ -419,7 +419,7 @@ void ReplayWriter::Input(int frame, const InputEvent& e, int screenWidth) {
     using Type = InputEvent::Type;
     const auto pointer = [&](const char* what) {
         const glm::dvec2 at = ToDesign(e.position, screenWidth);
-        Line(frame, fmt::format("{0} {1} {2} {3}", what, e.pointerId, Number(at.x), Number(at.y)));
+        Line(frame, fmt::format("{} {} {} {}", what, e.pointerId, Number(at.x), Number(at.y)));
     };
     switch (e.type) {
         case Type::PointerDown:
@@ -435,18 +435,18 @@ void ReplayWriter::Input(int frame, const InputEvent& e, int screenWidth) {
             // Button 0 is the mouse pointer's press; buttons past the middle one do nothing.
             if (e.button < 1 || e.button > 2) return;
             return Line(frame,
-                        fmt::format("{0} {1}", e.type == Type::ButtonDown ? "button-down" : "button-up", e.button));
+                        fmt::format("{} {}", e.type == Type::ButtonDown ? "button-down" : "button-up", e.button));
         case Type::KeyDown:
         case Type::KeyUp: {
             const auto i = static_cast<size_t>(e.key);
             if (e.key == KeyCode::None || i >= KeyNames().size()) return;
-            return Line(frame, fmt::format("{0} {1}", e.type == Type::KeyDown ? "key-down" : "key-up", KeyNames()[i]));
+            return Line(frame, fmt::format("{} {}", e.type == Type::KeyDown ? "key-down" : "key-up", KeyNames()[i]));
         }
     }
 }
 
 void ReplayWriter::Size(int frame, int width, int height) {
-    Line(frame, fmt::format("size {0} {1}", width, height));
+    Line(frame, fmt::format("size {} {}", width, height));
 }
 
 void ReplayWriter::Check(int frame, std::string_view text) {

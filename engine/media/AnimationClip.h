@@ -25,6 +25,9 @@ struct AnimationChannel {
     std::vector<float> times;  // seconds, increasing
     // xyz for translation and scale; a quaternion as (x, y, z, w) for rotation.
     std::vector<glm::vec4> values;
+    // Every key holds the same value (set by AnimationClip::RecalculateLength): sampling returns it as it stands.
+    // Generated clips keep most bones still, and a still bone costs no key search and no interpolation.
+    bool held = false;
 };
 
 class AnimationClip {
@@ -34,6 +37,7 @@ public:
 
     // The time of the last key of any channel.
     [[nodiscard]] float Length() const { return m_length; }
+    // The length, and which channels hold one value throughout: call once the channels are filled in.
     void RecalculateLength();
 
     // A channel's value at `time` (clamped to its keys): a vec3 in xyz, or a quaternion (x, y, z, w).

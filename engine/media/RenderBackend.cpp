@@ -25,4 +25,11 @@ void Blit(const Texture& source, RenderTexture& target) {
     warned = true;
 }
 
+void UploadAhead(std::shared_ptr<const Texture> texture) {
+    if (g_backend && texture) g_backend->UploadAhead(std::move(texture));
+}
+void UploadAhead(std::shared_ptr<const Mesh> mesh) {
+    if (g_backend && mesh) g_backend->UploadAhead(std::move(mesh));
+}
+
 }  // namespace engine

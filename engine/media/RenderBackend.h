@@ -3,9 +3,12 @@
 // one, cameras render nothing and read-backs read nothing (one warning per process each).
 #include "engine/media/Geometry.h"
 
+#include <memory>
+
 namespace engine {
 
 class Camera;
+class Mesh;
 class RenderTexture;
 class Texture;
 
@@ -20,6 +23,10 @@ public:
     virtual void ReadPixels(const RenderTexture* source, const Rect& rect, Texture& into, int destX, int destY) = 0;
     // Draw `source` scaled over the whole of `target`.
     virtual void Blit(const Texture& source, RenderTexture& target) = 0;
+    // Hand `texture` (or `mesh`) to the GPU ahead of the frame that first draws it: the renderer uploads a
+    // bounded piece of what is waiting each frame, and skips what has gone away before its turn.
+    virtual void UploadAhead(std::shared_ptr<const Texture> /*texture*/) {}
+    virtual void UploadAhead(std::shared_ptr<const Mesh> /*mesh*/) {}
 };
 
 void SetRenderBackend(RenderBackend* backend);
@@ -27,5 +34,8 @@ void SetRenderBackend(RenderBackend* backend);
 
 // Draws a texture scaled over a whole render texture through the backend (one warning per process without one).
 void Blit(const Texture& source, RenderTexture& target);
+// Asks the backend to upload ahead; nothing without one (there is nothing to draw then).
+void UploadAhead(std::shared_ptr<const Texture> texture);
+void UploadAhead(std::shared_ptr<const Mesh> mesh);
 
 }  // namespace engine

@@ -197,7 +197,7 @@ void PreferenceStore::Open() {
     std::error_code error;
     std::filesystem::create_directories(m_file.parent_path(), error);
     if (error) {
-        Log::Error("prefs: cannot create the folder {0}: {1}; preferences are kept in memory only",
+        Log::Error("prefs: cannot create the folder {}: {}; preferences are kept in memory only",
                    m_file.parent_path().string(), error.message());
         return;
     }
@@ -211,13 +211,13 @@ void PreferenceStore::Open() {
         // A read-only folder or file: the player's progress is still there to read.
         std::string readOnlyReason;
         if (std::filesystem::exists(m_file, error) && TryOpenReadOnly(readOnlyReason)) {
-            Log::Error("prefs: {0} can only be read ({1}); your progress is loaded but cannot be saved",
+            Log::Error("prefs: {} can only be read ({}); your progress is loaded but cannot be saved",
                        m_file.string(), reason);
             return;
         }
         Close();
         m_values.clear();
-        Log::Error("prefs: cannot open {0}: {1}; preferences are kept in memory only", m_file.string(), reason);
+        Log::Error("prefs: cannot open {}: {}; preferences are kept in memory only", m_file.string(), reason);
         return;
     }
 
@@ -225,19 +225,19 @@ void PreferenceStore::Open() {
     const std::filesystem::path aside = MoveAside(moveError);
     if (aside.empty()) {
         Log::Error(
-            "prefs: {0} is not a preference database ({1}) and cannot be moved aside ({2}); preferences are "
+            "prefs: {} is not a preference database ({}) and cannot be moved aside ({}); preferences are "
             "kept in memory only",
             m_file.string(), reason, moveError);
         return;
     }
-    Log::Error("prefs: {0} is not a preference database ({1}); moved it to {2} and started a fresh store",
+    Log::Error("prefs: {} is not a preference database ({}); moved it to {} and started a fresh store",
                m_file.string(), reason, aside.string());
 
     result = TryOpen(reason, m_values);
     if (result != OpenResult::Ok) {
         Close();
         m_values.clear();
-        Log::Error("prefs: cannot create {0}: {1}; preferences are kept in memory only", m_file.string(), reason);
+        Log::Error("prefs: cannot create {}: {}; preferences are kept in memory only", m_file.string(), reason);
     }
 }
 
@@ -285,7 +285,7 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& reason, ValueM
     rc = ForEachRow(m_db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* row) { journal = ColumnText(row, 0); });
     if (rc != SQLITE_OK) return fail(rc);
     if (journal != "wal")
-        Log::Warning("prefs: {0} cannot use a WAL journal here; it uses {1}", m_file.string(), journal);
+        Log::Warning("prefs: {} cannot use a WAL journal here; it uses {}", m_file.string(), journal);
     const std::string settings =
         "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit);
     rc = sqlite3_exec(m_db, settings.c_str(), nullptr, nullptr, nullptr);
@@ -340,7 +340,7 @@ PreferenceStore::OpenResult PreferenceStore::RepairIndex(std::string& reason) {
         reason = "damaged: " + check;
         return OpenResult::NotOurs;
     }
-    Log::Warning("prefs: {0} had a damaged key index; rebuilt it, keeping every value", m_file.string());
+    Log::Warning("prefs: {} had a damaged key index; rebuilt it, keeping every value", m_file.string());
     return OpenResult::Ok;
 }
 
@@ -445,7 +445,7 @@ int PreferenceStore::LoadValues(ValueMap& values) {
             return;
         }
         // Someone edited the file by hand: skip the row, the game reads its default.
-        Log::Error("prefs: {0}: the value of \"{1}\" is not a valid {2}; ignoring it", m_file.string(), key, kind);
+        Log::Error("prefs: {}: the value of \"{}\" is not a valid {}; ignoring it", m_file.string(), key, kind);
     });
 }
 
@@ -513,7 +513,7 @@ const T* PreferenceStore::Find(std::string_view key, const char* wantedKind) con
     const auto it = m_values.find(key);
     if (it == m_values.end()) return nullptr;
     if (const T* value = std::get_if<T>(&it->second)) return value;
-    Log::Warning("prefs: \"{0}\" holds kind '{1}', not '{2}'; reading the default", key, KindName(it->second),
+    Log::Warning("prefs: \"{}\" holds kind '{}', not '{}'; reading the default", key, KindName(it->second),
                  wantedKind);
     return nullptr;
 }
@@ -686,7 +686,7 @@ void PreferenceStore::StartWriter() {
         m_writer = std::thread([this] { Run(); });
         m_stepped = false;
     } catch (const std::system_error& error) {
-        Log::Error("prefs: cannot start the writer thread ({0}); {1} is written at the end of each frame instead",
+        Log::Error("prefs: cannot start the writer thread ({}); {} is written at the end of each frame instead",
                    error.what(), m_file.string());
     }
 }
@@ -793,7 +793,7 @@ bool PreferenceStore::ReopenForWholeRecord() {
     // Deleted or replaced under us: a commit into the old file would vanish with it. Start a new file and write
     // the whole record into it.
     if (m_db)
-        Log::Warning("prefs: {0} was removed while the game ran; writing every value into a new file", m_file.string());
+        Log::Warning("prefs: {} was removed while the game ran; writing every value into a new file", m_file.string());
     Close();
     std::error_code folderError;  // the whole data folder may have gone
     std::filesystem::create_directories(m_file.parent_path(), folderError);
@@ -801,7 +801,7 @@ bool PreferenceStore::ReopenForWholeRecord() {
     std::string reason;
     if (TryOpen(reason, found) != OpenResult::Ok) {
         Close();
-        ReportFailure(fmt::format("prefs: cannot create {0}: {1}; the changes stay pending", m_file.string(), reason));
+        ReportFailure(fmt::format("prefs: cannot create {}: {}; the changes stay pending", m_file.string(), reason));
         return false;
     }
     m_pending.ClearAll();
@@ -852,12 +852,12 @@ bool PreferenceStore::Commit() {
         if (!sqlite3_get_autocommit(m_db)) Step(m_rollback);
         if (RetryMayMend(rc))
             ReportFailure(
-                fmt::format("prefs: cannot save {0}: {1}; the changes stay pending and are tried again "
+                fmt::format("prefs: cannot save {}: {}; the changes stay pending and are tried again "
                             "with the next save",
                             m_file.string(), error));
         else
             ReportFailure(
-                fmt::format("prefs: cannot save {0}: {1}; trying again cannot mend this, so progress is "
+                fmt::format("prefs: cannot save {}: {}; trying again cannot mend this, so progress is "
                             "not saved from here on",
                             m_file.string(), error));
         return false;
@@ -866,7 +866,7 @@ bool PreferenceStore::Commit() {
     ++m_commitsSinceCheckpoint;
     if (m_reported) {
         m_reported = false;
-        Log::Info("prefs: {0} is saved again, with every change kept while it failed", m_file.string());
+        Log::Info("prefs: {} is saved again, with every change kept while it failed", m_file.string());
     }
     return true;
 }

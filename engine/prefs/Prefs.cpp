@@ -29,7 +29,7 @@ PreferenceStore& Install(std::unique_ptr<PreferenceStore> store) {
         PreferenceStore* store = Process().store.get();
         if (store && store->IsPersistent() && !store->Flush())
             Log::Error(
-                "prefs: quitting with changes that could not be saved to {0}; the progress since the last "
+                "prefs: quitting with changes that could not be saved to {}; the progress since the last "
                 "save is lost",
                 store->FilePath().string());
     });

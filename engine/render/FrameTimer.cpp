@@ -27,6 +27,13 @@ void FrameTimer::Tick(Clock::time_point now) {
     }
 }
 
+std::int64_t FrameTimer::FramesTakingAtLeast(float seconds) const {
+    const auto first = static_cast<size_t>(std::max(0.0f, std::round(seconds / kStepSeconds)));
+    std::int64_t count = 0;
+    for (size_t step = std::min(first, kSteps - 1); step < kSteps; ++step) count += m_histogram[step];
+    return count;
+}
+
 float FrameTimer::PercentileSeconds(double fraction) const {
     if (m_frames == 0) return 0.0f;
     const auto wanted = static_cast<std::int64_t>(std::ceil(std::clamp(fraction, 0.0, 1.0) * m_frames));

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] float WorstSeconds() const { return m_worst; }
     // The time that `fraction` (0.99: the 99th percentile) of the frames took at most, to the step above.
     [[nodiscard]] float PercentileSeconds(double fraction) const;
+    // Frames that took `seconds` or longer, to the histogram's step (0.1 ms).
+    [[nodiscard]] std::int64_t FramesTakingAtLeast(float seconds) const;
 
 private:
     static constexpr float kWindowSeconds = 0.5f;

@@ -119,7 +119,7 @@ std::vector<std::uint32_t> CheckedIndices(const Mesh& source, size_t vertexCount
         }
     }
     if (dropped > 0)
-        Log::Error("Mesh '{0}': {1} triangles index past its {2} vertices and are not drawn", source.name, dropped,
+        Log::Error("Mesh '{}': {} triangles index past its {} vertices and are not drawn", source.name, dropped,
                    vertexCount);
     return indices;
 }
@@ -207,6 +207,8 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
         entry.opaque = true;
         for (size_t alpha = 3; alpha < pixels.size() && entry.opaque; alpha += 4) entry.opaque = pixels[alpha] == 255;
         ++m_textureUploads;
+        ++m_uploads.textures;
+        m_uploads.textureBytes += static_cast<std::int64_t>(width) * height * 4;
     }
     if (sampling) {
         const GLint filter = texture.Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
@@ -218,6 +220,16 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
         entry.filter = texture.Filter();
     }
     return entry.id;
+}
+
+bool GpuCache::Holds(const Texture& texture) const {
+    const auto it = m_textures.find(texture.Id());
+    return it != m_textures.end() && it->second.id != 0 && it->second.revision == texture.Revision();
+}
+
+bool GpuCache::Holds(const Mesh& mesh) const {
+    const auto it = m_meshes.find(mesh.Id());
+    return it != m_meshes.end() && it->second.vertexArray != 0 && it->second.revision == mesh.Revision();
 }
 
 bool GpuCache::TextureIsOpaque(const Texture& texture) const {
@@ -233,7 +245,11 @@ const GpuMesh* GpuCache::MeshFor(const Mesh& source) {
     const MeshContents contents = ReadContents(source);
     const VertexLayout layout = LayoutFor(contents);
     const std::vector<std::uint32_t> indices = CheckedIndices(source, contents.vertexCount);
-    Upload(gpu, Interleave(source, contents, layout), indices, layout);
+    const std::vector<float> vertices = Interleave(source, contents, layout);
+    Upload(gpu, vertices, indices, layout);
+    ++m_uploads.meshes;
+    m_uploads.meshBytes +=
+        static_cast<std::int64_t>(vertices.size() * sizeof(float) + indices.size() * sizeof(std::uint32_t));
 
     gpu.revision = source.Revision();
     gpu.indexCount = static_cast<int>(indices.size());
@@ -297,7 +313,7 @@ bool GpuCache::CreateTarget(GpuTarget& target, int width, int height, int depthB
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (!complete) {
-        Log::Error("Render target {0}x{1} ({2} samples) cannot be made on this GPU", width, height, target.samples);
+        Log::Error("Render target {}x{} ({} samples) cannot be made on this GPU", width, height, target.samples);
         DestroyTarget(target);
         return false;
     }
@@ -336,6 +352,7 @@ GpuTarget* GpuCache::TargetFor(RenderTexture& texture) {
     if (!CreateTarget(target, texture.Width(), texture.Height(), texture.DepthBits(), texture.AntiAliasing()))
         return nullptr;
     texture.Create();
+    ++m_uploads.targets;
     return &m_targets.emplace(texture.Id(), target).first->second;
 }
 

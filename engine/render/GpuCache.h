@@ -74,10 +74,23 @@ public:
     // Frees everything (the context is about to go).
     void Clear();
 
+    // Whether the cache holds `texture` (`mesh`) as it is now: its next draw uploads nothing.
+    [[nodiscard]] bool Holds(const Texture& texture) const;
+    [[nodiscard]] bool Holds(const Mesh& mesh) const;
+
     [[nodiscard]] size_t TextureCount() const { return m_textures.size(); }
     [[nodiscard]] size_t MeshCount() const { return m_meshes.size(); }
     // Uploads so far (first uploads and re-uploads): tests see that a revision bump uploads again.
     [[nodiscard]] int TextureUploads() const { return m_textureUploads; }
+    // What the cache has handed to the driver so far: the renderer reports the frames that uploaded.
+    struct Uploads {
+        std::int64_t textures = 0;
+        std::int64_t textureBytes = 0;
+        std::int64_t meshes = 0;
+        std::int64_t meshBytes = 0;
+        std::int64_t targets = 0;
+    };
+    [[nodiscard]] const Uploads& UploadsSoFar() const { return m_uploads; }
 
 private:
     struct TextureEntry {
@@ -97,6 +110,7 @@ private:
     std::vector<std::uint64_t> m_released;
     unsigned m_white = 0;
     int m_textureUploads = 0;
+    Uploads m_uploads;
 };
 
 }  // namespace engine

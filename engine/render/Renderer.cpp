@@ -1,14 +1,17 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/media/Camera.h"
 #include "engine/media/Font.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/CanvasPass.h"
 #include "engine/render/GlyphRun.h"
 #include "engine/render/GpuCache.h"
+#include "engine/render/Prewarm.h"
 #include "engine/render/QuadBatch.h"
 #include "engine/render/ScenePass.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/Window.h"
 #include "engine/resources/Resources.h"
 
@@ -23,6 +26,8 @@
 namespace engine {
 
 Renderer::Renderer(Engine& engine) : m_engine(engine) {
+    // The input phase opens every frame: the first frame is timed from there, its step included.
+    engine.Schedule(FramePhase::Input, this);
     engine.Schedule(FramePhase::Render, this);
 }
 
@@ -52,6 +57,7 @@ bool Renderer::Attach(Window& window) {
         return false;
     }
     m_window = &window;
+    m_workBefore = WorkSoFar();
     m_closingToken = window.closing.Add([this] { OnWindowClosing(); });
     SetRenderBackend(this);
     return true;
@@ -62,6 +68,9 @@ void Renderer::Detach() {
     m_window->MakeCurrent();
     m_window->closing.Remove(m_closingToken);
     m_frames.Drain();
+    m_waitingTextures.clear();
+    m_waitingMeshes.clear();
+    m_prewarmed = false;
     m_canvas.reset();
     m_scene.reset();
     m_quads.reset();
@@ -75,14 +84,21 @@ void Renderer::OnWindowClosing() {
 }
 
 void Renderer::Tick(FramePhase phase) {
+    if (phase == FramePhase::Input && !m_timing && m_window != nullptr && drawFrames) {
+        // The game's first frame (its scene starting up) counts as a frame like the others.
+        m_timing = true;
+        m_timer.Tick();
+        m_workBefore = WorkSoFar();
+    }
     if (phase == FramePhase::Render && drawFrames) RenderFrame();
 }
 
 void Renderer::RenderFrame() {
     if (m_window == nullptr) return;
-    m_timer.Tick();
+    const FrameTimer::Clock::time_point begin = FrameTimer::Clock::now();
     m_window->MakeCurrent();
     if (m_quads) m_quads->BeginFrame();
+    UploadWaiting();
     FrameStats stats;
     DrawFrame(0, stats);
     // The scene goes to the driver in one piece at the frame's end, and the frame before must be done by then:
@@ -90,6 +106,88 @@ void Renderer::RenderFrame() {
     // stores it reads, and memory grows with how far the game runs ahead of it.
     m_frames.EndFrame();
     m_stats = stats;
+
+    const FrameTimer::Clock::time_point end = FrameTimer::Clock::now();
+    if (!m_timing) {
+        m_timing = true;
+        m_timer.Tick(begin);
+    }
+    m_timer.Tick(end);
+    const FrameWork work = WorkSoFar();
+    const FrameRecord record{.frame = Time::frameCount,
+                             .seconds = m_timer.LastFrameSeconds(),
+                             .renderSeconds = std::chrono::duration<float>(end - begin).count(),
+                             .work = work.Since(m_workBefore)};
+    if (!m_firstFrame) m_firstFrame = record;
+    m_slowest.Offer(record);
+    m_workBefore = work;
+}
+
+FrameWork Renderer::WorkSoFar() const {
+    FrameWork work;
+    work.programsBuilt = ShaderProgram::BuildCount();
+    work.filesRead = Resources::FilesRead();
+    if (m_cache) {
+        const GpuCache::Uploads& uploads = m_cache->UploadsSoFar();
+        work.texturesUploaded = uploads.textures;
+        work.textureBytes = uploads.textureBytes;
+        work.meshesUploaded = uploads.meshes;
+        work.meshBytes = uploads.meshBytes;
+        work.targetsMade = uploads.targets;
+    }
+    return work;
+}
+
+void Renderer::PrepareFirstFrame() {
+    if (m_window == nullptr) return;
+    m_window->MakeCurrent();
+    m_quads->BeginFrame();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!m_prewarmed) {
+        const ScreenSize screen = Platform::GetScreenSize();
+        glViewport(0, 0, screen.width, screen.height);
+        const PrewarmResult warmed = PrewarmDriver(*m_scene, *m_quads, *m_cache);
+        Log::Info("Renderer: {} mesh programs built, {} warming draws", warmed.programs, warmed.draws);
+        m_prewarmed = true;
+    }
+    UploadWaiting();
+    FrameStats stats;
+    DrawFrame(0, stats);
+    m_frames.EndFrame();
+}
+
+void Renderer::UploadAhead(std::shared_ptr<const Texture> texture) {
+    if (m_window != nullptr && texture) m_waitingTextures.push_back(texture);
+}
+
+void Renderer::UploadAhead(std::shared_ptr<const Mesh> mesh) {
+    if (m_window != nullptr && mesh) m_waitingMeshes.push_back(mesh);
+}
+
+// A bounded piece a frame: at most kBytesPerFrame of what waits (always at least one, however large), meshes
+// first (a model's meshes are wanted with it).
+void Renderer::UploadWaiting() {
+    constexpr std::int64_t kBytesPerFrame = 512 * 1024;
+    std::int64_t bytes = 0;
+    bool any = false;
+    while (!m_waitingMeshes.empty() && (!any || bytes < kBytesPerFrame)) {
+        const std::shared_ptr<const Mesh> mesh = m_waitingMeshes.front().lock();
+        m_waitingMeshes.pop_front();
+        if (!mesh) continue;
+        const std::int64_t before = m_cache->UploadsSoFar().meshBytes;
+        (void)m_cache->MeshFor(*mesh);
+        bytes += m_cache->UploadsSoFar().meshBytes - before;
+        any = true;
+    }
+    while (!m_waitingTextures.empty() && (!any || bytes < kBytesPerFrame)) {
+        const std::shared_ptr<const Texture> texture = m_waitingTextures.front().lock();
+        m_waitingTextures.pop_front();
+        if (!texture) continue;
+        const std::int64_t before = m_cache->UploadsSoFar().textureBytes;
+        (void)m_cache->TextureFor(*texture);
+        bytes += m_cache->UploadsSoFar().textureBytes - before;
+        any = true;
+    }
 }
 
 void Renderer::DrawFrame(unsigned screenFramebuffer, FrameStats& stats) {

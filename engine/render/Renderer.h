@@ -18,13 +18,16 @@
 #include "engine/media/RenderBackend.h"
 #include "engine/media/Texture.h"
 #include "engine/render/FrameQueue.h"
+#include "engine/render/FrameReport.h"
 #include "engine/render/FrameTimer.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -62,6 +65,11 @@ public:
     void Tick(FramePhase phase) override;
     // The whole frame into the window's back buffer (what Tick does in the render phase).
     void RenderFrame();
+    // Start-up, after the scene is loaded and before the first frame: builds every mesh program and has the
+    // driver compile each program for every state the passes use (see Prewarm.h), then draws the loaded scene
+    // once, unseen, so that its textures, meshes and texts' glyphs are ready too. The first frame then costs what
+    // the next ones do, less its scene's start. Once per attached window; later calls only draw.
+    void PrepareFirstFrame();
 
     // The current frame drawn again offscreen at the window's size, as an RGBA texture (bottom row first);
     // nullptr when detached. Nothing changes between a frame's end and the next Step, so this is the frame
@@ -79,7 +87,14 @@ public:
     glm::vec4 screenClearColor{0.0f, 0.0f, 0.0f, 1.0f};
 
     [[nodiscard]] const FrameStats& LastFrameStats() const { return m_stats; }
+    // Frames are timed from the end of one render to the end of the next.
     [[nodiscard]] const FrameTimer& Timer() const { return m_timer; }
+    // The slowest frames drawn so far, with what each did for the first time.
+    [[nodiscard]] const SlowestFrames& Slowest() const { return m_slowest; }
+    // The first frame drawn (the game's start: its step runs every component's start), once there was one.
+    [[nodiscard]] const std::optional<FrameRecord>& FirstFrame() const { return m_firstFrame; }
+    // What the renderer (and the game's asset loads) have done so far, in running totals.
+    [[nodiscard]] FrameWork WorkSoFar() const;
     [[nodiscard]] GpuCache* Cache() const { return m_cache.get(); }
     // The frames handed to the driver and not yet seen done (at most one between frames).
     [[nodiscard]] const FrameQueue& Frames() const { return m_frames; }
@@ -88,12 +103,17 @@ public:
     void RenderCamera(Camera& camera) override;
     void ReadPixels(const RenderTexture* source, const Rect& rect, Texture& into, int destX, int destY) override;
     void Blit(const Texture& source, RenderTexture& target) override;
+    void UploadAhead(std::shared_ptr<const Texture> texture) override;
+    void UploadAhead(std::shared_ptr<const Mesh> mesh) override;
+    // What waits to be uploaded ahead.
+    [[nodiscard]] size_t UploadsWaiting() const { return m_waitingTextures.size() + m_waitingMeshes.size(); }
 
 private:
     void DrawFrame(unsigned screenFramebuffer, FrameStats& stats);
     void DrawCamera(Camera& camera, FrameStats& stats);
     void DrawCanvases(const Camera* camera, const Rect& screenRect, const Rect& viewport, FrameStats& stats);
     void DrawFpsOverlay();
+    void UploadWaiting();
     void OnWindowClosing();
 
     Engine& m_engine;
@@ -108,6 +128,13 @@ private:
     FrameStats* m_frameStats = nullptr;
     FrameStats m_stats;
     FrameTimer m_timer;
+    SlowestFrames m_slowest;
+    std::optional<FrameRecord> m_firstFrame;
+    FrameWork m_workBefore;  // the totals at the end of the last frame
+    bool m_timing = false;   // the timer has been started
+    bool m_prewarmed = false;
+    std::deque<std::weak_ptr<const Texture>> m_waitingTextures;
+    std::deque<std::weak_ptr<const Mesh>> m_waitingMeshes;
     FrameQueue m_frames;
     bool m_warnedFont = false;
 };

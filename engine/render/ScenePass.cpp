@@ -64,8 +64,8 @@ const ShaderProgram* ScenePass::Program(unsigned variant) {
     if (variant & kTextured) defines += "#define TEXTURED\n";
     if (variant & kCutoff) defines += "#define CUTOFF\n";
     if (variant & kUnlit) defines += "#define UNLIT\n";
-    defines += fmt::format("#define MAX_LIGHTS {0}\n", kMaxSceneLights);
-    if (!program.Build(fmt::format("mesh variant {0}", variant), shaders::kMeshVertex, shaders::kMeshFragment,
+    defines += fmt::format("#define MAX_LIGHTS {}\n", kMaxSceneLights);
+    if (!program.Build(fmt::format("mesh variant {}", variant), shaders::kMeshVertex, shaders::kMeshFragment,
                        defines)) {
         m_failed[variant] = true;
         return nullptr;
@@ -135,7 +135,7 @@ void ScenePass::GatherLights() {
         m_lightColor[slot] = glm::vec3(light->color) * light->intensity;
     }
     if (directional > kMaxSceneLights && !m_warnedTooManyLights) {
-        Log::Warning("{0} directional lights are on; meshes are lit by the first {1} only", directional,
+        Log::Warning("{} directional lights are on; meshes are lit by the first {} only", directional,
                      kMaxSceneLights);
         m_warnedTooManyLights = true;
     }

@@ -44,6 +44,10 @@ public:
     // Draws what `camera` sees into the bound framebuffer; `viewport` is in the framebuffer's pixels.
     void Render(Camera& camera, const Rect& viewport, SceneStats& stats);
 
+    enum Variant : unsigned { kSkinned = 1, kTextured = 2, kCutoff = 4, kUnlit = 8, kVariantCount = 16 };
+    // The mesh program of a variant, built on first use; nullptr when it does not build.
+    const ShaderProgram* Program(unsigned variant);
+
 private:
     struct Draw {
         RendererBase* renderer = nullptr;
@@ -67,10 +71,6 @@ private:
     void DrawMesh(const Draw& draw, SceneStats& stats);
     // Adds the emitter's particles to the open run of quads.
     void AddParticles(ParticleEmitter& emitter, const glm::mat4& cameraToWorld, SceneStats& stats);
-
-    enum Variant : unsigned { kSkinned = 1, kTextured = 2, kCutoff = 4, kUnlit = 8, kVariantCount = 16 };
-    // The mesh program of a variant, built on first use; nullptr when it does not build.
-    const ShaderProgram* Program(unsigned variant);
 
     // What the mesh draws of this pass have set so far; each draw changes only what differs. Reset at the
     // start of every pass and whenever something else (the particles' quad batch) has drawn in between.

@@ -91,13 +91,13 @@ bool ShaderProgram::Build(std::string_view name, std::string_view vertexSource, 
     std::string error;
     const GLuint vs = Compile(GL_VERTEX_SHADER, WithDefines(vertexSource, defines), error);
     if (vs == 0) {
-        Log::Error("Shader '{0}': vertex stage does not compile: {1}", name, error);
+        Log::Error("Shader '{}': vertex stage does not compile: {}", name, error);
         return false;
     }
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, WithDefines(fragmentSource, defines), error);
     if (fs == 0) {
         glDeleteShader(vs);
-        Log::Error("Shader '{0}': fragment stage does not compile: {1}", name, error);
+        Log::Error("Shader '{}': fragment stage does not compile: {}", name, error);
         return false;
     }
     const GLuint program = glCreateProgram();
@@ -109,11 +109,12 @@ bool ShaderProgram::Build(std::string_view name, std::string_view vertexSource, 
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        Log::Error("Shader '{0}' does not link: {1}", name, ProgramLog(program));
+        Log::Error("Shader '{}' does not link: {}", name, ProgramLog(program));
         glDeleteProgram(program);
         return false;
     }
     m_program = program;
+    ++s_builds;
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
     bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
                std::string_view defines = {});
     [[nodiscard]] bool Valid() const { return m_program != 0; }
+    // Programs built so far by every ShaderProgram (a frame that builds one stalls on the compiler).
+    [[nodiscard]] static std::int64_t BuildCount() { return s_builds; }
     [[nodiscard]] unsigned Id() const { return m_program; }
     void Use() const;
     void Release();
@@ -57,6 +59,7 @@ private:
     // True when the uniform at `location` already holds these words; otherwise remembers them.
     bool Holds(int location, const void* words, size_t count) const;
 
+    static inline std::int64_t s_builds = 0;
     unsigned m_program = 0;
     mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_locations;
     mutable std::vector<Held> m_held;

@@ -42,21 +42,21 @@ void LimitRasterThreads() {
 
 Window::Window(const WindowOptions& options) : m_headless(options.headless), m_title(options.title) {
     if (options.width < 1 || options.height < 1) {
-        m_error = fmt::format("window size {0}x{1} is not valid", options.width, options.height);
+        m_error = fmt::format("window size {}x{} is not valid", options.width, options.height);
         return;
     }
     // The driver is chosen when the video subsystem starts, so it has to be in the environment first.
     if (m_headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     LimitRasterThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        m_error = fmt::format("cannot start the video system: {0}", SDL_GetError());
+        m_error = fmt::format("cannot start the video system: {}", SDL_GetError());
         return;
     }
     m_ownsVideo = true;
     if (m_headless) {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver == nullptr || std::string_view(driver) != "offscreen") {
-            m_error = fmt::format("headless needs the offscreen video driver, but '{0}' is running",
+            m_error = fmt::format("headless needs the offscreen video driver, but '{}' is running",
                                   driver ? driver : "none");
             Close();
             return;
@@ -81,26 +81,26 @@ Window::Window(const WindowOptions& options) : m_headless(options.headless), m_t
     m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                 options.height, flags);
     if (m_window == nullptr) {
-        m_error = fmt::format("cannot create the window: {0}", SDL_GetError());
+        m_error = fmt::format("cannot create the window: {}", SDL_GetError());
         Close();
         return;
     }
     m_context = SDL_GL_CreateContext(m_window);
     if (m_context == nullptr) {
-        m_error = fmt::format("cannot create an OpenGL ES 3.0 context: {0}", SDL_GetError());
+        m_error = fmt::format("cannot create an OpenGL ES 3.0 context: {}", SDL_GetError());
         Close();
         return;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
     if (epoxy_gl_version() < 30 || epoxy_is_desktop_gl()) {
-        m_error = fmt::format("the GL context is not OpenGL ES 3.0 or later (version {0})", epoxy_gl_version());
+        m_error = fmt::format("the GL context is not OpenGL ES 3.0 or later (version {})", epoxy_gl_version());
         Close();
         return;
     }
     // Offscreen frames are as fast as they can be; a real window waits for the display.
     SDL_GL_SetSwapInterval(options.vsync && !m_headless ? 1 : 0);
     RefreshSize();
-    Log::Info("Window {0}x{1}{2}: {3}", m_size.x, m_size.y, m_headless ? " (headless)" : "",
+    Log::Info("Window {}x{}{}: {}", m_size.x, m_size.y, m_headless ? " (headless)" : "",
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
@@ -139,7 +139,7 @@ void Window::RefreshSize() {
 
 void Window::SetSize(int width, int height) {
     if (width < 1 || height < 1) {
-        Log::Error("Window size {0}x{1} is not valid", width, height);
+        Log::Error("Window size {}x{} is not valid", width, height);
         return;
     }
     if (m_window == nullptr) return;
@@ -149,7 +149,7 @@ void Window::SetSize(int width, int height) {
         SDL_Window* recreated = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                                height, SDL_GetWindowFlags(m_window));
         if (recreated == nullptr || SDL_GL_MakeCurrent(recreated, m_context) != 0) {
-            Log::Error("Window cannot be resized to {0}x{1}: {2}", width, height, SDL_GetError());
+            Log::Error("Window cannot be resized to {}x{}: {}", width, height, SDL_GetError());
             if (recreated != nullptr) SDL_DestroyWindow(recreated);
             SDL_GL_MakeCurrent(m_window, m_context);
             return;

@@ -3,7 +3,7 @@
 //
 // Typical app loop (see Renderer.h for the drawing side):
 //     engine::Window window({.width = 540, .height = 960, .headless = headless});
-//     if (!window.IsOpen()) { Log::Error("{0}", window.Error()); return 1; }
+//     if (!window.IsOpen()) { Log::Error("{}", window.Error()); return 1; }
 //     auto& renderer = engine.GetSubsystem<engine::Renderer>();
 //     renderer.Attach(window);
 //     while (!window.QuitRequested()) {

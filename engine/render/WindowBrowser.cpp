@@ -47,7 +47,7 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ContextOf(void* context) {
 
 Window::Window(const WindowOptions& options) : m_headless(options.headless), m_title(options.title) {
     if (options.width < 1 || options.height < 1) {
-        m_error = fmt::format("window size {0}x{1} is not valid", options.width, options.height);
+        m_error = fmt::format("window size {}x{} is not valid", options.width, options.height);
         return;
     }
     if (!encore_has_canvas()) {
@@ -68,7 +68,7 @@ Window::Window(const WindowOptions& options) : m_headless(options.headless), m_t
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0) {
-        m_error = fmt::format("this browser cannot draw WebGL 2 (error {0})", static_cast<int>(context));
+        m_error = fmt::format("this browser cannot draw WebGL 2 (error {})", static_cast<int>(context));
         return;
     }
     if (emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
@@ -78,7 +78,7 @@ Window::Window(const WindowOptions& options) : m_headless(options.headless), m_t
     }
     m_context = reinterpret_cast<void*>(static_cast<std::intptr_t>(context));
     RefreshSize();
-    Log::Info("Window {0}x{1} (canvas): {2}", m_size.x, m_size.y,
+    Log::Info("Window {}x{} (canvas): {}", m_size.x, m_size.y,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
@@ -129,7 +129,7 @@ void Window::RefreshSize() {
 
 void Window::SetSize(int width, int height) {
     // The page decides the canvas's size; a requested one only says what the game would like.
-    if (width < 1 || height < 1) Log::Error("Window size {0}x{1} is not valid", width, height);
+    if (width < 1 || height < 1) Log::Error("Window size {}x{} is not valid", width, height);
 }
 
 void Window::PollEvents(const std::function<void(const SDL_Event&)>&) {

@@ -17,6 +17,7 @@ struct ResourceState {
     std::string realRootError;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
     std::set<std::pair<std::type_index, std::string>> failed;
+    std::int64_t filesRead = 0;
 };
 
 ResourceState& State() {
@@ -211,7 +212,12 @@ std::shared_ptr<const void> Resources::FindCached(const CacheKey& key) {
 
 void Resources::Store(const CacheKey& key, std::shared_ptr<const void> asset) {
     if (Engine::HasCurrent()) Engine::Current().GetSubsystem<CacheGuard>();
+    ++State().filesRead;
     State().cache[key] = std::move(asset);
+}
+
+std::int64_t Resources::FilesRead() {
+    return State().filesRead;
 }
 
 bool Resources::HasFailed(const CacheKey& key) {
@@ -220,6 +226,7 @@ bool Resources::HasFailed(const CacheKey& key) {
 
 void Resources::RememberFailure(const CacheKey& key) {
     if (Engine::HasCurrent()) Engine::Current().GetSubsystem<CacheGuard>();
+    ++State().filesRead;
     State().failed.insert(key);
 }
 

@@ -72,6 +72,8 @@ public:
     // current while assets were cached is destroyed, so that templates and models, whose prototypes hold
     // components, never outlive the engine they were made under.
     static void ClearCache();
+    // Asset files read so far (each load that was not served from the cache): a frame that reads one pays for it.
+    [[nodiscard]] static std::int64_t FilesRead();
 
     // How messages name a file: its path under the root ("scenes/Game.scene.json"), or the full path.
     [[nodiscard]] static std::string DisplayName(const std::filesystem::path& file);

@@ -103,6 +103,26 @@ size_t TweenRunner::RunningCount() const {
     return count;
 }
 
+namespace {
+
+// Most steps are of a coin's kind: a started local move of one run, with no delay, ease or update call, short of
+// its end. Advance's arithmetic for exactly that case, without its general bookkeeping; false (nothing done) for
+// any other step.
+bool StepPlainMove(TweenRecord& r, float dt) {
+    if (r.kind != TweenKind::LocalPosition || !r.started || r.loops != 1 || r.loop != 0 || r.delay != 0.0f || r.curve ||
+        r.hasOnUpdate || r.duration <= 0.0f)
+        return false;
+    const double t = r.elapsed + dt;
+    const double duration = r.duration;
+    if (t < 0.0 || t >= duration - kTimeTolerance) return false;
+    r.elapsed = t;
+    const float progress = t <= 0.0 ? 0.0f : std::min(1.0f, static_cast<float>(t / duration));
+    r.node->SetLocalPosition(glm::vec3(r.from) + (glm::vec3(r.to) - glm::vec3(r.from)) * progress);
+    return true;
+}
+
+}  // namespace
+
 void TweenRunner::Tick(FramePhase) {
     const int frame = Time::frameCount;
     const float scaled = Time::deltaTime;
@@ -119,7 +139,8 @@ void TweenRunner::Tick(FramePhase) {
                 m_ended.push_back(record.slot);
                 continue;
             }
-            Advance(record, record.ignoreTimeScale ? unscaled : scaled);
+            const float dt = record.ignoreTimeScale ? unscaled : scaled;
+            if (!StepPlainMove(record, dt)) Advance(record, dt);
         }
     }
     ReleaseEnded();

@@ -52,7 +52,10 @@ float Canvas::ComputeScaleFactor(glm::vec2 screenSize) const {
         default: {
             // Lerp in log space, so that halving one side and doubling the other cancels out.
             const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-            return std::exp2(std::log2(w) * (1.0f - match) + std::log2(h) * match);
+            ScaleMemo& memo = m_scaleMemo;
+            if (memo.screen != screenSize || memo.reference != reference || memo.match != match)
+                memo = {screenSize, reference, match, std::exp2(std::log2(w) * (1.0f - match) + std::log2(h) * match)};
+            return memo.scale;
         }
     }
 }

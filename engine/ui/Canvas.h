@@ -69,6 +69,14 @@ public:
     void OnDisable() override;
 
 private:
+    // The scale factor worked out last (two logarithms and a power each pass otherwise), with what it came from.
+    struct ScaleMemo {
+        glm::vec2 screen{-1.0f};
+        glm::vec2 reference{0.0f};
+        float match = 0.0f;
+        float scale = 1.0f;
+    };
+    mutable ScaleMemo m_scaleMemo;
     float m_scale = 1.0f;
     glm::vec2 m_size{0.0f};
     Rect m_pixelRect;

@@ -148,9 +148,13 @@ bool SameBits(const T& a, const T& b) {
 // dozens of children): they are forced inline into the child loop, where a call cost as much as the check.
 
 // The rect data and the parent rect are those the canvas last placed the node from.
-[[gnu::always_inline]] inline bool SameInputs(const UiAttachment& placement, const RectData& rect,
+[[gnu::always_inline]] inline bool SameInputs(UiAttachment& placement, const Node& node, const RectData& rect,
                                               const Rect& parentRect) {
-    return placement.laidOut && SameBits(placement.laidOutData, rect) && SameBits(placement.laidOutParent, parentRect);
+    if (!placement.laidOut || !SameBits(placement.laidOutParent, parentRect)) return false;
+    if (placement.laidOutRectWrites == node.RectWrites()) return true;  // nobody has written the rect since
+    if (!SameBits(placement.laidOutData, rect)) return false;
+    placement.laidOutRectWrites = node.RectWrites();  // written again with the same values
+    return true;
 }
 
 // A leaf with nothing that must look at it every pass (a content fitter, a selectable's tint): placed as before,
@@ -176,16 +180,26 @@ bool SameBits(const T& a, const T& b) {
         return false;
     }
     if (local == placement->written)
-        return child.Children().empty() && SameInputs(*placement, *rect, parentRect) && PlainLeaf(child, *placement);
-    const bool sameInputs = SameInputs(*placement, *rect, parentRect);
+        return child.Children().empty() && SameInputs(*placement, child, *rect, parentRect) &&
+               PlainLeaf(child, *placement);
+    const bool sameInputs = SameInputs(*placement, child, *rect, parentRect);
     const glm::vec2 anchored = local - placement->reference;
-    if (anchored != rect->anchoredPosition) child.Rect().anchoredPosition = anchored;
+    // The node has its rect (looked up above): written in place.
+    if (anchored != rect->anchoredPosition) const_cast<RectData*>(rect)->anchoredPosition = anchored;
     if (!sameInputs) return false;
     // Only moved, from the same rect in the same parent rect: the node already stands where its new anchored
     // position puts it, so it counts as placed there.
     placement->written = local;
     placement->laidOutData.anchoredPosition = anchored;
     return PlainLeaf(child, *placement);
+}
+
+// A child the layout placed, with nothing below it or a subtree laid out, and no part that needs a look every
+// pass: unmarked, it needs nothing from this pass.
+[[gnu::always_inline]] inline bool Standing(const Node& child) {
+    UiAttachment* placement = UiAttachment::Find(child.Owner());
+    if (!placement || !placement->laidOut || placement->Parts(child.Owner()).Live()) return false;
+    return child.Children().empty() || (placement->childrenLaidOut && !placement->liveBelow);
 }
 
 // A content size fitter sizes its node to what its content asks for.
@@ -203,9 +217,9 @@ void Fit(Node& node, const ContentSizeFitter& fitter, const Rect& parentRect) {
 
 // Most nodes stay put frame after frame: the same rect in the same parent rect, with the node where the layout
 // put it, places the same again.
-bool PlacedAsBefore(const Node& node, const UiAttachment& placement, const Rect& parentRect) {
+[[gnu::always_inline]] inline bool PlacedAsBefore(const Node& node, UiAttachment& placement, const Rect& parentRect) {
     return glm::vec2(node.LocalPosition()) == placement.written &&
-           SameInputs(placement, *node.RectOrNull(), parentRect);
+           SameInputs(placement, node, *node.RectOrNull(), parentRect);
 }
 
 // A plain leaf placed as before (a layout group may just have moved it).
@@ -227,6 +241,7 @@ Rect Place(Node& node, UiAttachment& placement, const Rect& parentRect) {
     placement.written = placed;
     placement.reference = reference;
     placement.laidOut = true;
+    placement.laidOutRectWrites = node.RectWrites();
     placement.laidOutData = rect;
     placement.laidOutParent = parentRect;
     placement.laidOutRect = RectLayout::LocalRect(rect, parentRect);
@@ -253,13 +268,27 @@ void CanvasSystem::Visit(Node& node, const Rect& parentRect, bool groupsAllow) {
 }
 
 void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& rect, bool groupsAllow) {
+    UiAttachment& laid = UiAttachment::Of(node.Owner());
+    // Nothing marked changed at or below, the same rect, and nothing here or below that needs a look every pass:
+    // every child stands where the last pass put it (most of a screen, frame after frame).
+    if (!node.LayoutChanged() && laid.childrenLaidOut && !laid.liveBelow && !parts.Live() &&
+        SameBits(laid.childrenRect, rect))
+        return;
     for (const CanvasGroup* group : parts.groups)
         if (group->Enabled()) groupsAllow = (group->ignoreParentGroups || groupsAllow) && group->interactable;
     if (!parts.selectables.empty() && node.Owner().ActiveInHierarchy())
         for (Selectable* selectable : parts.selectables)
             if (selectable->Enabled()) selectable->RefreshState(groupsAllow, false);
     const std::vector<Node*>& children = node.Children();
-    if (children.empty()) return;
+    const bool laidBefore = laid.childrenLaidOut;
+    const Rect rectBefore = laid.childrenRect;
+    laid.childrenLaidOut = true;
+    laid.childrenRect = rect;
+    if (children.empty()) {
+        laid.liveBelow = false;
+        node.ClearLayoutChanged();
+        return;
+    }
     // A layout group places the children from their anchored positions, so every move made to them since the
     // last pass is taken in first. Without one, each child takes in its own move just before it is placed.
     const bool grouped = std::any_of(parts.layoutGroups.begin(), parts.layoutGroups.end(),
@@ -269,11 +298,33 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
         for (LayoutGroup* group : parts.layoutGroups)
             if (group->Enabled()) group->SetLayout(node, rect);
     }
+    // The same rect as last pass: a child with nothing changed at or below it, and nothing that needs a look
+    // every pass, stands as it was without a look at its placement.
+    const bool sameRect = laidBefore && SameBits(rectBefore, rect) && !grouped;
+    bool liveBelow = false;
     for (Node* child : children) {
+        if (sameRect && !child->LayoutChanged() && Standing(*child)) continue;
         const bool settled = grouped ? Unchanged(*child, rect) : Adopt(*child, rect);
-        // An inactive subtree is neither drawn nor hit: it is laid out when it comes back.
-        if (child->Owner().ActiveSelf() && !settled) Visit(*child, rect, groupsAllow);
+        // An inactive subtree is neither drawn nor hit: it is laid out when it comes back (which marks it).
+        if (!child->Owner().ActiveSelf()) {
+            if (child->Children().empty()) child->ClearLayoutChanged();
+            continue;
+        }
+        if (settled) {
+            child->ClearLayoutChanged();  // a plain leaf, placed as before
+            continue;
+        }
+        Visit(*child, rect, groupsAllow);
+        if (UiAttachment* below = UiAttachment::Find(child->Owner()))
+            liveBelow = liveBelow || below->liveBelow || below->Parts(child->Owner()).Live();
     }
+    laid.liveBelow = liveBelow;
+    // Cleared only when every active child is: whatever a pass set off in a child already passed (a tint's
+    // tween, a group's move) is looked at again next pass.
+    const bool childMarked = std::any_of(children.begin(), children.end(), [](const Node* child) {
+        return child->LayoutChanged() && child->Owner().ActiveSelf();
+    });
+    if (!childMarked) node.ClearLayoutChanged();
 }
 
 void CanvasSystem::LayoutCanvas(Canvas& canvas) {

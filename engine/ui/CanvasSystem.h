@@ -6,7 +6,9 @@
 // renderer may call UpdateLayout() itself before drawing, which costs little when nothing changed.
 // One pass walks every enabled root canvas top-down: the canvas follows the screen, content fitters size their
 // nodes, layout groups place their children, every rect node's local position follows its anchors, and
-// selectables refresh their tint.
+// selectables refresh their tint. It passes over every subtree in which nothing changed since the last pass
+// (Node::LayoutChanged) and which holds no fitter, layout group or selectable: those are looked at every pass, as
+// what they depend on (content sizes, their own fields, pointers) marks nothing.
 #include "engine/core/Engine.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"

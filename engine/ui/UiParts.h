@@ -26,6 +26,9 @@ class RectMask;
 class Selectable;
 
 struct UiParts {
+    // Parts the layout must look at every pass, whatever changed.
+    [[nodiscard]] bool Live() const { return fitter || !selectables.empty() || !layoutGroups.empty(); }
+
     Canvas* canvas = nullptr;
     RectMask* mask = nullptr;
     ContentSizeFitter* fitter = nullptr;
@@ -64,9 +67,17 @@ public:
     // gave it: the same again, with the node still at `written`, places the same. Anyone else who places the
     // node (RectLayout's setters) drops it.
     bool laidOut = false;
+    unsigned laidOutRectWrites = 0;  // the node's Node::RectWrites() when laidOutData last matched its rect
     RectData laidOutData;
     Rect laidOutParent;
     Rect laidOutRect;
+
+    // The rect the canvas last laid the node's children out in, and whether a part at or below a child needs a
+    // look every pass (a selectable's tint, a fitter's content, a layout group's fields): without one, with the
+    // same rect and nothing marked changed below (Node::LayoutChanged), the children stand as they were.
+    bool childrenLaidOut = false;
+    bool liveBelow = false;
+    Rect childrenRect;
 
 private:
     const UiParts& Sort(const SceneObject& object);

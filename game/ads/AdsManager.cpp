@@ -62,7 +62,7 @@ void RVEvent::ShowRV() {
                      location = m_location](bool pSuccess) {
             (void)keep;
             if (life.expired()) {
-                engine::Log::Warning("RVEvent: the task for \"{0}\" was gone when its result ({1}) came", location,
+                engine::Log::Warning("RVEvent: the task for \"{}\" was gone when its result ({}) came", location,
                                      BoolText(pSuccess));
                 return;
             }
@@ -71,7 +71,7 @@ void RVEvent::ShowRV() {
 }
 
 void RVEvent::OnSetResult(bool pSuccess) {
-    engine::Log::Error("RV回调{0}", BoolText(pSuccess));
+    engine::Log::Error("RV回调{}", BoolText(pSuccess));
     // Called from a copy: the caller may let go of the task inside its callback.
     const std::weak_ptr<bool> life = m_life;
     if (const std::function<void(bool)> callBack = m_resultCallBack) callBack(pSuccess);
@@ -100,7 +100,7 @@ void AdsManager::RegisterBannerEvents() {
 }
 
 void AdsManager::OnBannerStatusChange(int adHeight) {
-    engine::Log::Info("OnBannerStatusChange(AD Height) : {0}", adHeight);
+    engine::Log::Info("OnBannerStatusChange(AD Height) : {}", adHeight);
 }
 
 void AdsManager::OnBannerReady() {
@@ -127,9 +127,9 @@ void AdsManager::ShowInterstitials(const std::string& location, std::function<vo
                                    std::function<bool()> conditions) {
     // The precondition comes first: when it says no, the SDK is not even asked whether an advert is ready.
     if ((!conditions || conditions()) && engine::sdk::Current().IsInterstitialReady()) {
-        engine::Log::Info("<color=#00ff00>{0}</color>", "ZelpInterstitials.Show");
+        engine::Log::Info("<color=#00ff00>{}</color>", "ZelpInterstitials.Show");
         const bool shown = engine::sdk::Current().ShowInterstitial(location, std::move(callback));
-        engine::Log::Info("<color=#00ff00>{0}</color>", fmt::format("ZelpInterstitials.Show-end;{0}", BoolText(shown)));
+        engine::Log::Info("<color=#00ff00>{}</color>", fmt::format("ZelpInterstitials.Show-end;{}", BoolText(shown)));
         return;
     }
     // No advert: the caller's flow goes on at once.

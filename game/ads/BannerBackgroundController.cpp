@@ -30,7 +30,7 @@ void BannerBackgroundController::Setup() {
     engine::Log::Info("Background Controller :: banner status event registered");
 
     if (backgroundLastHeight > 0) {
-        engine::Log::Info("Background Controller :: last height {0}", backgroundLastHeight);
+        engine::Log::Info("Background Controller :: last height {}", backgroundLastHeight);
         ShowBannersBackground(backgroundLastHeight);
     }
     if (engine::Platform::IsEditor()) {
@@ -42,7 +42,7 @@ void BannerBackgroundController::Setup() {
 
 void BannerBackgroundController::ShowBannersBackground(int adHeight) {
     backgroundLastHeight = adHeight;
-    engine::Log::Info("ShowBannersBackground:: Banner Height:: {0}", adHeight);
+    engine::Log::Info("ShowBannersBackground:: Banner Height:: {}", adHeight);
     // The strip reaches 10 units below the screen edge and 10 above the banner, so no seam shows at either.
     const int h = adHeight > 0 ? adHeight + 20 : 0;
     if (backgroundRect) {
@@ -50,7 +50,7 @@ void BannerBackgroundController::ShowBannersBackground(int adHeight) {
         rect.sizeDelta.y = static_cast<float>(h);
         rect.anchoredPosition.y = h > 0 ? static_cast<float>(h) * 0.5f - 10.0f : 0.0f;
     }
-    engine::Log::Info("ShowBannersBackground:: Banner Height:: {0}", h);
+    engine::Log::Info("ShowBannersBackground:: Banner Height:: {}", h);
     if (backgroundImage) backgroundImage->SetActive(true);
 }
 

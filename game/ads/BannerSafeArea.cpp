@@ -10,7 +10,7 @@ void BannerSafeArea::OnCreate() {
     if (GetNode().HasRect())
         Panel = &GetNode();
     else
-        engine::Log::Error("BannerSafeArea: {0} has no UI rectangle to fit to the safe area", Owner().Name());
+        engine::Log::Error("BannerSafeArea: {} has no UI rectangle to fit to the safe area", Owner().Name());
     Refresh();
 }
 
@@ -41,7 +41,7 @@ void BannerSafeArea::ApplySafeArea(engine::Rect r) {
     engine::RectData& rect = Panel->Rect();
     rect.anchorMin = {r.x / w, r.y / h};
     rect.anchorMax = {(r.x + r.width) / w, (r.y + r.height) / h};
-    engine::Log::Info("New safe area applied to {0}: x={1}, y={2}, w={3}, h={4} on full extents w={5}, h={6}",
+    engine::Log::Info("New safe area applied to {}: x={}, y={}, w={}, h={} on full extents w={}, h={}",
                       Owner().Name(), r.x, r.y, r.width, r.height, width, height);
 }
 

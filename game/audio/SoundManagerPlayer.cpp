@@ -89,7 +89,7 @@ float SoundManagerPlayer::GetClipLength(const std::string& clipName, SoundType l
 }
 
 void SoundManagerPlayer::SetLayerVolume(SoundType layer, float pVolume) {
-    if (masterMixer) masterMixer->SetFloat(fmt::format("{0}_Volume", SoundTypeName(layer)), pVolume);
+    if (masterMixer) masterMixer->SetFloat(fmt::format("{}_Volume", SoundTypeName(layer)), pVolume);
 }
 
 std::shared_ptr<const engine::AudioMixerGroup> SoundManagerPlayer::GetAudioGroup(SoundType layer) const {

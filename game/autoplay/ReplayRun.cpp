@@ -46,7 +46,7 @@ std::string StoreText(const engine::PreferenceStore::Entry& entry, std::string& 
 }
 
 std::string StoreCheck(const engine::ReplayHeader::StoreValue& value) {
-    return fmt::format("store {0} {1} {2}", value.key, value.kind, value.value);
+    return fmt::format("store {} {} {}", value.key, value.kind, value.value);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ std::string ContentChanges(const std::vector<engine::ReplayHeader::File>& record
     std::string text;
     const auto list = [&](const char* what, const std::vector<std::string>& paths) {
         if (paths.empty()) return;
-        text += fmt::format("{0}{1}: {2}", text.empty() ? "" : "; ", what, fmt::join(paths, ", "));
+        text += fmt::format("{}{}: {}", text.empty() ? "" : "; ", what, fmt::join(paths, ", "));
     };
     list("changed", changed);
     list("new", added);
@@ -130,7 +130,7 @@ void RunWatch::AfterFrame() {
     if (phase != m_phase) {
         m_phase = phase;
         const GameData& data = GameData::GetInstance();
-        m_sink(fmt::format("phase {0} day {1} level {2} money {3}", AutoPlay::PhaseName(phase), data.Day, data.Level,
+        m_sink(fmt::format("phase {} day {} level {} money {}", AutoPlay::PhaseName(phase), data.Day, data.Level,
                            data.Money));
         if (m_print)
             m_print(fmt::format("phase {:9.2f}s  day {} level {}  money {:5}  {}", engine::Time::time, data.Day,
@@ -139,7 +139,7 @@ void RunWatch::AfterFrame() {
     // The money the counter shows changes with every landed coin, before the store keeps it.
     if (const int money = GameData::GetInstance().Money; money != m_money) {
         m_money = money;
-        m_sink(fmt::format("money {0}", money));
+        m_sink(fmt::format("money {}", money));
     }
     // The store is a handful of keys: comparing all of them every frame costs nothing worth counting.
     std::vector<engine::ReplayHeader::StoreValue> now = StoreValues();
@@ -149,7 +149,7 @@ void RunWatch::AfterFrame() {
     for (const auto& value : now)
         if (std::find(m_store.begin(), m_store.end(), value) == m_store.end()) m_sink(StoreCheck(value));
     for (const auto& value : m_store)
-        if (!keys.contains(value.key)) m_sink(fmt::format("store {0} deleted", value.key));
+        if (!keys.contains(value.key)) m_sink(fmt::format("store {} deleted", value.key));
     m_store = std::move(now);
 }
 
@@ -181,7 +181,7 @@ bool RunRecording::Start(const fs::path& file, const RunStart& start, engine::In
         std::move(print));
     m_sdk = &sdk;
     sdk.SetLineObserver([this](const std::string& line) { m_watch->Analytics(line); });
-    engine::Log::Info("recording the run into {0}", file.string());
+    engine::Log::Info("recording the run into {}", file.string());
     return true;
 }
 
@@ -229,12 +229,12 @@ std::unique_ptr<RunReplay> RunReplay::Load(const fs::path& file, const fs::path&
     const std::vector<engine::ReplayHeader::File> now = ContentFiles(assets);
     if (ContentHash(now) != replay->header.content) {
         const std::string changes = ContentChanges(replay->header.files, now);
-        engine::Log::Error("replay {0} was recorded with other content ({1}); record it again", file.string(),
+        engine::Log::Error("replay {} was recorded with other content ({}); record it again", file.string(),
                            changes.empty() ? "its file list does not add up" : changes);
         return nullptr;
     }
     if (replay->stoppedAtLine > 0)
-        engine::Log::Warning("replay {0}: line {1} is damaged ({2}); playing the {3} frames before it", file.string(),
+        engine::Log::Warning("replay {}: line {} is damaged ({}); playing the {} frames before it", file.string(),
                              replay->stoppedAtLine, replay->stoppedBecause, replay->lastFrame);
     auto run = std::unique_ptr<RunReplay>(new RunReplay());
     run->m_file = file;
@@ -306,8 +306,8 @@ void RunReplay::Compare(int frame) {
     const std::string was = i < recorded.size() ? "\"" + recorded[i] + "\"" : "nothing more";
     const std::string is = i < seen.size() ? "\"" + seen[i] + "\"" : "nothing more";
     engine::Log::Error(
-        "replay {0} differs from its recording at frame {1} ({2:.2f} s of game time): recorded {3}, "
-        "replayed {4}",
+        "replay {} differs from its recording at frame {} ({:.2f} s of game time): recorded {}, "
+        "replayed {}",
         m_file.string(), frame, engine::Time::time, was, is);
 }
 
@@ -322,10 +322,10 @@ int RunReplay::Finish() {
     std::string how = m_differed ? "it differs from its recording (the first difference is above)"
                                  : "every check matched its recording";
     if (m_replay.stoppedAtLine > 0)
-        how += fmt::format(" up to its damaged line {0}", m_replay.stoppedAtLine);
+        how += fmt::format(" up to its damaged line {}", m_replay.stoppedAtLine);
     else if (!m_replay.quit)
         how += "; the recorded run never quit (killed or crashed), so it ends at its last frame";
-    engine::Log::Info("replay {0}: played {1} of {2} frames; {3}", m_file.string(), played, m_end, how);
+    engine::Log::Info("replay {}: played {} of {} frames; {}", m_file.string(), played, m_end, how);
     if (m_differed) return 1;
     return m_replay.stoppedAtLine > 0 ? 3 : 0;
 }

@@ -44,14 +44,14 @@ int LoadInt(const char* key, int defaultValue, int min, int max) {
         return defaultValue;
     }
     if (kind != Kind::Int) {
-        engine::Log::Error("GameData: the stored \"{0}\" is not a whole number; using {1}", key, defaultValue);
+        engine::Log::Error("GameData: the stored \"{}\" is not a whole number; using {}", key, defaultValue);
         StoreInt(key, defaultValue);
         return defaultValue;
     }
     const int value = prefs.GetInt(key, defaultValue);
     if (value >= min && value <= max) return value;
     const int fixed = std::clamp(value, min, max);
-    engine::Log::Error("GameData: the stored \"{0}\" is {1}, outside {2}..{3}; using {4}", key, value, min, max, fixed);
+    engine::Log::Error("GameData: the stored \"{}\" is {}, outside {}..{}; using {}", key, value, min, max, fixed);
     StoreInt(key, fixed);
     return fixed;
 }
@@ -109,7 +109,7 @@ void GameData::InitCurUnlockValue() {
         return;
     }
     if (kind != Kind::Float) {
-        engine::Log::Error("GameData: the stored \"{0}\" is not a number; using 0", kCurUnlockValueKey);
+        engine::Log::Error("GameData: the stored \"{}\" is not a number; using 0", kCurUnlockValueKey);
         StoreFloat(kCurUnlockValueKey, 0.0f);
         CurUnlockValue = 0.0f;
         return;
@@ -117,7 +117,7 @@ void GameData::InitCurUnlockValue() {
     CurUnlockValue = prefs.GetFloat(kCurUnlockValueKey, 0.0f);
     // A full bar wraps to empty as it fills, so anything outside [0, 1) (NaN too) starts the bar again.
     if (CurUnlockValue >= 0.0f && CurUnlockValue < 1.0f) return;
-    engine::Log::Error("GameData: the stored \"{0}\" is {1}, outside [0, 1); using 0", kCurUnlockValueKey,
+    engine::Log::Error("GameData: the stored \"{}\" is {}, outside [0, 1); using 0", kCurUnlockValueKey,
                        CurUnlockValue);
     CurUnlockValue = 0.0f;
     StoreFloat(kCurUnlockValueKey, 0.0f);
@@ -131,7 +131,7 @@ void GameData::SendUnsentMission() {
     const int mission = prefs.KindOf(kUnsentMissionKey) == Kind::Int ? prefs.GetInt(kUnsentMissionKey) : 0;
     if (mission >= 1 && mission < missionID) {
         engine::Log::Warning(
-            "MissionConpeleted {0} is sent again: the last run stopped before it knew the event "
+            "MissionConpeleted {} is sent again: the last run stopped before it knew the event "
             "had gone out",
             mission);
         engine::sdk::Current().ProgressionCompleted(mission, {{"missionID", mission}, {"resent", 1}});

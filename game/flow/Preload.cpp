@@ -2,9 +2,13 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
+#include "engine/media/Material.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/media/RenderBackend.h"
 #include "engine/media/Sprite.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
+#include "engine/ui/Image.h"
 #include "game/audio/ScreenMusic.h"
 #include "game/tables/ItemUnlockGLD.h"
 
@@ -15,6 +19,23 @@ namespace {
 
 // The move list shows the three pictures of the move buttons' rows beside the moves' own icons.
 constexpr int kMoveRowIcons = 3;
+
+void UploadAhead(const engine::Sprite* sprite) {
+    if (sprite != nullptr) engine::UploadAhead(sprite->GetTexture());
+}
+
+// The pictures and meshes a template's copies draw.
+void UploadAhead(const engine::Template& prefab) {
+    const engine::SceneObject* root = prefab.Root();
+    if (root == nullptr) return;
+    for (const engine::Image* image : root->GetComponentsInChildren<engine::Image>(true))
+        UploadAhead(image->sprite.get());
+    for (const engine::RendererBase* renderer : root->GetComponentsInChildren<engine::RendererBase>(true)) {
+        engine::UploadAhead(renderer->DrawnMesh());
+        for (const auto& material : renderer->sharedMaterials)
+            if (material) engine::UploadAhead(material->baseColorTexture);
+    }
+}
 
 }  // namespace
 
@@ -39,6 +60,8 @@ std::vector<PreloadItem> DayPreloadList() {
         add(Kind::AudioClip, music->clip);
     add(Kind::Template, "Money");
     add(Kind::Template, "UnlockItem");
+    // The unlock panel shows a move by the picture of its entry's name ("Pose 4").
+    for (int move : table.GetDanceListInRank()) add(Kind::Sprite, "Pose " + std::to_string(move));
     return items;
 }
 
@@ -47,10 +70,10 @@ engine::Sequence PreloadAhead(std::vector<PreloadItem> items) {
         co_await engine::WaitNextFrame();
         switch (item.kind) {
             case PreloadItem::Kind::Template:
-                (void)engine::Resources::Load<engine::Template>(item.path);
+                if (const auto prefab = engine::Resources::Load<engine::Template>(item.path)) UploadAhead(*prefab);
                 break;
             case PreloadItem::Kind::Sprite:
-                (void)engine::Resources::Load<engine::Sprite>(item.path);
+                UploadAhead(engine::Resources::Load<engine::Sprite>(item.path).get());
                 break;
             case PreloadItem::Kind::AudioClip:
                 (void)engine::Resources::Load<engine::AudioClip>(item.path);

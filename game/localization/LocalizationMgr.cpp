@@ -57,7 +57,7 @@ void LocalizationMgr::LoadTable(GameLanguage language, std::string_view content)
         std::string key(line.substr(0, separator));
         std::string text(line.substr(separator + kSeparator.size()));
         const auto [at, added] = entries.try_emplace(key, text);
-        if (!added) engine::Log::Error("Same value : {0} _ {1}", key, text);
+        if (!added) engine::Log::Error("Same value : {} _ {}", key, text);
     }
 }
 

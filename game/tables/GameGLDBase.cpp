@@ -345,5 +345,5 @@ void GameGLDBase::LogNoField(int pCow, int pRow) const {
 }
 
 void GameGLDBase::LogLookupFailed(const std::string& pName) const {
-    engine::Log::Error("GLD错误 : 在[{0}]中查找[{1}]失败", m_typeName, pName);
+    engine::Log::Error("GLD错误 : 在[{}]中查找[{}]失败", m_typeName, pName);
 }

@@ -3,5 +3,5 @@
 #include <fmt/format.h>
 
 std::string GameGLDDefine::GetGLDResourcePath(const std::string& pGLDName) {
-    return fmt::format("GLD/{0}", pGLDName);
+    return fmt::format("GLD/{}", pGLDName);
 }

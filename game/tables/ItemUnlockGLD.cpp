@@ -76,19 +76,19 @@ GLDOrderedDic ItemUnlockGLD::ReadSection(const std::string& pHeading) {
 
 int ItemUnlockGLD::GetDanceUnlockDay(const std::string& DanceNum) const {
     if (const auto day = PoseDic.TryGetValue(kPosePrefix + DanceNum)) return *day;
-    engine::Log::Error("error DacnceNum: {0}", DanceNum);
+    engine::Log::Error("error DacnceNum: {}", DanceNum);
     return 0;
 }
 
 int ItemUnlockGLD::GetSuitUnlockDay(const std::string& SuitName) const {
     if (const auto day = SuitDic.TryGetValue(SuitName)) return *day;
-    engine::Log::Error("error SuitName: {0}", SuitName);
+    engine::Log::Error("error SuitName: {}", SuitName);
     return 0;
 }
 
 int ItemUnlockGLD::GetShoesUnlockDay(const std::string& ShoesName) const {
     if (const auto day = ShoeDic.TryGetValue(ShoesName)) return *day;
-    engine::Log::Error("error ShoesName: {0}", ShoesName);
+    engine::Log::Error("error ShoesName: {}", ShoesName);
     return 0;
 }
 

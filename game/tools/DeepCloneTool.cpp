@@ -9,7 +9,7 @@ engine::Component* DeepCloneTool::DeepCopyByReflection(const engine::Component& 
     const std::type_index type(typeid(source));
     const engine::ComponentType* registered = engine::ComponentRegistry::Find(type);
     if (!registered || !registered->add) {
-        engine::Log::Error("DeepCloneTool->DeepCopyByReflection: type [{0}] can NOT be made.",
+        engine::Log::Error("DeepCloneTool->DeepCopyByReflection: type [{}] can NOT be made.",
                            engine::ComponentRegistry::TypeName(type));
         return nullptr;
     }

@@ -41,7 +41,7 @@ private:
         try {
             return engine::RoundTripThroughArchive(obj, kind);
         } catch (const std::exception& e) {
-            engine::Log::Error("DeepCloneTool->{0}: can NOT copy: {1}", operation, e.what());
+            engine::Log::Error("DeepCloneTool->{}: can NOT copy: {}", operation, e.what());
             return T{};
         }
     }

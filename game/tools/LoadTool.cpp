@@ -66,7 +66,7 @@ engine::SceneObject& LoadTool::InstantiateOrCreate(std::string_view path, engine
 engine::Component* LoadTool::AddByType(std::type_index type, engine::SceneObject& object) {
     const engine::ComponentType* registered = engine::ComponentRegistry::Find(type);
     if (registered && registered->add) return &registered->add(object);
-    engine::Log::Error("MelloLoad->GetOrAddComponent: component [{0}] can NOT be added.",
+    engine::Log::Error("MelloLoad->GetOrAddComponent: component [{}] can NOT be added.",
                        engine::ComponentRegistry::TypeName(type));
     return nullptr;
 }

@@ -67,7 +67,7 @@ public:
         static_assert(std::is_copy_constructible_v<T>, "InstantiateOrCreateAssets copies the asset");
         const auto asset = path.empty() ? nullptr : engine::Resources::Load<T>(path);
         if (!asset) {
-            engine::Log::Error("path is error or can not find \"{0}\" target",
+            engine::Log::Error("path is error or can not find \"{}\" target",
                                engine::ComponentRegistry::TypeName(std::type_index(typeid(T))));
             return nullptr;
         }

@@ -15,7 +15,7 @@ bool PngFile::IsPlainName(std::string_view name, std::string_view operation) {
     const bool plain =
         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos && name != "." && name != "..";
     if (!plain)
-        engine::Log::Error("{0}: file name [{1}] is NOT a plain name; nothing written or deleted", operation,
+        engine::Log::Error("{}: file name [{}] is NOT a plain name; nothing written or deleted", operation,
                            std::string(name));
     return plain;
 }
@@ -23,7 +23,7 @@ bool PngFile::IsPlainName(std::string_view name, std::string_view operation) {
 bool PngFile::Write(const fs::path& file, const engine::Texture& texture, std::string_view operation) {
     const std::vector<std::uint8_t> png = texture.EncodeToPNG();
     if (png.empty()) {
-        engine::Log::Error("{0}: can NOT write [{1}]: the texture has no pixels to encode", operation, file.string());
+        engine::Log::Error("{}: can NOT write [{}]: the texture has no pixels to encode", operation, file.string());
         return false;
     }
     fs::path part = file;
@@ -42,7 +42,7 @@ bool PngFile::Write(const fs::path& file, const engine::Texture& texture, std::s
     }
     if (reason.empty()) return true;
     fs::remove(part, error);
-    engine::Log::Error("{0}: can NOT write [{1}]: {2}", operation, file.string(), reason);
+    engine::Log::Error("{}: can NOT write [{}]: {}", operation, file.string(), reason);
     return false;
 }
 

@@ -52,13 +52,13 @@ struct TextureRequest {
 void TextureAssetUtils::SavePhoto(const engine::Texture* texture, const std::string& fileName) {
     if (!PngFile::IsPlainName(fileName, "TextureAssetUtils->SavePhoto")) return;
     if (texture == nullptr) {
-        engine::Log::Error("TextureAssetUtils->SavePhoto: NO texture for [{0}]; nothing written", fileName);
+        engine::Log::Error("TextureAssetUtils->SavePhoto: NO texture for [{}]; nothing written", fileName);
         return;
     }
     const fs::path folder = PhotoFolder();
     std::error_code error;
     if (!fs::is_directory(folder, error)) fs::create_directories(folder, error);
-    (void)PngFile::Write(folder / fmt::format("{0}.png", fileName), *texture, "TextureAssetUtils->SavePhoto");
+    (void)PngFile::Write(folder / fmt::format("{}.png", fileName), *texture, "TextureAssetUtils->SavePhoto");
 }
 
 std::string TextureAssetUtils::GetSaveFoodDesignFullPath(const std::string& path) {
@@ -67,7 +67,7 @@ std::string TextureAssetUtils::GetSaveFoodDesignFullPath(const std::string& path
 }
 
 std::string TextureAssetUtils::GetTexturePath(const std::string& fileName) {
-    return GetSaveFoodDesignFullPath(fmt::format("{0}.png", fileName));
+    return GetSaveFoodDesignFullPath(fmt::format("{}.png", fileName));
 }
 
 void TextureAssetUtils::DeletePhoto(const std::string& fileName) {
@@ -78,7 +78,7 @@ void TextureAssetUtils::DeletePhoto(const std::string& fileName) {
 
 engine::Sequence TextureAssetUtils::LoadTextrue(std::string fileName,
                                                 std::function<void(std::shared_ptr<engine::Texture>)> callback) {
-    fileName = fmt::format("{0}.png", fileName);
+    fileName = fmt::format("{}.png", fileName);
     auto request = std::make_unique<TextureRequest>("file://" + (PhotoFolder() / fileName).string());
     request->Send();
     co_await engine::WaitUntil([&request] { return request->isDone; });

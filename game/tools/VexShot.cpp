@@ -13,7 +13,7 @@ namespace {
 engine::Camera* CameraOrMain(engine::Camera* camera, const char* operation) {
     if (camera == nullptr) camera = engine::Camera::Main();
     if (camera == nullptr)
-        engine::Log::Error("VexShot->{0}: there is NO camera to capture (no main camera)", operation);
+        engine::Log::Error("VexShot->{}: there is NO camera to capture (no main camera)", operation);
     return camera;
 }
 
@@ -137,7 +137,7 @@ std::string VexShot::SaveTexture(const std::string& fileName, const engine::Text
 void VexShot::SaveTextureToPersistentDataPath(const engine::Texture* pTargetTexture, const std::string& pTextureName) {
     if (!PngFile::IsPlainName(pTextureName, "VexShot->SaveTextureToPersistentDataPath")) return;
     if (pTargetTexture == nullptr) {
-        engine::Log::Error("VexShot->SaveTextureToPersistentDataPath: NO texture for [{0}]; nothing written",
+        engine::Log::Error("VexShot->SaveTextureToPersistentDataPath: NO texture for [{}]; nothing written",
                            pTextureName);
         return;
     }

@@ -46,14 +46,14 @@ bool IsDirectoryEntry(std::string_view name) {
 std::unique_ptr<engine::ZipWriter> OpenForWriting(const fs::path& zipFileName, const char* operation) {
     auto archive = std::make_unique<engine::ZipWriter>(zipFileName);
     if (archive->IsOpen()) return archive;
-    engine::Log::Error("ZipUtil->{0}: can NOT create [{1}]", operation, zipFileName.string());
+    engine::Log::Error("ZipUtil->{}: can NOT create [{}]", operation, zipFileName.string());
     return nullptr;
 }
 
 bool Finish(engine::ZipWriter& archive, const fs::path& zipFileName, const char* operation) {
     std::string error;
     if (archive.Close(error)) return true;
-    engine::Log::Error("ZipUtil->{0}: can NOT write [{1}]: {2}", operation, zipFileName.string(), error);
+    engine::Log::Error("ZipUtil->{}: can NOT write [{}]: {}", operation, zipFileName.string(), error);
     return false;
 }
 
@@ -62,14 +62,14 @@ bool Finish(engine::ZipWriter& archive, const fs::path& zipFileName, const char*
 bool ZipUtil::Unzip(const fs::path& zipFilePath, const fs::path& location) {
     const std::unique_ptr<engine::ZipReader> archive = engine::ZipReader::Open(zipFilePath);
     if (!archive) {
-        engine::Log::Error("ZipUtil->Unzip: can NOT open [{0}] as an archive", zipFilePath.string());
+        engine::Log::Error("ZipUtil->Unzip: can NOT open [{}] as an archive", zipFilePath.string());
         return false;
     }
     std::error_code ec;
     fs::create_directories(location, ec);
     const fs::path root = fs::weakly_canonical(location, ec);
     if (ec || !fs::is_directory(root)) {
-        engine::Log::Error("ZipUtil->Unzip: can NOT use [{0}] as the target folder", location.string());
+        engine::Log::Error("ZipUtil->Unzip: can NOT use [{}] as the target folder", location.string());
         return false;
     }
 
@@ -82,7 +82,7 @@ bool ZipUtil::Unzip(const fs::path& zipFilePath, const fs::path& location) {
         const bool confined = relative && IsInside(fs::weakly_canonical(target, ec), root) && !ec &&
                               !fs::is_symlink(fs::symlink_status(target, ec));
         if (!confined) {
-            engine::Log::Error("ZipUtil->Unzip: entry [{0}] would leave [{1}], NOT extracted", name, location.string());
+            engine::Log::Error("ZipUtil->Unzip: entry [{}] would leave [{}], NOT extracted", name, location.string());
             all = false;
             continue;
         }
@@ -92,7 +92,7 @@ bool ZipUtil::Unzip(const fs::path& zipFilePath, const fs::path& location) {
         }
         fs::create_directories(target.parent_path(), ec);
         if (!archive->ExtractEntry(index, target)) {
-            engine::Log::Error("ZipUtil->Unzip: can NOT extract entry [{0}] of [{1}]", name, zipFilePath.string());
+            engine::Log::Error("ZipUtil->Unzip: can NOT extract entry [{}] of [{}]", name, zipFilePath.string());
             all = false;
         }
     }
@@ -104,7 +104,7 @@ bool ZipUtil::Zip(const fs::path& zipFileName, const std::vector<fs::path>& file
     if (!archive) return false;
     for (const fs::path& file : files) {
         if (!fs::is_regular_file(file) || !archive->AddFile(file, file.filename().string()))
-            engine::Log::Error("ZipUtil->Zip: can NOT add [{0}]", file.string());
+            engine::Log::Error("ZipUtil->Zip: can NOT add [{}]", file.string());
     }
     return Finish(*archive, zipFileName, "Zip");
 }
@@ -113,7 +113,7 @@ std::optional<std::vector<std::string>> ZipUtil::ZipDirectoryContents(const fs::
                                                                       const fs::path& directoryPath) {
     std::error_code ec;
     if (!fs::is_directory(directoryPath, ec)) {
-        engine::Log::Error("ZipUtil->ZipDirectoryContents: [{0}] is NOT a folder", directoryPath.string());
+        engine::Log::Error("ZipUtil->ZipDirectoryContents: [{}] is NOT a folder", directoryPath.string());
         return std::nullopt;
     }
     std::unique_ptr<engine::ZipWriter> archive = OpenForWriting(zipFileName, "ZipDirectoryContents");
@@ -126,7 +126,7 @@ std::optional<std::vector<std::string>> ZipUtil::ZipDirectoryContents(const fs::
         if (archive->AddFile(entry.path(), name))
             names.push_back(name);
         else
-            engine::Log::Error("ZipUtil->ZipDirectoryContents: can NOT add [{0}]", entry.path().string());
+            engine::Log::Error("ZipUtil->ZipDirectoryContents: can NOT add [{}]", entry.path().string());
     }
     if (!Finish(*archive, zipFileName, "ZipDirectoryContents")) return std::nullopt;
     return names;

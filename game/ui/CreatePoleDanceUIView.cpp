@@ -48,7 +48,7 @@ engine::Sequence CreatePoleDanceUIView::InitButtonList() {
 CreatePoleDanceUIButtonView* CreatePoleDanceUIView::InitButton(int DanceNum) {
     const auto prototype = engine::Resources::Load<engine::Template>("CreatePoleDanceUIButton");
     if (!prototype || !ButtonRoot) {
-        engine::Log::Error("CreatePoleDanceUIView: cannot make the entry of move {0}: {1}", DanceNum,
+        engine::Log::Error("CreatePoleDanceUIView: cannot make the entry of move {}: {}", DanceNum,
                            prototype ? "the list has no content node" : "no template 'CreatePoleDanceUIButton'");
         return nullptr;
     }
@@ -103,7 +103,7 @@ void CreatePoleDanceUIView::AddDance(int pDanceNum) {
     if (CurAddDanceRootCount >= MaxDanceRootCount) return;
     CreatePoleDanceUIDanceRootView* slot = Slot(CurAddDanceRootCount);
     if (!slot) {
-        engine::Log::Error("CreatePoleDanceUIView: there is no routine slot {0}", CurAddDanceRootCount + 1);
+        engine::Log::Error("CreatePoleDanceUIView: there is no routine slot {}", CurAddDanceRootCount + 1);
         return;
     }
     HideNeedDanceRoot();

@@ -62,7 +62,7 @@ void DressAndShoesItemView::ButtonClick() {
         if (PlayerManager::Instance) PlayerManager::Instance->ChangeDress(IconName);
         if (UIManager::Instance) UIManager::Instance->SetSuitSelect(IconName);
     } else {
-        engine::Log::Error("ButtonTypeError {0}", ButtonType);
+        engine::Log::Error("ButtonTypeError {}", ButtonType);
     }
 }
 

@@ -203,8 +203,25 @@ void OnShowUIView::SpawnCoin(Direction direction) {
     const std::shared_ptr<const engine::Template>& money = m_money;
     if (!money || !money->Root() || !fountain.root || !EndRoot) return;
     // Made under the spawn root with the template's world pose (upright, its size on screen whatever the root's
-    // scale and turn), at a random spot round the root.
-    engine::SceneObject& coin = money->Instantiate(fountain.root.get(), /*keepWorld=*/true);
+    // scale and turn), at a random spot round the root. The root and the collection point stand still while a
+    // fountain runs: the pose and the flight's end are worked out with the first coin and again after a move.
+    engine::Node& root = *fountain.root;
+    CoinPlacement& placement = m_coinPlacements[static_cast<size_t>(direction)];
+    const glm::vec3 endWorld = EndRoot->Position();
+    const bool known =
+        placement.known && placement.rootToWorld == root.LocalToWorld() && placement.endWorld == endWorld;
+    engine::SceneObject& coin = money->Instantiate(&root, /*keepWorld=*/!known);
+    if (known) {
+        coin.GetNode().SetLocalRotation(placement.rotation);
+        coin.GetNode().SetLocalScale(placement.scale);
+    } else {
+        placement = {root.LocalToWorld(),
+                     endWorld,
+                     coin.GetNode().LocalRotation(),
+                     coin.GetNode().LocalScale(),
+                     root.InverseTransformPoint(endWorld),
+                     true};
+    }
     const int x = engine::Random::Range(-30, 30);
     const int y = engine::Random::Range(-10, 10);
     coin.GetNode().SetLocalPosition({static_cast<float>(x), static_cast<float>(y), 0.0f});
@@ -214,8 +231,7 @@ void OnShowUIView::SpawnCoin(Direction direction) {
     engine::Ref<engine::SceneObject> coinRef(&coin);
     // The flight is a straight line to where the collection point stands now. The spawn root does not move while a
     // coin flies, so the same line in the root's own space is the same flight without a matrix inverse a frame.
-    const glm::vec3 target = fountain.root->InverseTransformPoint(EndRoot->Position());
-    engine::Tweens::MoveLocal(coin.GetNode(), target, fountain.flightTime).OnComplete([self, coinRef] {
+    engine::Tweens::MoveLocal(coin.GetNode(), placement.target, fountain.flightTime).OnComplete([self, coinRef] {
         if (self) {
             --self->m_coinsInFlight;
             ++self->m_coinsLanded;

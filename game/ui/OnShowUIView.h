@@ -117,7 +117,20 @@ private:
     int MaxDanceRootCount = 4;
     bool OnPlay = false;
 
+    // What a coin of one direction is made with while its spawn root stands still in the world and the collection
+    // point too: its local turn and scale under the root (the template's world pose kept) and the end of its
+    // flight in the root's space. Worked out again whenever either has moved.
+    struct CoinPlacement {
+        glm::mat4 rootToWorld{0.0f};
+        glm::vec3 endWorld{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        glm::vec3 target{0.0f};
+        bool known = false;
+    };
+
     engine::SequenceHandle m_spawners[4];
+    CoinPlacement m_coinPlacements[4];
     std::shared_ptr<const engine::Template> m_money;
     int m_coinsInFlight = 0;
     int m_coinsLanded = 0;

@@ -36,7 +36,7 @@ engine::Sequence SelectDressUIViewBase::InitButtonList() {
 DressAndShoesItemView* SelectDressUIViewBase::InitButton(const std::string& IconNum) {
     const auto prototype = engine::Resources::Load<engine::Template>("DressAndShoesItem");
     if (!prototype || !ButtonRoot) {
-        engine::Log::Error("{0}: cannot make the entry of '{1}': {2}", Owner().Name(), IconNum,
+        engine::Log::Error("{}: cannot make the entry of '{}': {}", Owner().Name(), IconNum,
                            prototype ? "the list has no content node" : "no template 'DressAndShoesItem'");
         return nullptr;
     }
@@ -48,7 +48,7 @@ DressAndShoesItemView* SelectDressUIViewBase::InitButton(const std::string& Icon
 
     auto* view = entry.GetComponent<DressAndShoesItemView>();
     if (!view) {
-        engine::Log::Error("{0}: template 'DressAndShoesItem' has no DressAndShoesItemView", Owner().Name());
+        engine::Log::Error("{}: template 'DressAndShoesItem' has no DressAndShoesItemView", Owner().Name());
         engine::Destroy(&entry);
         return nullptr;
     }

@@ -75,6 +75,10 @@ TEST(SoundRecipeErrors, EachFaultNamesItsPlace) {
         {R"({"music": [{"name": "m", "tracks": [{"notes": [["A4", 0]]}]}]})", "/music/0/tracks/0/notes/0"},
         {R"({"music": [{"name": "m", "tracks": [{"chords": [["A4", "Q"]], "pattern": "x"}]}]})",
          "/music/0/tracks/0/chords/0/1: 'Q' is not a note"},
+        {R"({"music": [{"name": "m", "tracks": [{"notes": 5}]}]})", "/music/0/tracks/0/notes: expected a list"},
+        {R"({"music": [{"name": "m", "tracks": [7]}]})", "/music/0/tracks/0: a track is an object"},
+        {R"({"music": [{"name": "m", "tracks": [{"drum": "kick", "pattern": "x"}], "echo": 2}]})",
+         "/music/0/echo: an echo is an object"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -36,6 +36,9 @@ TEST(FrameTimer, MeanWorstAndPercentilesOfTheFramesSoFar) {
         EXPECT_GE(timer.PercentileSeconds(c.fraction), c.atMost - 0.00011f);
         EXPECT_LE(timer.PercentileSeconds(c.fraction), c.atMost + 1e-6f);
     }
+    EXPECT_EQ(timer.FramesTakingAtLeast(1.0f / 60.0f), 1);
+    EXPECT_EQ(timer.FramesTakingAtLeast(0.009f), 2);
+    EXPECT_EQ(timer.FramesTakingAtLeast(0.0f), 100);
 }
 
 TEST(FrameTimer, FramesPastTheHistogramStillGiveTheirWorst) {
@@ -43,6 +46,7 @@ TEST(FrameTimer, FramesPastTheHistogramStillGiveTheirWorst) {
     EXPECT_NEAR(timer.WorstSeconds(), 2.0f, 1e-5f);
     EXPECT_NEAR(timer.PercentileSeconds(0.99), 2.0f, 1e-5f);
     EXPECT_NEAR(timer.PercentileSeconds(0.3), 0.00105f, 0.00006f);  // the 1 ms frame
+    EXPECT_EQ(timer.FramesTakingAtLeast(1.0f / 60.0f), 2);
 }
 
 TEST(FrameTimer, NothingTimedBeforeTheSecondTick) {

@@ -210,6 +210,65 @@ TEST_F(CanvasLayout, AnUnchangedLeafIsPassedOverYetEveryChangeShowsAtTheNextFram
     EXPECT_FLOAT_EQ(node.RectOrNull()->anchoredPosition.x, -50.0f) << "the move is kept as an anchored position";
 }
 
+// A subtree where nothing changed is not walked: a change anywhere in it, however deep, or one made while it was
+// hidden, still shows at the next frame.
+TEST_F(CanvasLayout, AChangeDeepInASubtreeLeftAloneShowsAtTheNextFrame) {
+    SceneObject& panel = Box("Panel", {375, 667}, {400, 400});
+    SceneObject& row = Box("Row", {0, 0}, {400, 100}, &panel.GetNode());
+    SceneObject& leaf = Box("Leaf", {0, 0}, {50, 50}, &row.GetNode());
+    Node& node = leaf.GetNode();
+    Frame(3);
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        glm::vec2 centre;
+    };
+    const Case cases[] = {
+        {"anchored position",
+         [&] {
+             node.Rect().anchoredPosition = {20, 0};
+         },
+         {395, 667}},
+        {"moved by code",
+         [&] {
+             node.SetLocalPosition({40, 0, 0});
+         },
+         {415, 667}},
+        {"middle node moved",
+         [&] {
+             row.GetNode().Rect().anchoredPosition = {0, 100};
+         },
+         {415, 767}},
+        {"changed while hidden",
+         [&] {
+             row.SetActive(false);
+             Frame();
+             node.Rect().anchoredPosition = {-40, 0};
+             Frame();
+             row.SetActive(true);
+         },
+         {335, 767}},
+        {"moved to another parent", [&] { node.SetParent(&panel.GetNode(), false); }, {335, 667}},
+        {"stretched with its parent",
+         [&] {
+             node.Rect().anchorMin = {1, 0.5f};
+             node.Rect().anchorMax = {1, 0.5f};
+             Frame();
+             panel.GetNode().Rect().sizeDelta = {600, 400};
+         },
+         {635, 667}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        Frame();
+        EXPECT_NEAR(ScreenCentre(node).x, c.centre.x, 1e-3f);
+        EXPECT_NEAR(ScreenCentre(node).y, c.centre.y, 1e-3f);
+        Frame(2);  // and it stays there while nothing changes
+        EXPECT_NEAR(ScreenCentre(node).x, c.centre.x, 1e-3f);
+    }
+}
+
 TEST_F(CanvasLayout, ObjectsMadeAfterOthersWereDestroyedStartWithNoLayoutRecord) {
     // Made and destroyed in turn, so that new objects may well take the old ones' addresses.
     for (int i = 0; i < 8; ++i) {

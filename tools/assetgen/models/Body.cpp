@@ -516,8 +516,8 @@ void AddHeadAndFace(Part& body, const HeadFrame& head, const Look& look, const g
     }
 }
 
-// Hair: a cap whose lower edge sits high at the forehead and low at the nape, with a glossy band.
-void AddHair(Part& body, const HeadFrame& head, const Shape& shape, const Look& look) {
+// The hair's cap: its lower edge sits high at the forehead and low at the nape, with a glossy band.
+void AddHairCap(Part& body, const HeadFrame& head, const Look& look) {
     const std::string& style = look.hairStyle;
     const bool bob = style == "bob";
     const float nape = bob ? -0.75f : (style == "bun" ? -0.35f : -0.55f);
@@ -561,62 +561,96 @@ void AddHair(Part& body, const HeadFrame& head, const Shape& shape, const Look& 
         cap.Triangle(c, static_cast<std::uint32_t>((k + 1) % columns), static_cast<std::uint32_t>(k));
     // The underside of the cap's rim, so the edge reads as a thickness of hair.
     body.Append(cap);
+}
 
-    const glm::vec3 hc = head.centre;
-    auto hairColor = [&](float t) { return Mix(look.hair, Mix(look.hair, glm::vec4(1.0f), 0.15f), t); };
-    const Skin hairSkin = Skin::Two(kHead, kHairRoot, 0.85f);
-    if (style == "ponytail") {
-        const float s = shape.head;
-        CurveTube(body,
-                  {hc + glm::vec3(0, 0.075f, -0.10f) * s, hc + glm::vec3(0, 0.085f, -0.165f) * s,
-                   hc + glm::vec3(0, 0.0f, -0.20f) * s, hc + glm::vec3(0, -0.13f, -0.19f) * s,
-                   hc + glm::vec3(0, -0.27f, -0.15f) * s},
-                  {0.03f, 0.042f, 0.04f, 0.03f, 0.01f}, 8, hairColor, hairSkin);
+// Hair that hangs from the head lightens a little towards its ends.
+glm::vec4 HairAlong(const Look& look, float t) {
+    return Mix(look.hair, Mix(look.hair, glm::vec4(1.0f), 0.15f), t);
+}
+
+// Hanging hair moves mostly with the head and a little with the hair's own root bone.
+Skin HangingHairSkin() {
+    return Skin::Two(kHead, kHairRoot, 0.85f);
+}
+
+// A ponytail from the back of the crown, held by a band in the accent colour.
+void AddPonytail(Part& body, const glm::vec3& hc, const Shape& shape, const Look& look) {
+    const float s = shape.head;
+    CurveTube(
+        body,
+        {hc + glm::vec3(0, 0.075f, -0.10f) * s, hc + glm::vec3(0, 0.085f, -0.165f) * s,
+         hc + glm::vec3(0, 0.0f, -0.20f) * s, hc + glm::vec3(0, -0.13f, -0.19f) * s,
+         hc + glm::vec3(0, -0.27f, -0.15f) * s},
+        {0.03f, 0.042f, 0.04f, 0.03f, 0.01f}, 8, [&](float t) { return HairAlong(look, t); }, HangingHairSkin());
+    CurveTube(
+        body, {hc + glm::vec3(0, 0.082f, -0.118f) * s, hc + glm::vec3(0, 0.07f, -0.145f) * s}, {0.034f, 0.034f}, 8,
+        [&](float) { return look.hairAccent; }, Skin::One(kHairRoot));
+}
+
+// A bun on the back of the crown, wrapped at its base in the accent colour.
+void AddBun(Part& body, const glm::vec3& hc, const Shape& shape, const Look& look) {
+    const Skin hairSkin = HangingHairSkin();
+    Part bun;
+    Sphere(bun, hc + glm::vec3(0, 0.10f, -0.085f) * shape.head, glm::vec3(0.058f) * shape.head, 10, 7,
+           Mix(look.hair, glm::vec4(1.0f), 0.08f));
+    for (Vertex& v : bun.vertices) v.skin = hairSkin;
+    body.Append(bun);
+    CurveTube(
+        body, {hc + glm::vec3(0, 0.06f, -0.06f) * shape.head, hc + glm::vec3(0, 0.08f, -0.075f) * shape.head},
+        {0.045f, 0.045f}, 10, [&](float) { return look.hairAccent; }, hairSkin);
+}
+
+// Two tails, one over each ear, each with its band.
+void AddTwintails(Part& body, const glm::vec3& hc, const Shape& shape, const Look& look) {
+    const Skin hairSkin = HangingHairSkin();
+    for (int side : {-1, 1}) {
+        const float x = static_cast<float>(side) * shape.head;
         CurveTube(
-            body, {hc + glm::vec3(0, 0.082f, -0.118f) * s, hc + glm::vec3(0, 0.07f, -0.145f) * s}, {0.034f, 0.034f}, 8,
-            [&](float) { return look.hairAccent; }, Skin::One(kHairRoot));
-    } else if (style == "bun") {
-        Part bun;
-        Sphere(bun, hc + glm::vec3(0, 0.10f, -0.085f) * shape.head, glm::vec3(0.058f) * shape.head, 10, 7,
-               Mix(look.hair, glm::vec4(1.0f), 0.08f));
-        for (Vertex& v : bun.vertices) v.skin = hairSkin;
-        body.Append(bun);
+            body,
+            {hc + glm::vec3(0.085f * x, 0.06f, -0.05f), hc + glm::vec3(0.135f * x, 0.03f, -0.07f),
+             hc + glm::vec3(0.15f * x, -0.08f, -0.08f), hc + glm::vec3(0.13f * x, -0.22f, -0.07f)},
+            {0.026f, 0.034f, 0.03f, 0.01f}, 8, [&](float t) { return HairAlong(look, t); }, hairSkin);
         CurveTube(
-            body, {hc + glm::vec3(0, 0.06f, -0.06f) * shape.head, hc + glm::vec3(0, 0.08f, -0.075f) * shape.head},
-            {0.045f, 0.045f}, 10, [&](float) { return look.hairAccent; }, hairSkin);
-    } else if (style == "twintails") {
-        for (int side : {-1, 1}) {
-            const float x = static_cast<float>(side) * shape.head;
-            CurveTube(body,
-                      {hc + glm::vec3(0.085f * x, 0.06f, -0.05f), hc + glm::vec3(0.135f * x, 0.03f, -0.07f),
-                       hc + glm::vec3(0.15f * x, -0.08f, -0.08f), hc + glm::vec3(0.13f * x, -0.22f, -0.07f)},
-                      {0.026f, 0.034f, 0.03f, 0.01f}, 8, hairColor, hairSkin);
-            CurveTube(
-                body, {hc + glm::vec3(0.09f * x, 0.058f, -0.052f), hc + glm::vec3(0.115f * x, 0.045f, -0.062f)},
-                {0.028f, 0.028f}, 8, [&](float) { return look.hairAccent; }, hairSkin);
-        }
-    } else if (bob) {
-        // A hair band over the crown.
-        std::vector<std::vector<Vertex>> band(2);
-        for (int k = 0; k <= 12; ++k) {
-            const float b = -0.1f + (kPi + 0.2f) * static_cast<float>(k) / 12.0f;
-            for (int r = 0; r < 2; ++r) {
-                Vertex v;
-                const float lon = r == 0 ? 0.35f : 0.6f;
-                // Over the top from one ear to the other, just behind the fringe.
-                const float a = b < kPi / 2 ? 0.0f : kPi;
-                const float lat = b < kPi / 2 ? b : kPi - b;
-                const glm::vec3 p = HeadPoint(head, a, lat, 0.02f);
-                v.position = p + glm::vec3(0, 0, 0.02f - lon * 0.05f);
-                v.color = look.hairAccent;
-                v.skin = Skin::One(kHead);
-                band[static_cast<size_t>(r)].push_back(v);
-            }
-        }
-        Part strip;
-        Sheet(strip, band, false);
-        body.Append(strip);
+            body, {hc + glm::vec3(0.09f * x, 0.058f, -0.052f), hc + glm::vec3(0.115f * x, 0.045f, -0.062f)},
+            {0.028f, 0.028f}, 8, [&](float) { return look.hairAccent; }, hairSkin);
     }
+}
+
+// A hair band over the crown, for the bob.
+void AddHairBand(Part& body, const HeadFrame& head, const Look& look) {
+    std::vector<std::vector<Vertex>> band(2);
+    for (int k = 0; k <= 12; ++k) {
+        const float b = -0.1f + (kPi + 0.2f) * static_cast<float>(k) / 12.0f;
+        for (int r = 0; r < 2; ++r) {
+            Vertex v;
+            const float lon = r == 0 ? 0.35f : 0.6f;
+            // Over the top from one ear to the other, just behind the fringe.
+            const float a = b < kPi / 2 ? 0.0f : kPi;
+            const float lat = b < kPi / 2 ? b : kPi - b;
+            const glm::vec3 p = HeadPoint(head, a, lat, 0.02f);
+            v.position = p + glm::vec3(0, 0, 0.02f - lon * 0.05f);
+            v.color = look.hairAccent;
+            v.skin = Skin::One(kHead);
+            band[static_cast<size_t>(r)].push_back(v);
+        }
+    }
+    Part strip;
+    Sheet(strip, band, false);
+    body.Append(strip);
+}
+
+// Hair: the cap, then what her style adds to it.
+void AddHair(Part& body, const HeadFrame& head, const Shape& shape, const Look& look) {
+    AddHairCap(body, head, look);
+    const std::string& style = look.hairStyle;
+    if (style == "ponytail")
+        AddPonytail(body, head.centre, shape, look);
+    else if (style == "bun")
+        AddBun(body, head.centre, shape, look);
+    else if (style == "twintails")
+        AddTwintails(body, head.centre, shape, look);
+    else if (style == "bob")
+        AddHairBand(body, head, look);
 }
 
 // The face is lit like a toy's: its normals lean towards the front and up, where the key lights are, so the

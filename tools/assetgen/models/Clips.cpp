@@ -152,29 +152,29 @@ struct ClipRecipe {
     std::vector<Wave> waves;
 };
 
-ClipRecipe ReadClip(const Skeleton& skeleton, const nlohmann::json& j, const nlohmann::json& poses) {
-    ClipRecipe clip;
-    clip.name = j.at("name").get<std::string>();
-    clip.length = j.at("length").get<float>();
-    clip.loop = j.value("loop", false);
-    KeyReader reader(skeleton, poses);
-    const auto& keys = j.at("keys");
-    if (!keys.is_array() || keys.empty()) throw std::runtime_error("clip " + clip.name + ": no keys");
+// The keys in time order, each built from its poses, bones and values.
+std::vector<Key> ReadKeys(KeyReader& reader, const std::string& clipName, const nlohmann::json& keys) {
+    if (!keys.is_array() || keys.empty()) throw std::runtime_error("clip " + clipName + ": no keys");
+    std::vector<Key> result;
     for (size_t k = 0; k < keys.size(); ++k) {
         Key key;
         key.v[kRadius] = 0.0f;
-        const std::string where = "clip " + clip.name + " key " + std::to_string(k);
+        const std::string where = "clip " + clipName + " key " + std::to_string(k);
         reader.Apply(key, keys[k], where);
         key.time = keys[k].at("t").get<float>();
-        if (!clip.keys.empty() && key.time <= clip.keys.back().time)
+        if (!result.empty() && key.time <= result.back().time)
             throw std::runtime_error(where + ": key times must increase");
-        clip.keys.push_back(key);
+        result.push_back(key);
     }
-    // A grip's height holds through keys that let go, so only its weight eases.
+    return result;
+}
+
+// A grip's height holds through keys that let go, so only its weight eases.
+void HoldGripHeights(std::vector<Key>& keys) {
     for (int s = 0; s < 2; ++s) {
         const size_t h = s == 0 ? kGripLH : kGripRH, w = s == 0 ? kGripLW : kGripRW;
         float last = std::numeric_limits<float>::quiet_NaN();
-        for (Key& key : clip.keys) {
+        for (Key& key : keys) {
             key.v[w] = key.hasGrip[s] ? 1.0f : 0.0f;
             if (key.hasGrip[s])
                 last = key.v[h];
@@ -182,41 +182,54 @@ ClipRecipe ReadClip(const Skeleton& skeleton, const nlohmann::json& j, const nlo
                 key.v[h] = last;
         }
         last = std::numeric_limits<float>::quiet_NaN();
-        for (auto it = clip.keys.rbegin(); it != clip.keys.rend(); ++it) {
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
             if (it->hasGrip[s])
                 last = it->v[h];
             else if (!it->hasGrip[s] && !std::isnan(last) && it->v[h] == 0.0f)
                 it->v[h] = last;
         }
     }
-    if (j.contains("waves")) {
-        for (const auto& wj : j["waves"]) {
-            Wave w;
-            if (wj.contains("bone")) {
-                const int b = skeleton.Find(wj["bone"].get<std::string>());
-                if (b < 0) throw std::runtime_error("clip " + clip.name + ": wave on unknown bone");
-                const std::string axis = wj.value("axis", "x");
-                w.value = b * 3 + (axis == "x" ? 0 : axis == "y" ? 1 : 2);
-            } else {
-                const std::string what = wj.at("value").get<std::string>();
-                static const std::map<std::string, int> named = {
-                    {"liftX", kLiftX}, {"liftY", kLiftY}, {"liftZ", kLiftZ}, {"turn", kTurn}, {"orbit", kOrbit}};
-                if (!named.count(what)) throw std::runtime_error("clip " + clip.name + ": wave on unknown value");
-                w.value = named.at(what);
-            }
-            w.amp = wj.at("amp").get<float>();
-            w.period = wj.value("period", 1.0f);
-            w.phase = wj.value("phase", 0.0f);
-            w.from = wj.value("from", 0.0f);
-            w.to = wj.value("to", clip.length);
-            w.fade = clip.loop ? 0.0f : wj.value("fade", 0.3f);
-            clip.waves.push_back(w);
-        }
+}
+
+// A wave laid over the keys: on one axis of a bone, or on a named value (lift, turn, orbit).
+Wave ReadWave(const Skeleton& skeleton, const ClipRecipe& clip, const nlohmann::json& wj) {
+    Wave w;
+    if (wj.contains("bone")) {
+        const int b = skeleton.Find(wj["bone"].get<std::string>());
+        if (b < 0) throw std::runtime_error("clip " + clip.name + ": wave on unknown bone");
+        const std::string axis = wj.value("axis", "x");
+        w.value = b * 3 + (axis == "x" ? 0 : axis == "y" ? 1 : 2);
+    } else {
+        const std::string what = wj.at("value").get<std::string>();
+        static const std::map<std::string, int> named = {
+            {"liftX", kLiftX}, {"liftY", kLiftY}, {"liftZ", kLiftZ}, {"turn", kTurn}, {"orbit", kOrbit}};
+        if (!named.count(what)) throw std::runtime_error("clip " + clip.name + ": wave on unknown value");
+        w.value = named.at(what);
     }
+    w.amp = wj.at("amp").get<float>();
+    w.period = wj.value("period", 1.0f);
+    w.phase = wj.value("phase", 0.0f);
+    w.from = wj.value("from", 0.0f);
+    w.to = wj.value("to", clip.length);
+    w.fade = clip.loop ? 0.0f : wj.value("fade", 0.3f);
+    return w;
+}
+
+ClipRecipe ReadClip(const Skeleton& skeleton, const nlohmann::json& j, const nlohmann::json& poses) {
+    ClipRecipe clip;
+    clip.name = j.at("name").get<std::string>();
+    clip.length = j.at("length").get<float>();
+    clip.loop = j.value("loop", false);
+    KeyReader reader(skeleton, poses);
+    clip.keys = ReadKeys(reader, clip.name, j.at("keys"));
+    HoldGripHeights(clip.keys);
+    if (j.contains("waves"))
+        for (const auto& wj : j["waves"]) clip.waves.push_back(ReadWave(skeleton, clip, wj));
     return clip;
 }
 
-Pose Sample(const Skeleton& skeleton, const ClipRecipe& clip, float t) {
+// Every value of the clip at `t`: eased between the keys, with the waves on top.
+std::vector<float> ValuesAt(const ClipRecipe& clip, float t) {
     std::vector<float> v(kValueCount);
     for (size_t i = 0; i < v.size(); ++i) v[i] = Ease(clip.keys, i, t, clip.loop, clip.length);
     for (const Wave& w : clip.waves) {
@@ -226,9 +239,11 @@ Pose Sample(const Skeleton& skeleton, const ClipRecipe& clip, float t) {
         const float phase = 2.0f * glm::pi<float>() * ((t - w.from) / w.period + w.phase);
         v[static_cast<size_t>(w.value)] += w.amp * gain * std::sin(phase);
     }
-    const float fullLift = v[kLiftY];
-    v[kLiftY] *= clip.liftScale;
+    return v;
+}
 
+// The pose the values describe: a rotation per bone, the root turned and carried round the pole, the pelvis lifted.
+Pose PoseOf(const std::vector<float>& v) {
     Pose pose;
     // Arm bones are keyed in the arm's own frame: the arm hanging straight down, x bends forward.
     for (int b = 0; b < kBoneCount; ++b) {
@@ -247,22 +262,20 @@ Pose Sample(const Skeleton& skeleton, const ClipRecipe& clip, float t) {
         glm::normalize(glm::angleAxis(glm::radians(v[kOrbit] + v[kTurn]), glm::vec3(0, 1, 0)) * pose.rotation[kRoot]);
     pose.rootPosition = orbit * glm::vec3(v[kRadius], 0.0f, 0.0f);
     pose.pelvisOffset = glm::vec3(v[kLiftX], v[kLiftY], v[kLiftZ]);
+    return pose;
+}
 
-    // Nothing goes through the floor: lift the body when the lowest joint sinks below the toes' rest height.
-    {
-        const std::vector<glm::mat4> world = Solve(skeleton, pose);
-        float lowest = 1e9f;
-        for (int b = 1; b < kBoneCount; ++b) lowest = std::min(lowest, world[static_cast<size_t>(b)][3].y);
-        if (lowest < 0.02f) pose.pelvisOffset.y += 0.02f - lowest;
-    }
-    // A lowered copy of a move (the teacher's preview) grips the pole that much lower too.
-    const float lowered = fullLift - pose.pelvisOffset.y;
-    if (clip.liftScale != 1.0f && lowered > 0.0f) {
-        v[kGripLH] -= lowered;
-        v[kGripRH] -= lowered;
-    }
+// Nothing goes through the floor: lift the body when the lowest joint sinks below the toes' rest height.
+void KeepAboveTheFloor(const Skeleton& skeleton, Pose& pose) {
+    const std::vector<glm::mat4> world = Solve(skeleton, pose);
+    float lowest = 1e9f;
+    for (int b = 1; b < kBoneCount; ++b) lowest = std::min(lowest, world[static_cast<size_t>(b)][3].y);
+    if (lowest < 0.02f) pose.pelvisOffset.y += 0.02f - lowest;
+}
 
-    // Hands onto the pole: the wrist a hand's length from the pole's axis, on the shoulder's side.
+// Hands onto the pole: the wrist a hand's length from the pole's axis, on the shoulder's side, as far as each
+// grip's weight says.
+void GripThePole(const Skeleton& skeleton, Pose& pose, const std::vector<float>& v) {
     for (int s = 0; s < 2; ++s) {
         const float weight = std::clamp(v[static_cast<size_t>(s == 0 ? kGripLW : kGripRW)], 0.0f, 1.0f);
         if (weight < 1e-3f) continue;
@@ -278,6 +291,21 @@ Pose Sample(const Skeleton& skeleton, const ClipRecipe& clip, float t) {
         const glm::vec3 hint = shoulder + chest * glm::vec3(s == 0 ? -0.4f : 0.4f, -0.35f, -0.1f);
         SolveTwoBone(skeleton, pose, upper, upper + 1, upper + 2, goal, hint, weight);
     }
+}
+
+Pose Sample(const Skeleton& skeleton, const ClipRecipe& clip, float t) {
+    std::vector<float> v = ValuesAt(clip, t);
+    const float fullLift = v[kLiftY];
+    v[kLiftY] *= clip.liftScale;
+    Pose pose = PoseOf(v);
+    KeepAboveTheFloor(skeleton, pose);
+    // A lowered copy of a move (the teacher's preview) grips the pole that much lower too.
+    const float lowered = fullLift - pose.pelvisOffset.y;
+    if (clip.liftScale != 1.0f && lowered > 0.0f) {
+        v[kGripLH] -= lowered;
+        v[kGripRH] -= lowered;
+    }
+    GripThePole(skeleton, pose, v);
     return pose;
 }
 

@@ -230,6 +230,73 @@ MeshData BuildOutfit(const Skeleton& skeleton, const Shape& fit, const std::stri
     return mesh;
 }
 
+namespace {
+
+// The shoe over one foot: the whole foot for most styles, a sole with two straps for sandals; sneakers have a
+// thick white sole and a stripe down the side.
+void ShoeOverFoot(Part& part, const Skeleton& skeleton, int side, const std::string& style, const Fabric& fabric,
+                  const glm::vec4& sole) {
+    const bool sandals = style == "sandals";
+    const float inflate = style == "sneakers" ? 0.010f : 0.006f;
+    std::vector<Ring> rings;
+    const std::vector<float> ts = {0.0f, 0.15f, 0.3f, 0.5f, 0.75f, 0.88f, 1.0f};
+    for (size_t i = 0; i < ts.size(); ++i) {
+        Ring r;
+        r.points = FootRing(skeleton, side, ts[i], inflate, 8);
+        r.skin = FootSkin(side, ts[i]);
+        for (size_t k = 0; k < r.points.size(); ++k) {
+            glm::vec3& p = r.points[k];
+            const float y = p.y;
+            glm::vec4 c = fabric.At(0, static_cast<int>(i), static_cast<int>(k), y, false);
+            const float soleTop = style == "sneakers" ? 0.022f : 0.01f;
+            if (y < soleTop) c = style == "sneakers" ? glm::vec4(0.96f, 0.96f, 0.98f, 1.0f) : sole;
+            if (sandals && y > 0.014f) {
+                // Sandals: the upper sinks onto the foot, leaving straps of colour.
+                const bool strap = std::abs(ts[i] - 0.3f) < 0.07f || std::abs(ts[i] - 0.75f) < 0.07f;
+                if (!strap) {
+                    p.y = std::min(p.y, 0.012f);
+                    c = sole;
+                } else {
+                    c = fabric.accent;
+                }
+            }
+            if (style == "sneakers" && k == 2 && ts[i] > 0.25f && ts[i] < 0.7f) c = fabric.accent;
+            r.colors.push_back(c);
+        }
+        rings.push_back(r);
+    }
+    Tube(part, rings, true, true);
+}
+
+// A heel under the back of the foot, for heels and boots.
+void Heel(Part& part, const Skeleton& skeleton, int side, const Fabric& fabric) {
+    const glm::vec3 ankle = skeleton.Rest(side < 0 ? kLFoot : kRFoot);
+    Part heel;
+    Cylinder(heel, glm::vec3(ankle.x, -0.004f, ankle.z - 0.045f), 0.014f, 0.02f, 8, fabric.accent, true, true, 0.02f);
+    for (Vertex& v : heel.vertices) v.skin = Skin::One(side < 0 ? kLFoot : kRFoot);
+    part.Append(heel);
+}
+
+// Up the leg from the ankle: a boot shaft `shaft` long (accent at its top ring), or else an ankle strap.
+void UpTheLeg(Part& part, const Skeleton& skeleton, const Shape& fit, Limb leg, float shaft, const Fabric& fabric) {
+    const float top = LimbLength(leg) + 0.02f;
+    const float from = shaft > 0.0f ? top - shaft : top - 0.05f;
+    const float to = shaft > 0.0f ? top : top - 0.025f;
+    std::vector<Ring> up;
+    const int steps = std::max(1, static_cast<int>((to - from) / 0.1f));
+    for (int i = 0; i <= steps; ++i) {
+        const float s = from + (to - from) * static_cast<float>(i) / steps;
+        Ring r;
+        r.points = LimbRing(skeleton, fit, leg, s, 0.008f, 9);
+        r.skin = LimbSkin(leg, s);
+        r.color = (shaft > 0.0f && i == 0) ? fabric.accent : (shaft > 0.0f ? fabric.color : fabric.accent);
+        up.push_back(r);
+    }
+    Tube(part, up, false, false);
+}
+
+}  // namespace
+
 MeshData BuildShoes(const Skeleton& skeleton, const Shape& fit, const std::string& name, const nlohmann::json& recipe) {
     MeshData mesh;
     mesh.name = name;
@@ -237,67 +304,12 @@ MeshData BuildShoes(const Skeleton& skeleton, const Shape& fit, const std::strin
     const Fabric fabric = ReadFabric(recipe);
     const std::string style = recipe.at("style").get<std::string>();
     const glm::vec4 sole = Hex(recipe.value("sole", "#2A1A2E"));
-    const bool sandals = style == "sandals";
+    const float shaft = recipe.value("shaft", 0.0f);
     for (int side : {-1, 1}) {
-        const Limb leg = side < 0 ? Limb::LeftLeg : Limb::RightLeg;
-        // The shoe over the foot: the whole foot, or only a sole and straps for sandals.
-        const float inflate = style == "sneakers" ? 0.010f : 0.006f;
-        std::vector<Ring> rings;
-        const std::vector<float> ts = {0.0f, 0.15f, 0.3f, 0.5f, 0.75f, 0.88f, 1.0f};
-        for (size_t i = 0; i < ts.size(); ++i) {
-            Ring r;
-            r.points = FootRing(skeleton, side, ts[i], inflate, 8);
-            r.skin = FootSkin(side, ts[i]);
-            for (size_t k = 0; k < r.points.size(); ++k) {
-                glm::vec3& p = r.points[k];
-                const float y = p.y;
-                glm::vec4 c = fabric.At(0, static_cast<int>(i), static_cast<int>(k), y, false);
-                const float soleTop = style == "sneakers" ? 0.022f : 0.01f;
-                if (y < soleTop) c = style == "sneakers" ? glm::vec4(0.96f, 0.96f, 0.98f, 1.0f) : sole;
-                if (sandals && y > 0.014f) {
-                    // Sandals: the upper sinks onto the foot, leaving straps of colour.
-                    const bool strap = std::abs(ts[i] - 0.3f) < 0.07f || std::abs(ts[i] - 0.75f) < 0.07f;
-                    if (!strap) {
-                        p.y = std::min(p.y, 0.012f);
-                        c = sole;
-                    } else {
-                        c = fabric.accent;
-                    }
-                }
-                if (style == "sneakers" && k == 2 && ts[i] > 0.25f && ts[i] < 0.7f) c = fabric.accent;
-                r.colors.push_back(c);
-            }
-            rings.push_back(r);
-        }
-        Tube(part, rings, true, true);
-
-        // A heel under the back of the foot for heels and boots.
-        if (style == "heels" || style == "boots") {
-            const glm::vec3 ankle = skeleton.Rest(side < 0 ? kLFoot : kRFoot);
-            Part heel;
-            Cylinder(heel, glm::vec3(ankle.x, -0.004f, ankle.z - 0.045f), 0.014f, 0.02f, 8, fabric.accent, true, true,
-                     0.02f);
-            for (Vertex& v : heel.vertices) v.skin = Skin::One(side < 0 ? kLFoot : kRFoot);
-            part.Append(heel);
-        }
-        // Up the leg: a boot shaft, or an ankle strap.
-        const float shaft = recipe.value("shaft", 0.0f);
-        const float top = LimbLength(leg) + 0.02f;
-        const float from = shaft > 0.0f ? top - shaft : top - 0.05f;
-        const float to = shaft > 0.0f ? top : top - 0.025f;
-        if (shaft > 0.0f || style == "heels" || sandals) {
-            std::vector<Ring> up;
-            const int steps = std::max(1, static_cast<int>((to - from) / 0.1f));
-            for (int i = 0; i <= steps; ++i) {
-                const float s = from + (to - from) * static_cast<float>(i) / steps;
-                Ring r;
-                r.points = LimbRing(skeleton, fit, leg, s, 0.008f, 9);
-                r.skin = LimbSkin(leg, s);
-                r.color = (shaft > 0.0f && i == 0) ? fabric.accent : (shaft > 0.0f ? fabric.color : fabric.accent);
-                up.push_back(r);
-            }
-            Tube(part, up, false, false);
-        }
+        ShoeOverFoot(part, skeleton, side, style, fabric, sole);
+        if (style == "heels" || style == "boots") Heel(part, skeleton, side, fabric);
+        if (shaft > 0.0f || style == "heels" || style == "sandals")
+            UpTheLeg(part, skeleton, fit, side < 0 ? Limb::LeftLeg : Limb::RightLeg, shaft, fabric);
     }
     return mesh;
 }

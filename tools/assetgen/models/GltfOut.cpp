@@ -161,59 +161,58 @@ std::vector<double> Vec(const glm::vec3& v) {
     return {v.x, v.y, v.z};
 }
 
-}  // namespace
-
-bool WriteGlb(const std::filesystem::path& file, const Skeleton& skeleton, const GltfContent& content) {
-    tinygltf::Model model;
-    Builder builder(model);
-    tinygltf::Scene scene;
-    scene.name = file.stem().string();
-
-    if (content.skeleton) {
-        for (const Bone& bone : skeleton.Bones()) {
-            tinygltf::Node node;
-            node.name = bone.name;
-            if (bone.parent < 0) {
-                if (content.rootScale != 1.0f) node.scale = {content.rootScale, content.rootScale, content.rootScale};
-            } else {
-                node.translation = Vec(bone.offset);
-            }
-            model.nodes.push_back(node);
+// One node per bone, each bone a child of its parent; the root bone carries the figure's scale and is the scene's
+// first root.
+void AddBoneNodes(tinygltf::Model& model, tinygltf::Scene& scene, const Skeleton& skeleton, float rootScale) {
+    for (const Bone& bone : skeleton.Bones()) {
+        tinygltf::Node node;
+        node.name = bone.name;
+        if (bone.parent < 0) {
+            if (rootScale != 1.0f) node.scale = {rootScale, rootScale, rootScale};
+        } else {
+            node.translation = Vec(bone.offset);
         }
-        for (size_t b = 0; b < skeleton.Bones().size(); ++b) {
-            const int parent = skeleton.Bones()[b].parent;
-            if (parent >= 0) model.nodes[static_cast<size_t>(parent)].children.push_back(static_cast<int>(b));
-        }
-        scene.nodes.push_back(0);
+        model.nodes.push_back(node);
     }
-
-    if (!content.skinned.empty()) {
-        // Inverse bind matrices of the rest pose, the root's scale included.
-        Pose rest;
-        std::vector<glm::mat4> world = Solve(skeleton, rest);
-        const glm::mat4 scale = glm::scale(glm::mat4(1.0f), glm::vec3(content.rootScale));
-        std::vector<float> ibm;
-        for (const glm::mat4& w : world) {
-            const glm::mat4 inv = glm::inverse(scale * w);
-            ibm.insert(ibm.end(), glm::value_ptr(inv), glm::value_ptr(inv) + 16);
-        }
-        tinygltf::Skin skin;
-        skin.name = "skeleton";
-        skin.skeleton = 0;
-        for (size_t b = 0; b < skeleton.Bones().size(); ++b) skin.joints.push_back(static_cast<int>(b));
-        skin.inverseBindMatrices = builder.Floats(ibm, TINYGLTF_TYPE_MAT4, 16, 0, false);
-        model.skins.push_back(skin);
-        for (const MeshData& mesh : content.skinned) {
-            tinygltf::Node node;
-            node.name = mesh.name;
-            node.mesh = builder.Mesh(mesh, true, content.rootScale);
-            node.skin = 0;
-            model.nodes.push_back(node);
-            scene.nodes.push_back(static_cast<int>(model.nodes.size() - 1));
-        }
+    for (size_t b = 0; b < skeleton.Bones().size(); ++b) {
+        const int parent = skeleton.Bones()[b].parent;
+        if (parent >= 0) model.nodes[static_cast<size_t>(parent)].children.push_back(static_cast<int>(b));
     }
+    scene.nodes.push_back(0);
+}
 
-    for (const StaticNode& s : content.statics) {
+// The one skin over every bone, and a node for each skinned mesh bound to it.
+void AddSkinnedMeshes(tinygltf::Model& model, Builder& builder, tinygltf::Scene& scene, const Skeleton& skeleton,
+                      const GltfContent& content) {
+    // Inverse bind matrices of the rest pose, the root's scale included.
+    Pose rest;
+    std::vector<glm::mat4> world = Solve(skeleton, rest);
+    const glm::mat4 scale = glm::scale(glm::mat4(1.0f), glm::vec3(content.rootScale));
+    std::vector<float> ibm;
+    for (const glm::mat4& w : world) {
+        const glm::mat4 inv = glm::inverse(scale * w);
+        ibm.insert(ibm.end(), glm::value_ptr(inv), glm::value_ptr(inv) + 16);
+    }
+    tinygltf::Skin skin;
+    skin.name = "skeleton";
+    skin.skeleton = 0;
+    for (size_t b = 0; b < skeleton.Bones().size(); ++b) skin.joints.push_back(static_cast<int>(b));
+    skin.inverseBindMatrices = builder.Floats(ibm, TINYGLTF_TYPE_MAT4, 16, 0, false);
+    model.skins.push_back(skin);
+    for (const MeshData& mesh : content.skinned) {
+        tinygltf::Node node;
+        node.name = mesh.name;
+        node.mesh = builder.Mesh(mesh, true, content.rootScale);
+        node.skin = 0;
+        model.nodes.push_back(node);
+        scene.nodes.push_back(static_cast<int>(model.nodes.size() - 1));
+    }
+}
+
+// A scene root for each static mesh, at its position.
+void AddStaticMeshes(tinygltf::Model& model, Builder& builder, tinygltf::Scene& scene,
+                     const std::vector<StaticNode>& statics) {
+    for (const StaticNode& s : statics) {
         tinygltf::Node node;
         node.name = s.name;
         node.mesh = builder.Mesh(s.mesh, false, 1.0f);
@@ -221,50 +220,51 @@ bool WriteGlb(const std::filesystem::path& file, const Skeleton& skeleton, const
         model.nodes.push_back(node);
         scene.nodes.push_back(static_cast<int>(model.nodes.size() - 1));
     }
+}
 
-    for (const Clip& clip : content.clips) {
-        if (clip.frames.empty()) continue;
-        tinygltf::Animation animation;
-        animation.name = clip.name;
-        std::vector<float> times;
-        for (size_t i = 0; i < clip.frames.size(); ++i) times.push_back(static_cast<float>(i) / clip.fps);
-        const int input = builder.Floats(times, TINYGLTF_TYPE_SCALAR, 1, 0, true);
-        auto channel = [&](int node, const char* path, const std::vector<float>& values, int type) {
-            tinygltf::AnimationSampler sampler;
-            sampler.input = input;
-            sampler.output = builder.Floats(values, type, type == TINYGLTF_TYPE_VEC4 ? 4 : 3, 0, false);
-            sampler.interpolation = "LINEAR";
-            animation.samplers.push_back(sampler);
-            tinygltf::AnimationChannel c;
-            c.sampler = static_cast<int>(animation.samplers.size() - 1);
-            c.target_node = node;
-            c.target_path = path;
-            animation.channels.push_back(c);
-        };
-        for (int b = 0; b < kBoneCount; ++b) {
-            if (b == kHeadNub) continue;
-            std::vector<float> values;
-            for (const Pose& pose : clip.frames) {
-                const glm::quat q = glm::normalize(pose.rotation[static_cast<size_t>(b)]);
-                values.insert(values.end(), {q.x, q.y, q.z, q.w});
-            }
-            channel(b, "rotation", values, TINYGLTF_TYPE_VEC4);
-        }
-        std::vector<float> root, pelvis;
+// A clip as one animation: a rotation channel per bone (the head's nub has none), the root's and the pelvis's
+// translations, all sampled at the clip's frame times.
+void AddClip(tinygltf::Model& model, Builder& builder, const Skeleton& skeleton, const Clip& clip) {
+    tinygltf::Animation animation;
+    animation.name = clip.name;
+    std::vector<float> times;
+    for (size_t i = 0; i < clip.frames.size(); ++i) times.push_back(static_cast<float>(i) / clip.fps);
+    const int input = builder.Floats(times, TINYGLTF_TYPE_SCALAR, 1, 0, true);
+    auto channel = [&](int node, const char* path, const std::vector<float>& values, int type) {
+        tinygltf::AnimationSampler sampler;
+        sampler.input = input;
+        sampler.output = builder.Floats(values, type, type == TINYGLTF_TYPE_VEC4 ? 4 : 3, 0, false);
+        sampler.interpolation = "LINEAR";
+        animation.samplers.push_back(sampler);
+        tinygltf::AnimationChannel c;
+        c.sampler = static_cast<int>(animation.samplers.size() - 1);
+        c.target_node = node;
+        c.target_path = path;
+        animation.channels.push_back(c);
+    };
+    for (int b = 0; b < kBoneCount; ++b) {
+        if (b == kHeadNub) continue;
+        std::vector<float> values;
         for (const Pose& pose : clip.frames) {
-            root.insert(root.end(), {pose.rootPosition.x, pose.rootPosition.y, pose.rootPosition.z});
-            const glm::vec3 p = skeleton[kPelvis].offset + pose.pelvisOffset;
-            pelvis.insert(pelvis.end(), {p.x, p.y, p.z});
+            const glm::quat q = glm::normalize(pose.rotation[static_cast<size_t>(b)]);
+            values.insert(values.end(), {q.x, q.y, q.z, q.w});
         }
-        channel(kRoot, "translation", root, TINYGLTF_TYPE_VEC3);
-        channel(kPelvis, "translation", pelvis, TINYGLTF_TYPE_VEC3);
-        model.animations.push_back(animation);
+        channel(b, "rotation", values, TINYGLTF_TYPE_VEC4);
     }
+    std::vector<float> root, pelvis;
+    for (const Pose& pose : clip.frames) {
+        root.insert(root.end(), {pose.rootPosition.x, pose.rootPosition.y, pose.rootPosition.z});
+        const glm::vec3 p = skeleton[kPelvis].offset + pose.pelvisOffset;
+        pelvis.insert(pelvis.end(), {p.x, p.y, p.z});
+    }
+    channel(kRoot, "translation", root, TINYGLTF_TYPE_VEC3);
+    channel(kPelvis, "translation", pelvis, TINYGLTF_TYPE_VEC3);
+    model.animations.push_back(animation);
+}
 
-    model.scenes.push_back(scene);
-    model.defaultScene = 0;
+// The binary file: the JSON chunk and the buffer, embedded, the buffer padded to whole words.
+bool WriteFile(tinygltf::Model& model, const std::filesystem::path& file) {
     model.buffers[0].data.resize((model.buffers[0].data.size() + 3) / 4 * 4, 0);
-
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     tinygltf::TinyGLTF writer;
@@ -273,6 +273,24 @@ bool WriteGlb(const std::filesystem::path& file, const Skeleton& skeleton, const
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteGlb(const std::filesystem::path& file, const Skeleton& skeleton, const GltfContent& content) {
+    tinygltf::Model model;
+    Builder builder(model);
+    tinygltf::Scene scene;
+    scene.name = file.stem().string();
+    // Nodes, skin, accessors and buffer views are numbered in the order they are added: bones first.
+    if (content.skeleton) AddBoneNodes(model, scene, skeleton, content.rootScale);
+    if (!content.skinned.empty()) AddSkinnedMeshes(model, builder, scene, skeleton, content);
+    AddStaticMeshes(model, builder, scene, content.statics);
+    for (const Clip& clip : content.clips)
+        if (!clip.frames.empty()) AddClip(model, builder, skeleton, clip);
+    model.scenes.push_back(scene);
+    model.defaultScene = 0;
+    return WriteFile(model, file);
 }
 
 }  // namespace assetgen

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -73,94 +74,103 @@ Shape Widest(const std::vector<Look>& looks) {
     return s;
 }
 
-bool Write(const fs::path& file, const Skeleton& skeleton, const GltfContent& content, int& written) {
-    if (!WriteGlb(file, skeleton, content)) return false;
-    ++written;
-    return true;
-}
-
-int Run(const fs::path& recipes, const fs::path& out) {
-    const auto started = std::chrono::steady_clock::now();
-    const Skeleton skeleton;
-    const nlohmann::json figures = ReadJson(recipes / "figures.json");
-    const nlohmann::json garments = ReadJson(recipes / "garments.json");
-    const nlohmann::json clipsRecipe = ReadJson(recipes / "clips.json");
-    const nlohmann::json sets = ReadJson(recipes / "sets.json");
+// Writes the models under the assets directory, and keeps the run's tally: how many were written, and whether
+// every one was written and kept within its budget.
+struct ModelWriter {
+    const fs::path& out;
+    const Skeleton& skeleton;
     int written = 0;
     bool ok = true;
 
-    std::vector<Look> dancers;
-    for (const auto& j : figures.at("dancers")) dancers.push_back(ReadLook(j));
-    const Shape fit = Widest(dancers);
+    void Write(const fs::path& file, const GltfContent& content) {
+        if (WriteGlb(out / file, skeleton, content))
+            ++written;
+        else
+            ok = false;
+    }
+};
 
-    // Outfits and shoes, each its own file named after the item.
+// Outfits and shoes, each its own file named after the item; the items are kept for the dancers' budgets.
+std::map<std::string, MeshData> WriteGarments(ModelWriter& writer, const Shape& fit, const nlohmann::json& garments) {
     std::map<std::string, MeshData> items;
     for (const auto& [name, recipe] : garments.at("outfits").items())
-        items[name] = BuildOutfit(skeleton, fit, name, recipe);
+        items[name] = BuildOutfit(writer.skeleton, fit, name, recipe);
     for (const auto& [name, recipe] : garments.at("shoes").items())
-        items[name] = BuildShoes(skeleton, fit, name, recipe);
+        items[name] = BuildShoes(writer.skeleton, fit, name, recipe);
     for (const auto& [name, mesh] : items) {
         GltfContent content;
         content.skeleton = true;
         content.skinned.push_back(mesh);
-        ok &= Write(out / (name + ".glb"), skeleton, content, written);
+        writer.Write(name + ".glb", content);
     }
+    return items;
+}
 
-    // The dancers: body only; PlayerDress puts on the outfit and shoes.
+// The triangles of `body` in the heaviest outfit with the heaviest shoes.
+size_t HeaviestDressed(const MeshData& body, const std::map<std::string, MeshData>& items) {
+    size_t worst = 0;
+    for (const auto& [name, mesh] : items) {
+        if (name.rfind("shoes", 0) == 0) continue;
+        for (const auto& [shoeName, shoeMesh] : items)
+            if (shoeName.rfind("shoes", 0) == 0)
+                worst = std::max(worst, body.Triangles() + mesh.Triangles() + shoeMesh.Triangles());
+    }
+    return worst;
+}
+
+// The dancers: body only; PlayerDress puts on the outfit and shoes. Each must stay within the figure budget in
+// whatever she wears.
+void WriteDancers(ModelWriter& writer, const nlohmann::json& recipes, const std::vector<Look>& dancers,
+                  const std::map<std::string, MeshData>& items) {
     size_t i = 0;
-    for (const auto& j : figures.at("dancers")) {
+    for (const auto& j : recipes) {
         const Look& look = dancers[i++];
         GltfContent content;
         content.skeleton = true;
         content.rootScale = look.height;
-        MeshData body = BuildBody(skeleton, look);
+        MeshData body = BuildBody(writer.skeleton, look);
         body.name = "Body";
         const std::string suit = j.value("suit", "suit_000_01"), shoes = j.value("shoes", "shoes_000_01");
-        size_t worst = 0;
-        for (const auto& [name, mesh] : items) {
-            if (name.rfind("shoes", 0) == 0) continue;
-            for (const auto& [shoeName, shoeMesh] : items)
-                if (shoeName.rfind("shoes", 0) == 0)
-                    worst = std::max(worst, body.Triangles() + mesh.Triangles() + shoeMesh.Triangles());
-        }
+        const size_t worst = HeaviestDressed(body, items);
         std::cout << "assetgen: " << look.name << " " << body.Triangles() << " triangles, " << worst
                   << " with her heaviest outfit and shoes (defaults " << suit << ", " << shoes << ")\n";
         if (worst > kFigureBudget) {
             std::cerr << "assetgen: " << look.name << " dressed is " << worst << " triangles, over " << kFigureBudget
                       << "\n";
-            ok = false;
+            writer.ok = false;
         }
         content.skinned.push_back(body);
-        ok &= Write(out / "models" / (look.name + ".glb"), skeleton, content, written);
+        writer.Write(fs::path("models") / (look.name + ".glb"), content);
     }
+}
 
-    // The teacher wears her own clothes, built into her model.
-    {
-        const auto& j = figures.at("teacher");
-        const Look look = ReadLook(j);
-        GltfContent content;
-        content.skeleton = true;
-        content.rootScale = look.height;
-        MeshData body = BuildBody(skeleton, look);
-        body.name = "Body";
-        MeshData outfit = BuildOutfit(skeleton, look.shape, "Outfit", j.at("outfit"));
-        MeshData shoes = BuildShoes(skeleton, look.shape, "Shoes", j.at("shoes"));
-        std::cout << "assetgen: " << look.name << " " << body.Triangles() + outfit.Triangles() + shoes.Triangles()
-                  << " triangles dressed\n";
-        content.skinned = {body, outfit, shoes};
-        ok &= Write(out / "models" / (look.name + ".glb"), skeleton, content, written);
-    }
+// The teacher wears her own clothes, built into her model.
+void WriteTeacher(ModelWriter& writer, const nlohmann::json& j) {
+    const Look look = ReadLook(j);
+    GltfContent content;
+    content.skeleton = true;
+    content.rootScale = look.height;
+    MeshData body = BuildBody(writer.skeleton, look);
+    body.name = "Body";
+    MeshData outfit = BuildOutfit(writer.skeleton, look.shape, "Outfit", j.at("outfit"));
+    MeshData shoes = BuildShoes(writer.skeleton, look.shape, "Shoes", j.at("shoes"));
+    std::cout << "assetgen: " << look.name << " " << body.Triangles() + outfit.Triangles() + shoes.Triangles()
+              << " triangles dressed\n";
+    content.skinned = {body, outfit, shoes};
+    writer.Write(fs::path("models") / (look.name + ".glb"), content);
+}
 
-    // Every clip in one file that the controllers of dancers and teacher share.
-    {
-        GltfContent content;
-        content.skeleton = true;
-        content.clips = BuildClips(skeleton, clipsRecipe);
-        std::cout << "assetgen: " << content.clips.size() << " clips\n";
-        ok &= Write(out / "anim" / "DancerClips.glb", skeleton, content, written);
-    }
+// Every clip in one file that the controllers of dancers and teacher share.
+void WriteClips(ModelWriter& writer, const nlohmann::json& clipsRecipe) {
+    GltfContent content;
+    content.skeleton = true;
+    content.clips = BuildClips(writer.skeleton, clipsRecipe);
+    std::cout << "assetgen: " << content.clips.size() << " clips\n";
+    writer.Write(fs::path("anim") / "DancerClips.glb", content);
+}
 
-    // Stage sets and the coin.
+// Stage sets and the coin; each stage set within the set budget.
+void WriteSets(ModelWriter& writer, const nlohmann::json& sets) {
     for (const SetModel& set : BuildSets(sets)) {
         GltfContent content;
         content.statics = set.nodes;
@@ -169,15 +179,35 @@ int Run(const fs::path& recipes, const fs::path& out) {
         std::cout << "assetgen: " << set.name << " " << triangles << " triangles\n";
         if (set.isStage && triangles > kSetBudget) {
             std::cerr << "assetgen: " << set.name << " is " << triangles << " triangles, over " << kSetBudget << "\n";
-            ok = false;
+            writer.ok = false;
         }
-        ok &= Write(out / "models" / (set.name + ".glb"), skeleton, content, written);
+        writer.Write(fs::path("models") / (set.name + ".glb"), content);
     }
+}
+
+int Run(const fs::path& recipes, const fs::path& out) {
+    const auto started = std::chrono::steady_clock::now();
+    const Skeleton skeleton;
+    // Every recipe is read before anything is written: one that does not parse leaves the assets as they were.
+    const nlohmann::json figures = ReadJson(recipes / "figures.json");
+    const nlohmann::json garments = ReadJson(recipes / "garments.json");
+    const nlohmann::json clipsRecipe = ReadJson(recipes / "clips.json");
+    const nlohmann::json sets = ReadJson(recipes / "sets.json");
+    ModelWriter writer{out, skeleton};
+
+    std::vector<Look> dancers;
+    for (const auto& j : figures.at("dancers")) dancers.push_back(ReadLook(j));
+    // The garments are cut to fit the widest of the dancers.
+    const std::map<std::string, MeshData> items = WriteGarments(writer, Widest(dancers), garments);
+    WriteDancers(writer, figures.at("dancers"), dancers, items);
+    WriteTeacher(writer, figures.at("teacher"));
+    WriteClips(writer, clipsRecipe);
+    WriteSets(writer, sets);
 
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    std::cout << "assetgen: wrote " << written << " models in " << ms << " ms\n";
-    return ok ? 0 : 1;
+    std::cout << "assetgen: wrote " << writer.written << " models in " << ms << " ms\n";
+    return writer.ok ? 0 : 1;
 }
 
 }  // namespace

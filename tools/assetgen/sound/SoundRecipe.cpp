@@ -136,6 +136,137 @@ float StepGain(char c) {
     return c == 'x' ? 1.0f : c == 'o' ? 0.55f : 0.0f;
 }
 
+// Where the sixteenth steps of a loop fall. Off-beat sixteenths come late by `swing` of a step, which gives the
+// lounge its lilt.
+struct LoopClock {
+    int steps = 0;
+    double stepSeconds = 0.0;
+    float swing = 0.0f;
+
+    int64_t Frame(double step) const {
+        const double late = (static_cast<int64_t>(step) % 2 == 1) ? swing : 0.0;
+        return static_cast<int64_t>(std::llround((step + late) * stepSeconds * kSampleRate));
+    }
+};
+
+// One track of a loop as read from the recipe: its place in the list, its level, pan and step pattern.
+struct LoopTrack {
+    const json& j;
+    size_t index = 0;
+    std::string pointer;
+    float gain = 1.0f, pan = 0.0f;
+    std::string pattern;
+};
+
+// A drum hit on every step the pattern marks, each hit its own take.
+bool AddDrumTrack(const LoopTrack& track, const LoopClock& clock, Buffer& buffer, Reader& reader) {
+    if (track.pattern.empty()) return reader.Fail(track.pointer + "/pattern", "a drum track needs a pattern");
+    const std::string drum = track.j["drum"].is_string() ? track.j["drum"].get<std::string>() : "";
+    std::vector<float> hit;
+    for (int s = 0; s < clock.steps; ++s) {
+        const float g = StepGain(track.pattern[static_cast<size_t>(s) % track.pattern.size()]);
+        if (g <= 0.0f) continue;
+        if (!RenderDrum(drum, static_cast<uint32_t>(track.index * 1000 + static_cast<size_t>(s)), hit))
+            return reader.Fail(track.pointer + "/drum", "unknown drum '" + drum + "'");
+        buffer.Mix(hit, clock.Frame(s), track.gain * g, track.pan);
+    }
+    return true;
+}
+
+// Plays the notes of a melodic track: its voice at each note's pitch, held for the note's steps.
+struct NotePlayer {
+    Voice base;
+    float gain = 1.0f;
+    const LoopClock& clock;
+    Buffer& buffer;
+    Reader& reader;
+
+    bool Play(const std::string& note, double step, double length, float level, float notePan, const std::string& np) {
+        Voice v = base;
+        v.freqStart = v.freqEnd = NoteFrequency(note);
+        if (v.freqStart <= 0.0f) return reader.Fail(np, "'" + note + "' is not a note");
+        v.length = static_cast<float>(length * clock.stepSeconds);
+        buffer.Mix(RenderVoice(v), clock.Frame(step), gain * level, notePan);
+        return true;
+    }
+};
+
+// A phrase of [name, step, steps, gain?] notes, played again every `every` steps.
+bool AddNoteTrack(const LoopTrack& track, NotePlayer& player, Reader& reader) {
+    const json& notes = track.j["notes"];
+    const int steps = player.clock.steps;
+    float every = static_cast<float>(steps);
+    if (!notes.is_array()) return reader.Fail(track.pointer + "/notes", "expected a list of notes");
+    if (!reader.Number(track.j, "every", every, track.pointer)) return false;
+    if (every < 1.0f) return reader.Fail(track.pointer + "/every", "expected 1 step or more");
+    for (int from = 0; from < steps; from += static_cast<int>(every))
+        for (size_t ni = 0; ni < notes.size(); ++ni) {
+            const json& n = notes[ni];
+            const std::string np = track.pointer + "/notes/" + std::to_string(ni);
+            if (!n.is_array() || n.size() < 3 || !n[0].is_string() || !n[1].is_number() || !n[2].is_number())
+                return reader.Fail(np, "a note is [name, step, steps] or [name, step, steps, gain]");
+            const float level = n.size() > 3 && n[3].is_number() ? n[3].get<float>() : 1.0f;
+            if (!player.Play(n[0].get<std::string>(), from + n[1].get<double>(), n[2].get<double>(), level, track.pan,
+                             np))
+                return false;
+        }
+    return true;
+}
+
+// One chord a bar, struck on every step the pattern marks and held for `hold` steps.
+bool AddChordTrack(const LoopTrack& track, NotePlayer& player, Reader& reader) {
+    const json& chords = track.j["chords"];
+    float hold = 2.0f;
+    if (!chords.is_array() || chords.empty() || track.pattern.empty())
+        return reader.Fail(track.pointer, "a chord track needs \"chords\" and a \"pattern\"");
+    if (!reader.Number(track.j, "hold", hold, track.pointer)) return false;
+    for (int s = 0; s < player.clock.steps; ++s) {
+        const float g = StepGain(track.pattern[static_cast<size_t>(s) % track.pattern.size()]);
+        if (g <= 0.0f) continue;
+        const size_t bar = static_cast<size_t>(s / 16) % chords.size();
+        const json& chord = chords[bar];
+        const std::string cp = track.pointer + "/chords/" + std::to_string(bar);
+        if (!chord.is_array()) return reader.Fail(cp, "a chord is a list");
+        // The chord's notes spread a little across the stereo field, low to the left.
+        for (size_t k = 0; k < chord.size(); ++k) {
+            const float spread =
+                chord.size() > 1 ? (static_cast<float>(k) / static_cast<float>(chord.size() - 1) - 0.5f) * 0.6f : 0.0f;
+            const std::string note = chord[k].is_string() ? chord[k].get<std::string>() : "";
+            if (!player.Play(note, s, hold, g / std::sqrt(static_cast<float>(chord.size())), track.pan + spread,
+                             cp + "/" + std::to_string(k)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// One track of a loop: its level and pan, then its drum hits or the notes its voice plays.
+bool AddTrack(const json& t, size_t index, const std::string& tp, const LoopClock& clock, Buffer& buffer,
+              Reader& reader) {
+    LoopTrack track{t, index, tp};
+    if (!t.is_object()) return reader.Fail(tp, "a track is an object");
+    if (!reader.Number(t, "gain", track.gain, tp) || !reader.Number(t, "pan", track.pan, tp)) return false;
+    track.pattern = t.value("pattern", std::string());
+    if (t.contains("drum")) return AddDrumTrack(track, clock, buffer, reader);
+    if (!t.contains("notes") && !t.contains("chords"))
+        return reader.Fail(tp, "a track has a \"drum\", \"notes\" or \"chords\"");
+    NotePlayer player{{}, track.gain, clock, buffer, reader};
+    if (t.contains("voice") && !reader.ReadVoice(t["voice"], player.base, tp + "/voice")) return false;
+    return t.contains("notes") ? AddNoteTrack(track, player, reader) : AddChordTrack(track, player, reader);
+}
+
+// An echo `beats` after the sound, its feedback kept to 0.9 or less so that it dies away.
+bool AddLoopEcho(const json& e, float bpm, Buffer& buffer, Reader& reader, const std::string& pointer) {
+    float beats = 0.75f, feedback = 0.3f, mix = 0.3f;
+    if (!e.is_object()) return reader.Fail(pointer, "an echo is an object of \"beats\", \"feedback\" and \"mix\"");
+    if (!reader.Number(e, "beats", beats, pointer) || !reader.Number(e, "feedback", feedback, pointer) ||
+        !reader.Number(e, "mix", mix, pointer))
+        return false;
+    Echo(buffer, static_cast<float>(beats * 60.0 / bpm), std::clamp(feedback, 0.0f, 0.9f), mix);
+    return true;
+}
+
+// A loop of music: the tempo and length, then every track mixed in, an optional echo, the level brought to `peak`.
 bool RenderLoop(const json& m, RenderedSound& out, Reader& reader, const std::string& pointer) {
     float bpm = 100.0f, bars = 4.0f, swing = 0.0f, peak = 0.8f;
     if (!reader.Number(m, "bpm", bpm, pointer) || !reader.Number(m, "bars", bars, pointer) ||
@@ -143,104 +274,16 @@ bool RenderLoop(const json& m, RenderedSound& out, Reader& reader, const std::st
         return false;
     if (bpm < 40.0f || bpm > 240.0f) return reader.Fail(pointer + "/bpm", "expected 40..240");
     if (bars < 1.0f || bars > 32.0f) return reader.Fail(pointer + "/bars", "expected 1..32");
-    const int steps = static_cast<int>(bars) * 16;
-    const double stepSeconds = 60.0 / bpm / 4.0;
-    const int64_t frames = static_cast<int64_t>(std::llround(steps * stepSeconds * kSampleRate));
-    out.buffer = Buffer(frames, true);
+    const LoopClock clock{static_cast<int>(bars) * 16, 60.0 / bpm / 4.0, swing};
+    out.buffer = Buffer(static_cast<int64_t>(std::llround(clock.steps * clock.stepSeconds * kSampleRate)), true);
     out.stereo = true;
-    // Off-beat sixteenths come late by `swing` of a step, which gives the lounge its lilt.
-    auto stepFrame = [&](double step) {
-        const double late = (static_cast<int64_t>(step) % 2 == 1) ? swing : 0.0;
-        return static_cast<int64_t>(std::llround((step + late) * stepSeconds * kSampleRate));
-    };
 
     const json tracks = m.value("tracks", json::array());
     if (!tracks.is_array() || tracks.empty()) return reader.Fail(pointer + "/tracks", "expected a list of tracks");
-    for (size_t ti = 0; ti < tracks.size(); ++ti) {
-        const std::string tp = pointer + "/tracks/" + std::to_string(ti);
-        const json& t = tracks[ti];
-        float gain = 1.0f, pan = 0.0f;
-        if (!t.is_object() || !reader.Number(t, "gain", gain, tp) || !reader.Number(t, "pan", pan, tp)) return false;
-        const std::string pattern = t.value("pattern", std::string());
-        if (t.contains("drum")) {
-            if (pattern.empty()) return reader.Fail(tp + "/pattern", "a drum track needs a pattern");
-            const std::string drum = t["drum"].is_string() ? t["drum"].get<std::string>() : "";
-            std::vector<float> hit;
-            for (int s = 0; s < steps; ++s) {
-                const float g = StepGain(pattern[static_cast<size_t>(s) % pattern.size()]);
-                if (g <= 0.0f) continue;
-                if (!RenderDrum(drum, static_cast<uint32_t>(ti * 1000 + static_cast<size_t>(s)), hit))
-                    return reader.Fail(tp + "/drum", "unknown drum '" + drum + "'");
-                out.buffer.Mix(hit, stepFrame(s), gain * g, pan);
-            }
-        } else if (t.contains("notes") || t.contains("chords")) {
-            Voice base;
-            if (t.contains("voice") && !reader.ReadVoice(t["voice"], base, tp + "/voice")) return false;
-            auto play = [&](const std::string& note, double step, double length, float level, float notePan,
-                            const std::string& np) {
-                Voice v = base;
-                v.freqStart = v.freqEnd = NoteFrequency(note);
-                if (v.freqStart <= 0.0f) return reader.Fail(np, "'" + note + "' is not a note");
-                v.length = static_cast<float>(length * stepSeconds);
-                out.buffer.Mix(RenderVoice(v), stepFrame(step), gain * level, notePan);
-                return true;
-            };
-            if (t.contains("notes")) {
-                const json& notes = t["notes"];
-                float every = static_cast<float>(steps);
-                if (!notes.is_array() || !reader.Number(t, "every", every, tp)) return false;
-                if (every < 1.0f) return reader.Fail(tp + "/every", "expected 1 step or more");
-                for (int from = 0; from < steps; from += static_cast<int>(every))
-                    for (size_t ni = 0; ni < notes.size(); ++ni) {
-                        const json& n = notes[ni];
-                        const std::string np = tp + "/notes/" + std::to_string(ni);
-                        if (!n.is_array() || n.size() < 3 || !n[0].is_string() || !n[1].is_number() ||
-                            !n[2].is_number())
-                            return reader.Fail(np, "a note is [name, step, steps] or [name, step, steps, gain]");
-                        const float level = n.size() > 3 && n[3].is_number() ? n[3].get<float>() : 1.0f;
-                        if (!play(n[0].get<std::string>(), from + n[1].get<double>(), n[2].get<double>(), level, pan,
-                                  np))
-                            return false;
-                    }
-            } else {
-                const json& chords = t["chords"];
-                float hold = 2.0f;
-                if (!chords.is_array() || chords.empty() || pattern.empty())
-                    return reader.Fail(tp, "a chord track needs \"chords\" and a \"pattern\"");
-                if (!reader.Number(t, "hold", hold, tp)) return false;
-                for (int s = 0; s < steps; ++s) {
-                    const float g = StepGain(pattern[static_cast<size_t>(s) % pattern.size()]);
-                    if (g <= 0.0f) continue;
-                    const size_t bar = static_cast<size_t>(s / 16) % chords.size();
-                    const json& chord = chords[bar];
-                    if (!chord.is_array())
-                        return reader.Fail(tp + "/chords/" + std::to_string(bar), "a chord is a list");
-                    // The chord's notes spread a little across the stereo field, low to the left.
-                    for (size_t k = 0; k < chord.size(); ++k) {
-                        const float spread =
-                            chord.size() > 1
-                                ? (static_cast<float>(k) / static_cast<float>(chord.size() - 1) - 0.5f) * 0.6f
-                                : 0.0f;
-                        const std::string note = chord[k].is_string() ? chord[k].get<std::string>() : "";
-                        if (!play(note, s, hold, g / std::sqrt(static_cast<float>(chord.size())), pan + spread,
-                                  tp + "/chords/" + std::to_string(bar) + "/" + std::to_string(k)))
-                            return false;
-                    }
-                }
-            }
-        } else {
-            return reader.Fail(tp, "a track has a \"drum\", \"notes\" or \"chords\"");
-        }
-    }
-    if (m.contains("echo")) {
-        const json& e = m["echo"];
-        float beats = 0.75f, feedback = 0.3f, mix = 0.3f;
-        if (!reader.Number(e, "beats", beats, pointer + "/echo") ||
-            !reader.Number(e, "feedback", feedback, pointer + "/echo") ||
-            !reader.Number(e, "mix", mix, pointer + "/echo"))
+    for (size_t ti = 0; ti < tracks.size(); ++ti)
+        if (!AddTrack(tracks[ti], ti, pointer + "/tracks/" + std::to_string(ti), clock, out.buffer, reader))
             return false;
-        Echo(out.buffer, static_cast<float>(beats * 60.0 / bpm), std::clamp(feedback, 0.0f, 0.9f), mix);
-    }
+    if (m.contains("echo") && !AddLoopEcho(m["echo"], bpm, out.buffer, reader, pointer + "/echo")) return false;
     Finish(out.buffer, peak);
     return true;
 }

@@ -153,110 +153,148 @@ float NoteFrequency(const std::string& name) {
     return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f);
 }
 
-bool RenderDrum(const std::string& name, uint32_t seed, std::vector<float>& out) {
-    auto voice = [&](Voice v) {
-        v.seed = seed;
-        const auto part = RenderVoice(v);
-        if (out.size() < part.size()) out.resize(part.size(), 0.0f);
-        for (size_t i = 0; i < part.size(); ++i) out[i] += part[i];
-    };
-    out.clear();
-    if (name == "kick") {
-        voice({.wave = Wave::Sine,
-               .freqStart = 150.0f,
-               .freqEnd = 42.0f,
-               .length = 0.42f,
-               .attack = 0.001f,
-               .decay = 0.16f,
+namespace {
+
+// Adds `part` into `out` from sample `at` on, lengthening `out` to hold it.
+void MixInto(std::vector<float>& out, const std::vector<float>& part, size_t at) {
+    if (out.size() < at + part.size()) out.resize(at + part.size(), 0.0f);
+    for (size_t i = 0; i < part.size(); ++i) out[at + i] += part[i];
+}
+
+// One layer of a drum from its start, with the hit's seed.
+void Layer(std::vector<float>& out, Voice v, uint32_t seed) {
+    v.seed = seed;
+    MixInto(out, RenderVoice(v), 0);
+}
+
+// A sine falling in pitch for the body, a click of noise for the beater.
+void Kick(uint32_t seed, std::vector<float>& out) {
+    Layer(out,
+          {.wave = Wave::Sine,
+           .freqStart = 150.0f,
+           .freqEnd = 42.0f,
+           .length = 0.42f,
+           .attack = 0.001f,
+           .decay = 0.16f,
+           .release = 0.03f,
+           .gain = 1.0f},
+          seed);
+    Layer(out,
+          {.wave = Wave::Noise,
+           .length = 0.004f,
+           .attack = 0.0005f,
+           .release = 0.004f,
+           .gain = 0.25f,
+           .filter = "highpass",
+           .cutoffStart = 2500.0f,
+           .cutoffEnd = 2500.0f},
+          seed);
+}
+
+// Band-passed noise for the wires over a short sine for the shell.
+void Snare(uint32_t seed, std::vector<float>& out) {
+    Layer(out,
+          {.wave = Wave::Noise,
+           .length = 0.18f,
+           .attack = 0.001f,
+           .decay = 0.06f,
+           .release = 0.02f,
+           .gain = 0.7f,
+           .filter = "bandpass",
+           .cutoffStart = 2200.0f,
+           .cutoffEnd = 1500.0f,
+           .resonance = 0.8f},
+          seed);
+    Layer(out,
+          {.wave = Wave::Sine,
+           .freqStart = 220.0f,
+           .freqEnd = 170.0f,
+           .length = 0.08f,
+           .attack = 0.001f,
+           .decay = 0.04f,
+           .release = 0.02f,
+           .gain = 0.5f},
+          seed);
+}
+
+// A clap is a few hands a hair apart: three short bursts, then the room.
+void Clap(uint32_t seed, std::vector<float>& out) {
+    for (int burst = 0; burst < 3; ++burst) {
+        Voice v{.wave = Wave::Noise,
+                .length = 0.012f,
+                .attack = 0.0008f,
+                .decay = 0.006f,
+                .release = 0.004f,
+                .gain = 0.8f,
+                .filter = "bandpass",
+                .cutoffStart = 1300.0f,
+                .cutoffEnd = 1100.0f,
+                .resonance = 1.2f,
+                .seed = seed + static_cast<uint32_t>(burst)};
+        MixInto(out, RenderVoice(v), static_cast<size_t>(burst) * static_cast<size_t>(0.011f * kRate));
+    }
+    Voice tail{.wave = Wave::Noise,
+               .length = 0.16f,
+               .attack = 0.02f,
+               .decay = 0.05f,
                .release = 0.03f,
-               .gain = 1.0f});
-        voice({.wave = Wave::Noise,
-               .length = 0.004f,
-               .attack = 0.0005f,
-               .release = 0.004f,
-               .gain = 0.25f,
-               .filter = "highpass",
-               .cutoffStart = 2500.0f,
-               .cutoffEnd = 2500.0f});
-    } else if (name == "snare") {
-        voice({.wave = Wave::Noise,
-               .length = 0.18f,
-               .attack = 0.001f,
-               .decay = 0.06f,
-               .release = 0.02f,
-               .gain = 0.7f,
-               .filter = "bandpass",
-               .cutoffStart = 2200.0f,
-               .cutoffEnd = 1500.0f,
-               .resonance = 0.8f});
-        voice({.wave = Wave::Sine,
-               .freqStart = 220.0f,
-               .freqEnd = 170.0f,
-               .length = 0.08f,
-               .attack = 0.001f,
-               .decay = 0.04f,
-               .release = 0.02f,
-               .gain = 0.5f});
-    } else if (name == "clap") {
-        // A clap is a few hands a hair apart: three short bursts, then the room.
-        for (int burst = 0; burst < 3; ++burst) {
-            Voice v{.wave = Wave::Noise,
-                    .length = 0.012f,
-                    .attack = 0.0008f,
-                    .decay = 0.006f,
-                    .release = 0.004f,
-                    .gain = 0.8f,
-                    .filter = "bandpass",
-                    .cutoffStart = 1300.0f,
-                    .cutoffEnd = 1100.0f,
-                    .resonance = 1.2f,
-                    .seed = seed + static_cast<uint32_t>(burst)};
-            auto part = RenderVoice(v);
-            const size_t at = static_cast<size_t>(burst) * static_cast<size_t>(0.011f * kRate);
-            if (out.size() < at + part.size()) out.resize(at + part.size(), 0.0f);
-            for (size_t i = 0; i < part.size(); ++i) out[at + i] += part[i];
-        }
-        Voice tail{.wave = Wave::Noise,
-                   .length = 0.16f,
-                   .attack = 0.02f,
-                   .decay = 0.05f,
-                   .release = 0.03f,
-                   .gain = 0.45f,
-                   .filter = "bandpass",
-                   .cutoffStart = 1200.0f,
-                   .cutoffEnd = 900.0f,
-                   .resonance = 0.9f,
-                   .seed = seed + 7};
-        auto part = RenderVoice(tail);
-        const size_t at = static_cast<size_t>(0.02f * kRate);
-        if (out.size() < at + part.size()) out.resize(at + part.size(), 0.0f);
-        for (size_t i = 0; i < part.size(); ++i) out[at + i] += part[i];
-    } else if (name == "hat" || name == "openhat") {
-        const bool open = name == "openhat";
-        voice({.wave = Wave::Noise,
-               .length = open ? 0.25f : 0.05f,
-               .attack = 0.0005f,
-               .decay = open ? 0.09f : 0.018f,
-               .release = 0.02f,
-               .gain = 0.5f,
-               .filter = "highpass",
-               .cutoffStart = 7500.0f,
-               .cutoffEnd = 7500.0f,
-               .resonance = 0.8f});
-    } else if (name == "shaker") {
-        voice({.wave = Wave::Noise,
-               .length = 0.07f,
-               .attack = 0.015f,
-               .decay = 0.03f,
-               .release = 0.02f,
                .gain = 0.45f,
                .filter = "bandpass",
-               .cutoffStart = 5500.0f,
-               .cutoffEnd = 6000.0f,
-               .resonance = 0.9f});
-    } else {
+               .cutoffStart = 1200.0f,
+               .cutoffEnd = 900.0f,
+               .resonance = 0.9f,
+               .seed = seed + 7};
+    MixInto(out, RenderVoice(tail), static_cast<size_t>(0.02f * kRate));
+}
+
+// High-passed noise, ringing longer when the hat is open.
+void Hat(uint32_t seed, bool open, std::vector<float>& out) {
+    Layer(out,
+          {.wave = Wave::Noise,
+           .length = open ? 0.25f : 0.05f,
+           .attack = 0.0005f,
+           .decay = open ? 0.09f : 0.018f,
+           .release = 0.02f,
+           .gain = 0.5f,
+           .filter = "highpass",
+           .cutoffStart = 7500.0f,
+           .cutoffEnd = 7500.0f,
+           .resonance = 0.8f},
+          seed);
+}
+
+// A soft swell of bright noise.
+void Shaker(uint32_t seed, std::vector<float>& out) {
+    Layer(out,
+          {.wave = Wave::Noise,
+           .length = 0.07f,
+           .attack = 0.015f,
+           .decay = 0.03f,
+           .release = 0.02f,
+           .gain = 0.45f,
+           .filter = "bandpass",
+           .cutoffStart = 5500.0f,
+           .cutoffEnd = 6000.0f,
+           .resonance = 0.9f},
+          seed);
+}
+
+}  // namespace
+
+bool RenderDrum(const std::string& name, uint32_t seed, std::vector<float>& out) {
+    out.clear();
+    if (name == "kick")
+        Kick(seed, out);
+    else if (name == "snare")
+        Snare(seed, out);
+    else if (name == "clap")
+        Clap(seed, out);
+    else if (name == "hat" || name == "openhat")
+        Hat(seed, name == "openhat", out);
+    else if (name == "shaker")
+        Shaker(seed, out);
+    else
         return false;
-    }
     return true;
 }
 
