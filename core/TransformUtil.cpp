@@ -63,7 +63,7 @@ void TransformUtil::AddLocalPosZ(engine::Node& node, float z) {
 
 void TransformUtil::RemoveAllChildren(engine::Node& node) {
     // Destroy is deferred, so the child list does not change under the loop; copy it anyway for safety.
-    const std::vector<engine::Node*> children = node.Children();
+    const std::vector<engine::Node*> children = node.Children().ToVector();
     for (engine::Node* child : children) engine::Destroy(&child->Owner());
 }
 

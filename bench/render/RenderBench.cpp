@@ -1,6 +1,7 @@
 // Renderer cost on the machine's GL (llvmpipe on CI), headless at the phone's 540 x 960:
 //   - a frame as busy as the show (two 64-bone skinned dancers, 40 particles, a stage of a few thousand
-//     triangles, a canvas of 60 images and 10 texts), against clearing and presenting the same surface;
+//     triangles, a canvas of 60 round images, drawn within the box tools/assetgen gives such sprites, and 10
+//     texts), against clearing and presenting the same surface;
 //   - the draw calls of a canvas of 100 images that share one texture.
 //   - the show frame against a minimal reference that draws the same thing straight through GL: the renderer's
 //     own programs, vertex arrays and textures, already uploaded, with the state, uniforms and draw calls of one
@@ -27,6 +28,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "tools/assetgen/sprites/Outline.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -85,7 +87,11 @@ std::shared_ptr<Sprite> PatternSprite(int seed) {
             texture->SetPixel(x, y, {r, g, 0.6f, inside ? 1.0f : 0.0f});
         }
     texture->Apply();
-    return Sprite::Create(texture, Rect{0.0f, 0.0f, 64.0f, 64.0f});
+    auto sprite = Sprite::Create(texture, Rect{0.0f, 0.0f, 64.0f, 64.0f});
+    // The outline tools/assetgen would write beside the sprite.
+    sprite->outline =
+        assetgen::VisibleOutline(64, 64, [&](int x, int y) { return texture->GetPixel(x, y).a * 255.0f >= 0.5f; });
+    return sprite;
 }
 
 // A stage: a floor grid and a back wall, lit, with vertex colours (3600 triangles).

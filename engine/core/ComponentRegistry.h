@@ -31,15 +31,16 @@ public:
         m_objects.Add(source, copy);
         m_byLife.Clear();
     }
-    // The source and copy of the object whose life token this is (handles know their target's token).
-    [[nodiscard]] std::pair<const Object*, Object*> FindByLife(const LifeToken* life) const {
+    // The source and copy of the object with this life (handles know their target's).
+    [[nodiscard]] std::pair<const Object*, Object*> FindByLife(LifeId life) const {
         if (m_byLife.Size() != m_objects.Size()) {
             m_byLife.Clear();
             m_objects.ForEach([&](const Object* source, Object* copy) {
-                m_byLife.Add(source->Life().get(), {source, copy});
+                m_byLife.Add(source->Life().slot, {source, copy});
             });
         }
-        return m_byLife.Find(life, {nullptr, nullptr});
+        const auto found = m_byLife.Find(life.slot, {nullptr, nullptr});
+        return found.first && found.first->Life() == life ? found : std::pair<const Object*, Object*>{};
     }
     void AddNode(const Node* source, Node* copy) { m_nodes.Add(source, copy); }
     // Forgets every pair and keeps the storage.
@@ -111,7 +112,8 @@ private:
 
     Table<const Object*, Object*> m_objects;
     Table<const Node*, Node*> m_nodes;
-    mutable Table<const LifeToken*, std::pair<const Object*, Object*>> m_byLife;  // made from m_objects when asked
+    mutable Table<std::uint32_t, std::pair<const Object*, Object*>>
+        m_byLife;  // by life slot, made from m_objects when asked
 };
 
 struct FieldInfo {

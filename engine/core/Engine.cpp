@@ -4,8 +4,35 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace engine {
+
+namespace detail {
+
+struct RefWatch {
+    struct Noted {
+        const void* target;  // the address the handle held
+        LifeId life;
+        RetargetHandle retarget;
+    };
+    bool recording = false;
+    std::unordered_map<void*, Noted> noted;
+};
+
+void NoteHandle(void* handle, const void* target, LifeId life, RetargetHandle retarget) {
+    if (g_refWatch->recording && target && !life.Empty())
+        g_refWatch->noted[handle] = {target, life, retarget};
+    else
+        g_refWatch->noted.erase(handle);
+}
+
+void ForgetHandle(void* handle) {
+    g_refWatch->noted.erase(handle);
+}
+
+}  // namespace detail
+
 namespace {
 
 Engine* g_current = nullptr;
@@ -70,7 +97,7 @@ Engine::Engine() {
 
 Engine::~Engine() {
     m_shuttingDown = true;
-    while (!m_roots.empty()) DestroyTree(*m_roots.back());
+    while (!m_roots.empty()) DestroyTree(m_roots.back()->Owner());
     // Newest first; one that is gone is no longer found, so an older one's destructor cannot reach it.
     // (One made by a destructor on the way out is simply the next to go.)
     while (!m_subsystems.empty()) {
@@ -138,22 +165,30 @@ void Engine::Unschedule(Subsystem* subsystem) {
 SceneObject& Engine::CreateObject(std::string name, Node* parent) {
     const bool prototype = parent && parent->Owner().IsPrototype();
     auto* object = new SceneObject(std::move(name), prototype);
-    object->m_node.AttachTo(parent, -1);
+    OwnedNode owned(&object->m_node);
+    if (parent)
+        parent->Adopt(std::move(owned), -1);
+    else
+        m_roots.push_back(std::move(owned));
     if (prototype) return *object;
-    Register(*object);
+    ++m_objectCount;
     object->m_activeInHierarchy = parent ? parent->Owner().ActiveInHierarchy() : true;
     if (m_batchDepth > 0) m_batchObjects.emplace_back(object);
     return *object;
 }
 
-void Engine::Register(SceneObject& object) {
-    ++m_objectCount;
-    if (!object.m_node.Parent()) m_roots.push_back(&object);
+size_t Engine::RootSlot(const SceneObject& root) const {
+    const auto at =
+        std::find_if(m_roots.begin(), m_roots.end(), [&](const OwnedNode& node) { return node.get() == &root.m_node; });
+    return static_cast<size_t>(at - m_roots.begin());
 }
 
-void Engine::Unregister(SceneObject& object) {
-    --m_objectCount;
-    if (!object.m_node.Parent()) std::erase(m_roots, &object);
+OwnedNode Engine::TakeRoot(SceneObject& root) {
+    const size_t slot = RootSlot(root);
+    if (slot == m_roots.size()) return nullptr;
+    OwnedNode owned = std::move(m_roots[slot]);
+    m_roots.erase(m_roots.begin() + static_cast<std::ptrdiff_t>(slot));
+    return owned;
 }
 
 void Engine::Track(Component& component) {
@@ -290,33 +325,32 @@ void Engine::RunUpdatePass(bool late) {
 }
 
 void Engine::Destroy(SceneObject* object) {
-    if (!object || !object->Life()->alive || object->IsDestroyPending()) return;
+    if (!object || !object->IsAlive() || object->IsDestroyPending()) return;
     if (object->IsPrototype()) {
         Log::Error("Destroy: {} belongs to an asset and cannot be destroyed", object->Name());
         return;
     }
-    object->Life()->destroyPending = true;
+    object->m_destroyPending = true;
     m_destroyQueue.push_back(Doomed{Ref<Object>(object), true});
 }
 
 void Engine::Destroy(Component* component) {
-    if (!component || !component->Life()->alive || component->IsDestroyPending()) return;
+    if (!component || !component->IsAlive() || component->IsDestroyPending()) return;
     if (component->Owner().IsPrototype()) {
         Log::Error("Destroy: a component of {} belongs to an asset and cannot be destroyed", component->Name());
         return;
     }
-    component->Life()->destroyPending = true;
+    component->m_destroyPending = true;
     m_destroyQueue.push_back(Doomed{Ref<Object>(component), false});
 }
 
 void Engine::DestroyImmediate(SceneObject* object) {
-    if (!object || !object->Life()->alive || object->Life()->destroying || object->IsPrototype()) return;
+    if (!object || !object->IsAlive() || object->m_destroying || object->IsPrototype()) return;
     DestroyTree(*object);
 }
 
 void Engine::DestroyImmediate(Component* component) {
-    if (!component || !component->Life()->alive || component->Life()->destroying || component->Owner().IsPrototype())
-        return;
+    if (!component || !component->IsAlive() || component->m_destroying || component->Owner().IsPrototype()) return;
     DestroyComponentNow(*component);
 }
 
@@ -342,18 +376,18 @@ void Engine::FlushDestroyQueue() {
 }
 
 void Engine::DestroyTree(SceneObject& root) {
-    if (root.Life()->destroying) return;  // a hook of the tree being torn down asked again
+    if (root.m_destroying) return;  // a hook of the tree being torn down asked again
     Handles<SceneObject> tree;
     auto collect = [&](auto&& self, SceneObject& object) -> void {
         tree.Add(&object);
-        object.Life()->destroyPending = true;
-        object.Life()->destroying = true;
+        object.m_destroyPending = true;
+        object.m_destroying = true;
         for (auto& c : object.m_components) {
-            c->Life()->destroying = true;
+            c->m_destroying = true;
             // Its entry in the start list goes at the next pass.
             if (c->m_awaitingStart) m_waitingWoke = true;
         }
-        for (Node* child : object.m_node.Children()) self(self, child->Owner());
+        for (const OwnedNode& child : object.m_node.m_children) self(self, child->Owner());
     };
     collect(collect, root);
 
@@ -368,8 +402,8 @@ void Engine::DestroyTree(SceneObject& root) {
         if (!object) continue;
         for (size_t index = 0; index < object->m_components.size(); ++index) {
             Component& c = *object->m_components[index];
-            if (!c.Life()->alive) continue;
-            c.Life()->destroyPending = true;
+            if (!c.IsAlive()) continue;
+            c.m_destroyPending = true;
             if (c.m_created) c.OnDestroy();
         }
     }
@@ -380,20 +414,20 @@ void Engine::DestroyTree(SceneObject& root) {
             componentDestroyed.Invoke(*c);
             Vacate(m_updates, c->m_updateSlot, *c);
             Vacate(m_lateUpdates, c->m_lateUpdateSlot, *c);
-            c->Life()->alive = false;
+            c->EndLife();
         }
-        object->Life()->alive = false;
+        object->EndLife();
         --m_objectCount;
     }
-    if (!root.m_node.Parent()) std::erase(m_roots, &root);
-    root.m_node.Detach();
-    delete &root;
+    // Its owner lets go of it, and the objects go with the node that owns them.
+    OwnedNode owned = root.m_node.Parent() ? root.m_node.Detach() : TakeRoot(root);
+    owned.reset();
 }
 
 void Engine::DestroyComponentNow(Component& component) {
     Ref<Component> guard(&component);
-    component.Life()->destroyPending = true;
-    component.Life()->destroying = true;
+    component.m_destroyPending = true;
+    component.m_destroying = true;
     if (component.m_awaitingStart) m_waitingWoke = true;
     DeliverDisable(component);
     if (guard && component.m_created) {
@@ -404,7 +438,7 @@ void Engine::DestroyComponentNow(Component& component) {
     componentDestroyed.Invoke(component);
     Vacate(m_updates, component.m_updateSlot, component);
     Vacate(m_lateUpdates, component.m_lateUpdateSlot, component);
-    component.Life()->alive = false;
+    component.EndLife();
     auto& list = component.m_owner->m_components;
     ++component.m_owner->m_componentsRevision;
     component.m_owner->m_node.MarkLayoutChanged(true);
@@ -470,7 +504,7 @@ void Engine::RemapTree(SceneObject& copy, const CloneMap& map) {
     // References are remapped once every copy exists, so forward references work too.
     auto remap = [&](auto&& self, SceneObject& object) -> void {
         for (auto& c : object.m_components) ComponentRegistry::RemapReferences(*c, map);
-        for (Node* child : object.m_node.Children()) self(self, child->Owner());
+        for (const OwnedNode& child : object.m_node.m_children) self(self, child->Owner());
     };
     remap(remap, copy);
 }
@@ -506,8 +540,8 @@ SceneObject& Engine::CloneTree(const SceneObject& source, Node* parent, CloneMap
         map.Add(component.get(), clone);
     }
     // A copy placed inside its own source is not part of what it copies.
-    for (Node* child : from.m_children)
-        if (child != copyRoot) CloneTree(child->Owner(), &copy.m_node, map, copyRoot);
+    for (const OwnedNode& child : from.m_children)
+        if (child.get() != copyRoot) CloneTree(child->Owner(), &copy.m_node, map, copyRoot);
     return copy;
 }
 
@@ -521,32 +555,41 @@ void Engine::MarkSurvivesSceneChange(SceneObject& root) {
 
 void Engine::UnloadScene() {
     std::vector<Ref<SceneObject>> doomed;
-    for (SceneObject* root : m_roots)
-        if (!root->m_survivesSceneChange) doomed.emplace_back(root);
+    for (const OwnedNode& root : m_roots)
+        if (!root->Owner().m_survivesSceneChange) doomed.emplace_back(&root->Owner());
     for (auto& root : doomed)
         if (root) DestroyTree(*root);
 }
 
 void Engine::Quit() {
+    // A hook may destroy or move objects at once, so each object's components and children are walked from
+    // handles taken before the hooks run.
     auto visit = [&](auto&& self, SceneObject& object) -> void {
+        Ref<SceneObject> guard(&object);
         if (!object.m_activeInHierarchy) return;
-        for (size_t i = 0; i < object.m_components.size(); ++i) {
-            Component& c = *object.m_components[i];
-            if (c.m_enabled && c.m_created) c.OnQuit();
-        }
-        for (Node* child : object.m_node.Children()) self(self, child->Owner());
+        Handles<Component> components;
+        for (const auto& c : object.m_components) components.Add(c.get());
+        for (size_t i = 0; i < components.Size() && guard; ++i)
+            if (Component* c = components[i].get(); c && c->m_enabled && c->m_created) c->OnQuit();
+        if (!guard) return;
+        Handles<SceneObject> children;
+        for (const OwnedNode& child : object.m_node.m_children) children.Add(&child->Owner());
+        for (size_t i = 0; i < children.Size(); ++i)
+            if (SceneObject* child = children[i].get()) self(self, *child);
     };
-    auto roots = m_roots;
-    for (SceneObject* root : roots) visit(visit, *root);
+    Handles<SceneObject> roots;
+    for (const OwnedNode& root : m_roots) roots.Add(&root->Owner());
+    for (size_t i = 0; i < roots.Size(); ++i)
+        if (SceneObject* root = roots[i].get()) visit(visit, *root);
 }
 
 SceneObject* Engine::Find(std::string_view path) const {
     const size_t slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
-    for (SceneObject* root : m_roots) {
-        if (root->Name() != rootName) continue;
-        if (slash == std::string_view::npos) return root;
-        if (Node* node = root->GetNode().Find(path.substr(slash + 1))) return &node->Owner();
+    for (const OwnedNode& root : m_roots) {
+        if (root->Owner().Name() != rootName) continue;
+        if (slash == std::string_view::npos) return &root->Owner();
+        if (Node* node = root->Find(path.substr(slash + 1))) return &node->Owner();
     }
     return nullptr;
 }
@@ -559,12 +602,12 @@ SceneObject* Engine::FindWithTag(std::string_view tag) const {
             found = &object;
             return true;
         }
-        for (Node* child : object.m_node.Children())
+        for (const OwnedNode& child : object.m_node.m_children)
             if (self(self, child->Owner())) return true;
         return false;
     };
-    for (SceneObject* root : m_roots)
-        if (visit(visit, *root)) break;
+    for (const OwnedNode& root : m_roots)
+        if (visit(visit, root->Owner())) break;
     return found;
 }
 

@@ -112,21 +112,21 @@ public:
     // Application quit: OnQuit on every active, enabled component.
     void Quit();
 
-    [[nodiscard]] const std::vector<SceneObject*>& Roots() const { return m_roots; }
+    [[nodiscard]] HierarchyList<SceneObject> Roots() const { return HierarchyList<SceneObject>(m_roots); }
     // A root by name, or a path below a root ("Canvas/Main").
     [[nodiscard]] SceneObject* Find(std::string_view path) const;
     [[nodiscard]] SceneObject* FindWithTag(std::string_view tag) const;
     template <typename T>
     [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
-        for (SceneObject* root : m_roots)
-            if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+        for (const OwnedNode& root : m_roots)
+            if (T* t = root->Owner().GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
     template <typename T>
     [[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> all;
-        for (SceneObject* root : m_roots)
-            for (T* t : root->GetComponentsInChildren<T>(includeInactive)) all.push_back(t);
+        for (const OwnedNode& root : m_roots)
+            for (T* t : root->Owner().GetComponentsInChildren<T>(includeInactive)) all.push_back(t);
         return all;
     }
 
@@ -162,8 +162,9 @@ private:
     friend class SceneObject;
     friend class Component;
 
-    void Register(SceneObject& object);
-    void Unregister(SceneObject& object);
+    // Where the root is in m_roots, and taking it out of there.
+    [[nodiscard]] size_t RootSlot(const SceneObject& root) const;
+    [[nodiscard]] OwnedNode TakeRoot(SceneObject& root);
     void Track(Component& component);
     void DeliverActivation(SceneObject& object, bool nowActive);
     void DeliverEnable(Component& component);
@@ -180,7 +181,7 @@ private:
     SceneObject& CloneInto(const SceneObject& source, Node* parent);
     void RunPhase(FramePhase phase);
 
-    std::vector<SceneObject*> m_roots;
+    std::vector<OwnedNode> m_roots;  // the roots of the scene, owned here with everything below them
     size_t m_objectCount = 0;
     // Components in creation order that may override a per-frame hook. Destroyed ones, and those whose type
     // turned out not to override the hook, leave a null slot; the holes are squeezed out at the end of a frame

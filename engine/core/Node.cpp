@@ -33,7 +33,15 @@ glm::vec3 EulerFromQuat(const glm::quat& rotation) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
-const std::shared_ptr<LifeToken>& Node::Life() const {
+void DeleteObjectOfNode::operator()(Node* node) const {
+    delete &node->Owner();
+}
+
+Node::~Node() {
+    DestroyChildren();
+}
+
+LifeId Node::Life() const {
     return m_owner->Life();
 }
 
@@ -116,7 +124,7 @@ const glm::mat4& Node::LocalToWorld() const {
 void Node::MarkDirty() {
     if (m_worldDirty) return;
     m_worldDirty = true;
-    for (Node* child : m_children) child->MarkDirty();
+    for (const OwnedNode& child : m_children) child->MarkDirty();
 }
 
 void Node::MarkLayoutChanged(bool throughMarked) {
@@ -128,13 +136,15 @@ void Node::MarkLayoutChanged(bool throughMarked) {
 
 Node* Node::Child(int index) const {
     if (index < 0 || index >= ChildCount()) return nullptr;
-    return m_children[static_cast<size_t>(index)];
+    return m_children[static_cast<size_t>(index)].get();
 }
 
 int Node::SiblingIndex() const {
     if (!m_parent) return m_owner->RootIndex();
     const auto& siblings = m_parent->m_children;
-    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    return static_cast<int>(
+        std::find_if(siblings.begin(), siblings.end(), [this](const OwnedNode& n) { return n.get() == this; }) -
+        siblings.begin());
 }
 
 void Node::SetSiblingIndex(int index) {
@@ -143,9 +153,12 @@ void Node::SetSiblingIndex(int index) {
         return;
     }
     auto& siblings = m_parent->m_children;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
-    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
-    siblings.insert(siblings.begin() + index, this);
+    const auto from = siblings.begin() + SiblingIndex();
+    const auto to = siblings.begin() + std::clamp(index, 0, m_parent->ChildCount() - 1);
+    if (from < to)
+        std::rotate(from, from + 1, to + 1);
+    else
+        std::rotate(to, from, from + 1);
     m_parent->MarkLayoutChanged(true);
 }
 
@@ -172,9 +185,9 @@ Node* Node::Find(std::string_view path) const {
         const size_t end = std::min(path.find('/', start), path.size());
         const std::string_view name = path.substr(start, end - start);
         const Node* next = nullptr;
-        for (Node* child : current->m_children) {
+        for (const OwnedNode& child : current->m_children) {
             if (child->m_owner->Name() == name) {
-                next = child;
+                next = child.get();
                 break;
             }
         }
@@ -185,8 +198,8 @@ Node* Node::Find(std::string_view path) const {
 }
 
 Node* Node::FindDeep(std::string_view name) const {
-    for (Node* child : m_children) {
-        if (child->m_owner->Name() == name) return child;
+    for (const OwnedNode& child : m_children) {
+        if (child->m_owner->Name() == name) return child.get();
         if (Node* found = child->FindDeep(name)) return found;
     }
     return nullptr;
@@ -232,23 +245,36 @@ void Node::SetParent(Node* parent, bool keepWorld) {
     MarkDirty();
 }
 
-void Node::AttachTo(Node* parent, int index) {
-    m_parent = parent;
-    // The cached world matrices of this subtree were made under the old parent.
-    MarkDirty();
-    if (!parent) return;
-    auto& siblings = parent->m_children;
-    if (index < 0 || index > static_cast<int>(siblings.size())) index = static_cast<int>(siblings.size());
-    siblings.insert(siblings.begin() + index, this);
-    MarkLayoutChanged(true);
+void Node::Adopt(OwnedNode child, int index) {
+    child->m_parent = this;
+    // The cached world matrices of the child's subtree were made under its old parent.
+    child->MarkDirty();
+    if (index < 0 || index > ChildCount()) index = ChildCount();
+    Node& adopted = *child;
+    m_children.insert(m_children.begin() + index, std::move(child));
+    adopted.MarkLayoutChanged(true);
 }
 
-void Node::Detach() {
-    if (!m_parent) return;
+OwnedNode Node::Detach() {
+    if (!m_parent) return nullptr;
     m_parent->MarkLayoutChanged(true);
     auto& siblings = m_parent->m_children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    const auto at =
+        std::find_if(siblings.begin(), siblings.end(), [this](const OwnedNode& n) { return n.get() == this; });
+    OwnedNode self = std::move(*at);
+    siblings.erase(at);
     m_parent = nullptr;
+    MarkDirty();
+    return self;
+}
+
+void Node::DestroyChildren() {
+    while (!m_children.empty()) {
+        OwnedNode child = std::move(m_children.back());
+        m_children.pop_back();
+        child->m_parent = nullptr;
+        child.reset();
+    }
 }
 
 }  // namespace engine

@@ -8,14 +8,69 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
 
+class Node;
 class SceneObject;
+
+// Objects are owned through their nodes: each node owns the objects of its children, the engine owns the roots'
+// (a prototype root is owned by its asset). Deleting an owned node deletes its object.
+struct DeleteObjectOfNode {
+    void operator()(Node* node) const;
+};
+using OwnedNode = std::unique_ptr<Node, DeleteObjectOfNode>;
+
+// The nodes (T = Node) or objects (T = SceneObject) of a list of owned nodes, in order, as plain pointers. It
+// shows the list as it is now: copy it with ToVector() before a loop that may change the hierarchy.
+template <typename T>
+class HierarchyList {
+public:
+    using Items = std::vector<OwnedNode>;
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T* const*;
+        using reference = T*;
+        Iterator() = default;
+        explicit Iterator(Items::const_iterator at) : m_at(at) {}
+        T* operator*() const { return Get(*m_at); }
+        Iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        friend bool operator==(const Iterator&, const Iterator&) = default;
+
+    private:
+        Items::const_iterator m_at;
+    };
+
+    explicit HierarchyList(const Items& items) : m_items(&items) {}
+    [[nodiscard]] Iterator begin() const { return Iterator(m_items->begin()); }
+    [[nodiscard]] Iterator end() const { return Iterator(m_items->end()); }
+    [[nodiscard]] size_t size() const { return m_items->size(); }
+    [[nodiscard]] bool empty() const { return m_items->empty(); }
+    T* operator[](size_t index) const { return Get((*m_items)[index]); }
+    [[nodiscard]] std::vector<T*> ToVector() const { return {begin(), end()}; }
+
+private:
+    static T* Get(const OwnedNode& node);
+    const Items* m_items;
+};
 
 // Layout data of a UI node: the rect is placed between anchors in the parent's rect, offset by
 // anchoredPosition (from the anchors' reference point to the pivot) and grown by sizeDelta.
@@ -30,11 +85,12 @@ struct RectData {
 class Node {
 public:
     explicit Node(SceneObject& owner) : m_owner(&owner) {}
+    ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
     [[nodiscard]] SceneObject& Owner() const { return *m_owner; }
-    [[nodiscard]] const std::shared_ptr<LifeToken>& Life() const;
+    [[nodiscard]] LifeId Life() const;
 
     // Local pose, relative to the parent.
     [[nodiscard]] const glm::vec3& LocalPosition() const { return m_localPosition; }
@@ -82,7 +138,7 @@ public:
     void SetParent(Node* parent, bool keepWorld = true);
     [[nodiscard]] int ChildCount() const { return static_cast<int>(m_children.size()); }
     [[nodiscard]] Node* Child(int index) const;
-    [[nodiscard]] const std::vector<Node*>& Children() const { return m_children; }
+    [[nodiscard]] HierarchyList<Node> Children() const { return HierarchyList<Node>(m_children); }
     [[nodiscard]] int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -116,12 +172,16 @@ private:
     friend class SceneObject;
     friend class Engine;
     void MarkDirty();
-    void AttachTo(Node* parent, int index);
-    void Detach();
+    // Takes the child on at index (-1: last).
+    void Adopt(OwnedNode child, int index);
+    // Out of its parent's children, and now owned by the caller (null for a root, which no node owns).
+    [[nodiscard]] OwnedNode Detach();
+    // Deletes the children's objects, the last first.
+    void DestroyChildren();
 
     SceneObject* m_owner;
     Node* m_parent = nullptr;
-    std::vector<Node*> m_children;
+    std::vector<OwnedNode> m_children;
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
@@ -135,5 +195,13 @@ private:
 // Degrees to a rotation and back, in the engine's Euler order.
 glm::quat QuatFromEuler(const glm::vec3& degrees);
 glm::vec3 EulerFromQuat(const glm::quat& rotation);
+
+template <typename T>
+T* HierarchyList<T>::Get(const OwnedNode& node) {
+    if constexpr (std::is_same_v<T, Node>)
+        return node.get();
+    else
+        return &node->Owner();
+}
 
 }  // namespace engine

@@ -1,11 +1,13 @@
 #pragma once
 // A checked weak handle: reads as none once its object has been destroyed.
+//
+// It holds the address and the object's LifeId (Object.h): a copy is two words, "is it alive" is one compare
+// against the life table, and a stale handle reads as null, never as the freed object or the slot's next one.
 #include "engine/core/Object.h"
 
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <unordered_map>
+#include <type_traits>
 
 namespace engine {
 
@@ -13,32 +15,28 @@ namespace detail {
 
 // While Instantiate copies components, it notes every handle their copy constructors copy, so that a handle
 // member the type never registered is pointed into the copy like the registered ones (see Engine::Instantiate).
-struct RefWatch {
-    struct Noted {
-        const void* target;  // the address the handle held
-        const LifeToken* life;
-        void (*retarget)(void* handle, void* target, const std::shared_ptr<LifeToken>& life);
-    };
-    bool recording = false;
-    std::unordered_map<void*, Noted> noted;
-};
+// The notes are kept in Engine.cpp; a handle only asks whether a watch is on.
+struct RefWatch;
 inline RefWatch* g_refWatch = nullptr;
+using RetargetHandle = void (*)(void* handle, void* target, LifeId life);
+void NoteHandle(void* handle, const void* target, LifeId life, RetargetHandle retarget);
+void ForgetHandle(void* handle);
 
 }  // namespace detail
 
-// T is anything with `Life()` returning the shared LifeToken: scene objects, nodes and components.
+// T is anything with `Life()` returning its LifeId: scene objects, nodes and components.
 template <typename T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* target) : m_target(target), m_life(target ? target->Life() : nullptr) {}
+    Ref(T* target) : m_target(target), m_life(target ? target->Life() : LifeId{}) {}
     template <typename U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : m_target(other.m_target), m_life(other.m_life) {
         Note();
     }
     Ref(const Ref& other) : m_target(other.m_target), m_life(other.m_life) { Note(); }
-    Ref(Ref&& other) noexcept : m_target(other.m_target), m_life(std::move(other.m_life)) { Note(); }
+    Ref(Ref&& other) noexcept : m_target(other.m_target), m_life(other.m_life) { Note(); }
     Ref& operator=(const Ref& other) {
         m_target = other.m_target;
         m_life = other.m_life;
@@ -47,15 +45,15 @@ public:
     }
     Ref& operator=(Ref&& other) noexcept {
         m_target = other.m_target;
-        m_life = std::move(other.m_life);
+        m_life = other.m_life;
         Note();
         return *this;
     }
     ~Ref() {
-        if (detail::g_refWatch) detail::g_refWatch->noted.erase(this);
+        if (detail::g_refWatch) detail::ForgetHandle(this);
     }
 
-    [[nodiscard]] bool alive() const { return m_life && m_life->alive; }
+    [[nodiscard]] bool alive() const { return m_life.Alive(); }
     [[nodiscard]] T* get() const { return alive() ? m_target : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -75,20 +73,16 @@ private:
     friend class Ref;
 
     void Note() {
-        if (!detail::g_refWatch) return;
-        if (detail::g_refWatch->recording && m_target && m_life)
-            detail::g_refWatch->noted[this] = {static_cast<const void*>(m_target), m_life.get(), &Retarget};
-        else
-            detail::g_refWatch->noted.erase(this);
+        if (detail::g_refWatch) detail::NoteHandle(this, m_target, m_life, &Retarget);
     }
-    static void Retarget(void* handle, void* target, const std::shared_ptr<LifeToken>& life) {
+    static void Retarget(void* handle, void* target, LifeId life) {
         auto& ref = *static_cast<Ref*>(handle);
         ref.m_target = static_cast<T*>(target);
         ref.m_life = life;
     }
 
     T* m_target = nullptr;
-    std::shared_ptr<LifeToken> m_life;
+    LifeId m_life;
 };
 
 template <typename T>

@@ -9,14 +9,9 @@ namespace engine {
 SceneObject::SceneObject(std::string name, bool prototype)
     : m_name(std::move(name)), m_activeInHierarchy(!prototype), m_prototype(prototype), m_node(*this) {}
 
+// Only its owner deletes an object (its parent's node, the engine's roots or its asset), after letting go of it.
 SceneObject::~SceneObject() {
-    // Children belong to their parent object.
-    while (!m_node.m_children.empty()) {
-        Node* child = m_node.m_children.back();
-        child->Detach();
-        delete &child->Owner();
-    }
-    m_node.Detach();
+    m_node.DestroyChildren();
     m_components.clear();
 }
 
@@ -72,18 +67,25 @@ void SceneObject::MoveUnder(Node* parent) {
     }
     // A tree being torn down keeps its shape: what left it would stay behind dead, what joined it would be
     // deleted without its hooks.
-    if (Life()->destroying || (parent && parent->Owner().Life()->destroying)) {
+    if (m_destroying || (parent && parent->Owner().m_destroying)) {
         Log::Error("SceneObject::SetParent: {} cannot move while it or its new parent is being destroyed", m_name);
         return;
     }
-    const bool wasRoot = m_node.Parent() == nullptr;
-    m_node.Detach();
-    if (!m_prototype) {
-        auto& roots = Engine::Current().m_roots;
-        if (wasRoot) roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
-        if (!parent) roots.push_back(this);
+    // A prototype's tree is owned from its root, which its asset owns: a part moved out of every tree would be
+    // nobody's, a root moved into another tree would have two owners.
+    if (m_prototype && !parent) {
+        Log::Error("SceneObject::SetParent: {} is part of a prototype and cannot become a root", m_name);
+        return;
     }
-    m_node.AttachTo(parent, -1);
+    if (m_prototype && !m_node.Parent()) {
+        Log::Error("SceneObject::SetParent: {} is the root of a prototype and cannot move into another", m_name);
+        return;
+    }
+    OwnedNode self = m_node.Parent() ? m_node.Detach() : Engine::Current().TakeRoot(*this);
+    if (parent)
+        parent->Adopt(std::move(self), -1);
+    else
+        Engine::Current().m_roots.push_back(std::move(self));
     RefreshActivation();
 }
 
@@ -97,7 +99,7 @@ void SceneObject::RefreshActivation() {
             object.m_activeInHierarchy = nowActive;
             changes.emplace_back(&object, nowActive);
         }
-        for (Node* child : object.m_node.Children()) self(self, child->Owner(), nowActive);
+        for (const OwnedNode& child : object.m_node.m_children) self(self, child->Owner(), nowActive);
     };
     const SceneObject* parent = Parent();
     walk(walk, *this, parent ? parent->m_activeInHierarchy : true);
@@ -115,16 +117,18 @@ void SceneObject::RefreshActivation() {
 
 int SceneObject::RootIndex() const {
     if (m_prototype) return 0;
-    const auto& roots = Engine::Current().m_roots;
-    return static_cast<int>(std::find(roots.begin(), roots.end(), this) - roots.begin());
+    return static_cast<int>(Engine::Current().RootSlot(*this));
 }
 
 void SceneObject::SetRootIndex(int index) {
     if (m_prototype) return;
     auto& roots = Engine::Current().m_roots;
-    roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
-    index = std::clamp(index, 0, static_cast<int>(roots.size()));
-    roots.insert(roots.begin() + index, this);
+    const auto from = roots.begin() + static_cast<std::ptrdiff_t>(Engine::Current().RootSlot(*this));
+    const auto to = roots.begin() + std::clamp(index, 0, static_cast<int>(roots.size()) - 1);
+    if (from < to)
+        std::rotate(from, from + 1, to + 1);
+    else
+        std::rotate(to, from, from + 1);
 }
 
 }  // namespace engine

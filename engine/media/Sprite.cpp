@@ -17,6 +17,7 @@ struct SpriteMeta {
     glm::vec4 border{0.0f};
     glm::vec2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100.0f;
+    std::vector<glm::vec2> outline;
 };
 
 bool ReadNumbers(const nlohmann::json& value, float* out, size_t count) {
@@ -24,6 +25,27 @@ bool ReadNumbers(const nlohmann::json& value, float* out, size_t count) {
     for (size_t i = 0; i < count; ++i)
         if (!value[i].is_number() || !std::isfinite(value[i].get<double>())) return false;
     for (size_t i = 0; i < count; ++i) out[i] = value[i].get<float>();
+    return true;
+}
+
+// A convex polygon within the width x height image, counter-clockwise, as Sprite::outline takes it.
+bool ReadOutline(const nlohmann::json& value, float width, float height, std::vector<glm::vec2>& out) {
+    if (!value.is_array() || value.size() < 3 || value.size() > Sprite::kMostOutlineCorners) return false;
+    std::vector<glm::vec2> points(value.size());
+    for (size_t i = 0; i < value.size(); ++i)
+        if (!ReadNumbers(value[i], &points[i].x, 2) || points[i].x < 0 || points[i].x > width || points[i].y < 0 ||
+            points[i].y > height)
+            return false;
+    // Every corner turns left (or goes straight on), and the polygon encloses something.
+    float twiceArea = 0.0f;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const glm::vec2 a = points[i], b = points[(i + 1) % points.size()], c = points[(i + 2) % points.size()];
+        const glm::vec2 ab = b - a, bc = c - b;
+        if (ab.x * bc.y - ab.y * bc.x < 0.0f) return false;
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    if (!(twiceArea > 0.0f)) return false;
+    out = std::move(points);
     return true;
 }
 
@@ -37,7 +59,9 @@ SpriteMeta ReadSidecar(const std::filesystem::path& image, float width, float he
     const auto document = ReadJsonFile(file, label);
     if (!document) return meta;
     if (!document->is_object()) {
-        Log::Error("{}: expected an object with \"border\", \"pivot\" and \"pixelsPerUnit\"; defaults used", label);
+        Log::Error(
+            "{}: expected an object with \"border\", \"pivot\", \"pixelsPerUnit\" and \"outline\"; defaults used",
+            label);
         return meta;
     }
     for (const auto& item : document->items()) {
@@ -68,8 +92,15 @@ SpriteMeta ReadSidecar(const std::filesystem::path& image, float width, float he
                            JsonExcerpt(value));
             else
                 meta.pixelsPerUnit = value.get<float>();
+        } else if (key == "outline") {
+            if (!ReadOutline(value, width, height, meta.outline))
+                Log::Error(
+                    "{}: /outline: expected 3 to {} [x, y] corners within the {}x{} image, convex and "
+                    "counter-clockwise, got {}; the whole image drawn",
+                    label, Sprite::kMostOutlineCorners, width, height, JsonExcerpt(value));
         } else {
-            Log::Error("{}: /{}: unknown key; expected \"border\", \"pivot\" or \"pixelsPerUnit\"", label, key);
+            Log::Error("{}: /{}: unknown key; expected \"border\", \"pivot\", \"pixelsPerUnit\" or \"outline\"", label,
+                       key);
         }
     }
     return meta;
@@ -84,6 +115,7 @@ std::shared_ptr<Sprite> Sprite::LoadFromFile(const std::filesystem::path& file) 
     const SpriteMeta meta = ReadSidecar(file, whole.width, whole.height);
     auto sprite = Create(std::move(texture), whole, meta.pivot, meta.pixelsPerUnit);
     sprite->border = meta.border;
+    sprite->outline = meta.outline;
     sprite->name = file.stem().string();
     return sprite;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -15,9 +16,10 @@ class Sprite {
 public:
     static constexpr std::array<std::string_view, 1> kExtensions{".png"};
     // The whole image as a sprite, clamped bilinear texture. A sidecar beside it ("name.sprite.json" for
-    // "name.png": {"border": [left, bottom, right, top], "pivot": [x, y], "pixelsPerUnit": 100}, every member
-    // optional) gives its nine-slice borders in pixels, pivot and scale; without one the pivot is the centre,
-    // there are no borders and 100 pixels make a unit. A bad member is one error line and keeps its default.
+    // "name.png": {"border": [left, bottom, right, top], "pivot": [x, y], "pixelsPerUnit": 100,
+    // "outline": [[x, y], ...]}, every member optional) gives its nine-slice borders in pixels, pivot, scale and
+    // outline; without one the pivot is the centre, there are no borders or outline and 100 pixels make a unit.
+    // A bad member is one error line and keeps its default.
     static std::shared_ptr<Sprite> LoadFromFile(const std::filesystem::path& file);
     // A sprite on part of a texture. rect is in pixels from the bottom-left; pivot is normalised in the rect.
     // A rect outside the texture is clipped to it (one error line).
@@ -36,6 +38,11 @@ public:
 
     // Nine-slice borders in pixels: left, bottom, right, top.
     glm::vec4 border{0.0f};
+    // Where the sprite can show: a convex polygon in pixels of the rect from its bottom-left corner,
+    // counter-clockwise, 3 to kMostOutlineCorners corners (tools/assetgen writes one around the visible pixels).
+    // A simple image fills only this part of its rect. Empty: the whole rect.
+    std::vector<glm::vec2> outline;
+    static constexpr size_t kMostOutlineCorners = 16;
     std::string name;
 
 private:

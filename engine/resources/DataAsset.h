@@ -46,8 +46,8 @@ public:
     [[nodiscard]] virtual std::shared_ptr<DataAsset> CloneAsset() const = 0;
 
     // Marks it gone: handles and IsNullOrDestroyed see it so; the memory lives on while someone holds it.
-    void Destroy() const { Life()->alive = false; }
-    [[nodiscard]] bool IsDestroyed() const { return !Life()->alive; }
+    void Destroy() const { EndLife(); }
+    [[nodiscard]] bool IsDestroyed() const { return !IsAlive(); }
 
 private:
     std::string m_name;
@@ -55,7 +55,7 @@ private:
 
 // The engine's test for engine objects: scene objects, components and data assets.
 [[nodiscard]] inline bool IsNullOrDestroyed(const Object* object) {
-    return !object || !object->Life()->alive;
+    return !object || !object->IsAlive();
 }
 template <typename T>
 [[nodiscard]] bool IsNullOrDestroyed(const std::shared_ptr<T>& object) {

@@ -76,7 +76,7 @@ void Tween::Kill(bool complete) {
 
 bool Tween::IsActive() const {
     const TweenRecord* r = Record();
-    return Running(r) && (!r->life || r->life->alive);
+    return Running(r) && !r->life.Gone();
 }
 
 }  // namespace engine

@@ -120,7 +120,7 @@ size_t TweenRunner::RunningCount() const {
     size_t count = 0;
     for (const auto* list : {&m_records, &m_incoming})
         for (const TweenRecord& r : *list)
-            if (r.state == TweenRecord::State::Running && (!r.life || r.life->alive)) ++count;
+            if (r.state == TweenRecord::State::Running && !r.life.Gone()) ++count;
     return count;
 }
 
@@ -150,7 +150,7 @@ void TweenRunner::Tick(FramePhase) {
         for (size_t i = 0; i < count; ++i) {
             TweenRecord& record = m_records[i];
             if (record.state != TweenRecord::State::Running || record.bornFrame == frame) continue;
-            if (record.life && !record.life->alive) {
+            if (record.life.Gone()) {
                 // The target is gone: stop without a word and without callbacks.
                 record.state = TweenRecord::State::Ended;
                 m_ended.push_back(record.slot);
@@ -307,7 +307,7 @@ void TweenRunner::Finish(TweenRecord& r, TweenRecord::State state) {
 
 void TweenRunner::Kill(TweenRecord& record, bool complete) {
     if (record.state != TweenRecord::State::Running) return;
-    if (!complete || (record.life && !record.life->alive)) {
+    if (!complete || record.life.Gone()) {
         record.state = TweenRecord::State::Ended;
         m_ended.push_back(record.slot);
         return;
@@ -329,7 +329,7 @@ int TweenRunner::KillMatching(Match match, bool complete) {
         for (size_t i = 0; i < sizes[l]; ++i) {
             TweenRecord& record = (*lists[l])[i];
             if (record.state != TweenRecord::State::Running || !match(record)) continue;
-            if (record.life && !record.life->alive) continue;
+            if (record.life.Gone()) continue;
             Kill(record, complete);
             ++killed;
         }
@@ -374,7 +374,7 @@ void TweenRunner::ReleaseEnded() {
         m_freeSlots.push_back(slot);
         record.state = TweenRecord::State::Released;
         GiveBack(std::move(record.callbacks));
-        record.life.reset();
+        record.life = {};
         ++m_released;
     }
     m_ended.clear();

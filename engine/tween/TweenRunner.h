@@ -43,7 +43,7 @@ struct TweenRecord {
     enum class State : std::uint8_t { Running, Ended, EndedAtStart, Released };
 
     Node* node = nullptr;                       // the moved node of node kinds
-    std::shared_ptr<LifeToken> life;            // the target's life; none for tweens without a target
+    LifeId life;                                // the target's life; empty for tweens without a target
     const SceneObject* owner = nullptr;         // the target's object, for KillTweensOf
     const void* target = nullptr;               // the node or component itself
     std::unique_ptr<TweenCallbacks> callbacks;  // null when there are none

@@ -279,7 +279,7 @@ void CanvasSystem::VisitChildren(Node& node, const UiParts& parts, const Rect& r
     if (!parts.selectables.empty() && node.Owner().ActiveInHierarchy())
         for (Selectable* selectable : parts.selectables)
             if (selectable->Enabled()) selectable->RefreshState(groupsAllow, false);
-    const std::vector<Node*>& children = node.Children();
+    const HierarchyList<Node> children = node.Children();
     const bool laidBefore = laid.childrenLaidOut;
     const Rect rectBefore = laid.childrenRect;
     laid.childrenLaidOut = true;

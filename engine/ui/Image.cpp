@@ -99,7 +99,28 @@ void Image::OnPopulateMesh(UiMesh& mesh) {
     }
     const Rect rect = DrawnRect();
     if (rect.width <= 0.0f || rect.height <= 0.0f) return;
+    if (type == ImageType::Simple && sprite && sprite->outline.size() >= 3) {
+        AddOutlined(mesh, rect);
+        return;
+    }
     mesh.AddQuad(rect, DrawnUV(), VertexColor());
+}
+
+// The sprite's outline mapped onto the rect as a fan of quads (the last one folded into a triangle when the
+// corners are odd in number): the same pixels as the whole quad would give, less its transparent corners.
+void Image::AddOutlined(UiMesh& mesh, const Rect& rect) const {
+    const glm::vec4 uv = DrawnUV();
+    const glm::vec2 size = sprite->Size();
+    const glm::vec4 color = VertexColor();
+    const auto corner = [&](size_t i) {
+        const glm::vec2 at = size.x > 0.0f && size.y > 0.0f ? sprite->outline[i] / size : glm::vec2(0.0f);
+        return UiVertex{{rect.x + at.x * rect.width, rect.y + at.y * rect.height},
+                        {uv.x + at.x * (uv.z - uv.x), uv.y + at.y * (uv.w - uv.y)},
+                        color};
+    };
+    const size_t count = sprite->outline.size();
+    for (size_t i = 1; i + 1 < count; i += 2)
+        mesh.AddQuad({corner(0), corner(i), corner(i + 1), corner(std::min(i + 2, count - 1))});
 }
 
 void Image::AddSliced(UiMesh& mesh, const Rect& rect) const {

@@ -2,7 +2,8 @@
 // A sprite (or a plain colour) drawn over a rect: simple, nine-sliced, or filled part way (progress bars).
 //
 // DrawnRect() is the part of the rect that is covered after the aspect and the fill are applied, in the node's
-// own space; the mesh is one quad over it (nine for sliced images) with the matching part of the sprite.
+// own space; the mesh is one quad over it (nine for sliced images) with the matching part of the sprite, or,
+// for a simple image of a sprite with an outline, the outline's polygon mapped onto it.
 #include "engine/media/Sprite.h"
 #include "engine/ui/Graphic.h"
 
@@ -48,6 +49,7 @@ public:
 private:
     [[nodiscard]] Rect AspectRect() const;
     void AddSliced(UiMesh& mesh, const Rect& rect) const;
+    void AddOutlined(UiMesh& mesh, const Rect& rect) const;
 };
 
 }  // namespace engine

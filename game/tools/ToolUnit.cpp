@@ -13,7 +13,7 @@
 #include <string>
 
 void ToolUnit::RemoveAllChildrenImmediate(engine::Node& node) {
-    const std::vector<engine::Node*> children = node.Children();
+    const std::vector<engine::Node*> children = node.Children().ToVector();
     for (engine::Node* child : children) {
         child->SetParent(nullptr, false);
         engine::Destroy(&child->Owner());

@@ -71,6 +71,35 @@ TEST(SpriteAssets, EveryNamedSpriteIsBuiltAsAShapeOnTransparency) {
     }
 }
 
+TEST(SpriteAssets, SpritesWithEmptyMarginsAreDrawnWithinAnOutlineThatLeavesNoPixelOut) {
+    int outlined = 0;
+    for (const std::string& name : kSpriteNames) {
+        SCOPED_TRACE(name);
+        // The engine reads the outline from the sidecar as the game will.
+        const auto sprite = engine::Sprite::LoadFromFile(kAssets / (name + ".png"));
+        ASSERT_NE(sprite, nullptr);
+        if (sprite->outline.empty()) continue;
+        ++outlined;
+        const auto& outline = sprite->outline;
+        const auto inside = [&](glm::vec2 p) {
+            for (size_t i = 0; i < outline.size(); ++i) {
+                const glm::vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
+                if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < -1e-4f) return false;
+            }
+            return true;
+        };
+        // Every pixel that is not fully transparent has its centre inside (texture rows count from the bottom).
+        const auto& t = *sprite->GetTexture();
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
+                if (t.GetPixel(x, y).a <= 0.0f) continue;
+                ASSERT_TRUE(inside({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}))
+                    << "pixel " << x << ", " << y;
+            }
+    }
+    EXPECT_GE(outlined, 1);
+}
+
 TEST(SpriteAssets, NineSlicedSpritesStretchWithoutMovingTheirOutline) {
     for (const std::string& name : kNineSliced) {
         SCOPED_TRACE(name);

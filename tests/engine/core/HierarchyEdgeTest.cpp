@@ -86,11 +86,11 @@ TEST(HierarchyEdge, SiblingIndexOfRootsMovesThemInTheRootList) {
     SceneObject& b = engine.CreateObject("b");
     SceneObject& c = engine.CreateObject("c");
     c.GetNode().SetAsFirstSibling();
-    EXPECT_EQ(Names(engine.Roots()), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(Names(engine.Roots().ToVector()), (std::vector<std::string>{"c", "a", "b"}));
     c.GetNode().SetAsLastSibling();
-    EXPECT_EQ(Names(engine.Roots()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Names(engine.Roots().ToVector()), (std::vector<std::string>{"a", "b", "c"}));
     a.GetNode().SetSiblingIndex(1);
-    EXPECT_EQ(Names(engine.Roots()), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(Names(engine.Roots().ToVector()), (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_EQ(a.GetNode().SiblingIndex(), 1);
     b.GetNode().SetSiblingIndex(-5);
     EXPECT_EQ(b.GetNode().SiblingIndex(), 0);

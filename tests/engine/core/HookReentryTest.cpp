@@ -145,7 +145,7 @@ TEST_F(HookReentryTest, ObjectsCannotBeMovedOutOfOrIntoATreeBeingDestroyed) {
         EXPECT_FALSE(childRef.alive());
         ASSERT_TRUE(bystanderRef.alive());
         EXPECT_EQ(engine.ObjectCount(), before - 2);
-        EXPECT_EQ(engine.Roots(), (std::vector<SceneObject*>{&bystander}));
+        EXPECT_EQ(engine.Roots().ToVector(), (std::vector<SceneObject*>{&bystander}));
         EXPECT_EQ(std::count(g_reentryJournal.begin(), g_reentryJournal.end(), "c:Destroy"), 1);
         engine.DestroyImmediate(&bystander);
         EXPECT_EQ(std::count(g_reentryJournal.begin(), g_reentryJournal.end(), "b:Destroy"), 1);

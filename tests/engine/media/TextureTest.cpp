@@ -187,13 +187,14 @@ TEST(SpriteAsset, PngLoadsAsAFullTextureSpriteAndBadFilesGiveNone) {
     EXPECT_FALSE(Resources::Load<Sprite>("icons/none"));
 }
 
-TEST(SpriteAsset, ASidecarGivesBordersPivotAndScaleAndABadMemberKeepsItsDefault) {
+TEST(SpriteAsset, ASidecarGivesBordersPivotScaleAndOutlineAndABadMemberKeepsItsDefault) {
     struct Case {
         const char* sidecar;  // nullptr: no sidecar file
         glm::vec4 border;
         glm::vec2 pivot;
         float pixelsPerUnit;
         size_t errors;
+        std::vector<glm::vec2> outline = {};
     };
     const Case cases[] = {
         {nullptr, glm::vec4(0), glm::vec2(0.5f), 100, 0},
@@ -202,6 +203,18 @@ TEST(SpriteAsset, ASidecarGivesBordersPivotAndScaleAndABadMemberKeepsItsDefault)
         {R"({"border": [20, 0, 20, 0], "pivot": [0.25, 0]})", glm::vec4(0), {0.25f, 0}, 100, 1},  // wider than 32
         {R"({"border": [-1, 0, 0, 0], "pixelsPerUnit": 0, "slice": true})", glm::vec4(0), glm::vec2(0.5f), 100, 3},
         {"not json", glm::vec4(0), glm::vec2(0.5f), 100, 1},
+        {R"({"outline": [[4, 0], [28, 0], [32, 8], [16, 16], [0, 8]]})",
+         glm::vec4(0),
+         glm::vec2(0.5f),
+         100,
+         0,
+         {{4, 0}, {28, 0}, {32, 8}, {16, 16}, {0, 8}}},
+        // Clockwise, not convex, outside the 32 x 16 image, too few corners, not points: the whole image.
+        {R"({"outline": [[0, 0], [0, 16], [32, 16], [32, 0]]})", glm::vec4(0), glm::vec2(0.5f), 100, 1},
+        {R"({"outline": [[0, 0], [32, 0], [16, 4], [32, 16], [0, 16]]})", glm::vec4(0), glm::vec2(0.5f), 100, 1},
+        {R"({"outline": [[0, 0], [33, 0], [32, 16]]})", glm::vec4(0), glm::vec2(0.5f), 100, 1},
+        {R"({"outline": [[0, 0], [32, 0]]})", glm::vec4(0), glm::vec2(0.5f), 100, 1},
+        {R"({"outline": [0, 0, 32, 0, 32, 16]})", glm::vec4(0), glm::vec2(0.5f), 100, 1},
     };
     fixture::TempDir dir;
     const auto png = Texture(32, 16).EncodeToPNG();
@@ -219,6 +232,7 @@ TEST(SpriteAsset, ASidecarGivesBordersPivotAndScaleAndABadMemberKeepsItsDefault)
         EXPECT_EQ(sprite->Pivot(), cases[i].pivot);
         EXPECT_EQ(sprite->PixelsPerUnit(), cases[i].pixelsPerUnit);
         EXPECT_EQ(sprite->GetRect(), (Rect{0, 0, 32, 16}));
+        EXPECT_EQ(sprite->outline, cases[i].outline);
         EXPECT_EQ(log.Texts(LogLevel::Error).size(), cases[i].errors);
     }
     Resources::SetRoot(".");

@@ -119,6 +119,31 @@ TEST_F(Graphics, SlicedImageKeepsItsBorders) {
     EXPECT_EQ(mesh.QuadCount(), 8u);
 }
 
+TEST_F(Graphics, SimpleImageOfAnOutlinedSpriteFillsOnlyTheOutline) {
+    // A 40 x 20 sprite in the bottom-left quarter of an 80 x 40 texture, over a 200 x 100 rect.
+    Image& badge = ImageBox("Badge", {375, 667}, {200, 100});
+    auto sprite = std::make_shared<Sprite>(*MakeSprite(40, 20));
+    sprite->outline = {{10, 0}, {30, 0}, {40, 10}, {20, 20}, {0, 10}};
+    badge.sprite = sprite;
+    UiMesh mesh;
+    badge.OnPopulateMesh(mesh);
+    // A fan from the first corner: the odd corner out folds the last quad into a triangle.
+    ASSERT_EQ(mesh.QuadCount(), 2u);
+    const auto& v = mesh.Vertices();
+    const glm::vec2 expected[8] = {{-50, -50}, {50, -50}, {100, 0}, {0, 50}, {-50, -50}, {0, 50}, {-100, 0}, {-100, 0}};
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(v[i].position, expected[i]) << i;
+    // Texture coordinates follow the positions across the sprite's part of the texture.
+    EXPECT_EQ(v[1].uv, glm::vec2(0.375f, 0.0f));
+    EXPECT_EQ(v[3].uv, glm::vec2(0.25f, 0.5f));
+
+    // Sliced and filled images keep their quads.
+    badge.type = ImageType::Filled;
+    badge.fillAmount = 0.5f;
+    mesh.Clear();
+    badge.OnPopulateMesh(mesh);
+    EXPECT_EQ(mesh.QuadCount(), 1u);
+}
+
 TEST_F(Graphics, TextLaysOutGlyphsInsideItsRect) {
     ASSERT_TRUE(TestFont());
     SceneObject& object = Box("Label", {375, 667}, {300, 100});

@@ -306,11 +306,15 @@ bool PaintSprite(const SpriteRecipe& recipe, const Palette& filePalette, Image& 
     return true;
 }
 
-std::string SidecarJson(const SpriteRecipe& recipe) {
+std::string SidecarJson(const SpriteRecipe& recipe, const std::vector<glm::vec2>& outline) {
     nlohmann::json j = nlohmann::json::object();
     if (recipe.border) {
         const glm::vec4& b = *recipe.border;
         j["border"] = {b.x, b.y, b.z, b.w};
+    }
+    if (!outline.empty()) {
+        nlohmann::json& points = j["outline"] = nlohmann::json::array();
+        for (const glm::vec2& p : outline) points.push_back({p.x, p.y});
     }
     return j.dump(2) + "\n";
 }

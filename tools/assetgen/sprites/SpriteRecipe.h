@@ -52,7 +52,8 @@ bool ReadSpriteRecipes(const nlohmann::json& file, Palette& palette, std::vector
 // Paints the sprite. False and the reason (naming the sprite and the layer) in `error`.
 bool PaintSprite(const SpriteRecipe& recipe, const Palette& palette, Image& out, std::string& error);
 
-// The sidecar of a nine-sliced sprite, as written next to its PNG.
-[[nodiscard]] std::string SidecarJson(const SpriteRecipe& recipe);
+// The sidecar written next to a sprite's PNG: its nine-slice borders and the outline it is drawn within (see
+// VisibleOutline), each when it has one.
+[[nodiscard]] std::string SidecarJson(const SpriteRecipe& recipe, const std::vector<glm::vec2>& outline = {});
 
 }  // namespace assetgen

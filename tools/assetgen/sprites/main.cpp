@@ -5,10 +5,12 @@
 //
 // --models is where the built 3D art is: the move and item icons are drawn from it when it is there.
 //
-// Writes "<out>/<name>.png" for every sprite and "<out>/<name>.sprite.json" beside the nine-sliced ones. The same
+// Writes "<out>/<name>.png" for every sprite and "<out>/<name>.sprite.json" beside the nine-sliced ones and those
+// drawn within an outline (a sprite whose transparent corners are worth leaving out). The same
 // recipe gives the same bytes on every run. Exit 1 with one error line on a bad recipe or an unwritable file.
 #include "tools/assetgen/sprites/ContactSheet.h"
 #include "tools/assetgen/sprites/Icons.h"
+#include "tools/assetgen/sprites/Outline.h"
 #include "tools/assetgen/sprites/SpriteRecipe.h"
 
 #include <nlohmann/json.hpp>
@@ -106,11 +108,16 @@ int main(int argc, char** argv) {
         const std::filesystem::path png = outDir / (recipe.name + ".png");
         if (!images[i].WritePng(png, error)) return Fail(error);
         const std::filesystem::path sidecar = outDir / (recipe.name + ".sprite.json");
-        if (recipe.border) {
-            if (!WriteText(sidecar, assetgen::SidecarJson(recipe), error)) return Fail(error);
+        const assetgen::Image& image = images[i];
+        // The 8-bit alpha the PNG will hold: a pixel shows when it is above zero there.
+        const std::vector<glm::vec2> outline = assetgen::VisibleOutline(
+            image.Width(), image.Height(),
+            [&](int x, int y) { return image.At(x, image.Height() - 1 - y).a * 255.0f >= 0.5f; });
+        if (recipe.border || !outline.empty()) {
+            if (!WriteText(sidecar, assetgen::SidecarJson(recipe, outline), error)) return Fail(error);
         } else {
             std::error_code ec;
-            std::filesystem::remove(sidecar, ec);  // a sprite that stopped stretching loses its old sidecar
+            std::filesystem::remove(sidecar, ec);  // a sprite that needs none any more loses its old sidecar
         }
     }
 
