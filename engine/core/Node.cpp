@@ -49,12 +49,6 @@ glm::vec3 Node::LocalEulerAngles() const {
     return EulerFromQuat(m_localRotation);
 }
 
-void Node::SetLocalPosition(const glm::vec3& position) {
-    m_localPosition = position;
-    MarkDirty();
-    MarkLayoutChanged();
-}
-
 void Node::SetLocalRotation(const glm::quat& rotation) {
     m_localRotation = glm::normalize(rotation);
     MarkDirty();

@@ -97,7 +97,13 @@ public:
     [[nodiscard]] const glm::quat& LocalRotation() const { return m_localRotation; }
     [[nodiscard]] const glm::vec3& LocalScale() const { return m_localScale; }
     [[nodiscard]] glm::vec3 LocalEulerAngles() const;
-    void SetLocalPosition(const glm::vec3& position);
+    // Inline, as tweens and the layout call it for every moving node every frame: a mark already set costs no
+    // call (a node's world matrix stays out of date while nobody asks for it).
+    void SetLocalPosition(const glm::vec3& position) {
+        m_localPosition = position;
+        if (!m_worldDirty) MarkDirty();
+        if (!m_layoutChanged) MarkLayoutChanged();
+    }
     void SetLocalRotation(const glm::quat& rotation);
     void SetLocalScale(const glm::vec3& scale);
     void SetLocalEulerAngles(const glm::vec3& degrees);
