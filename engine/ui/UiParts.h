@@ -53,7 +53,9 @@ public:
         return static_cast<UiAttachment*>(object.UiAttachment());
     }
 
-    [[nodiscard]] const UiParts& Parts(const SceneObject& object) {
+    // Forced inline: the layout asks for the parts of every child it looks at, and the call cost more than the
+    // check.
+    [[nodiscard, gnu::always_inline]] inline const UiParts& Parts(const SceneObject& object) {
         if (m_sorted && m_componentsRevision == object.ComponentsRevision()) return m_parts;
         return Sort(object);
     }
