@@ -10,6 +10,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND ENCORE_WARNINGS -Wno-restrict)
 endif()
+# In a unity build a source file is included by its batch's file, and g++ treats a class in it as one in a
+# header: a test fixture in an unnamed namespace would be reported as a subobject of no linkage.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ENCORE_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # encore_library(NAME SOURCES... [DEPS targets...] [PRIVATE_DEPS targets...])
 # DEPS are what the library's headers need (our own libraries, GLM, JSON, fmt); PRIVATE_DEPS the third-party

@@ -37,13 +37,13 @@ struct Maps {
     std::uint64_t generation = 0;
 };
 
-Maps& State() {
+Maps& TheMaps() {
     static Maps maps;
     return maps;
 }
 
 void RemoveTypes(const void* identity, const std::vector<std::type_index>& types) {
-    Maps& maps = State();
+    Maps& maps = TheMaps();
     auto found = maps.instanceTypeMaps.find(identity);
     if (found == maps.instanceTypeMaps.end()) return;
     for (const std::type_index& type : types) {
@@ -57,7 +57,7 @@ void RemoveTypes(const void* identity, const std::vector<std::type_index>& types
 }  // namespace
 
 void InstanceContainer::BindCore(const Entry& instance, bool force, const Types& types) {
-    Maps& maps = State();
+    Maps& maps = TheMaps();
     ++maps.generation;
     auto [slot, added] = maps.instanceTypeMaps.try_emplace(instance.identity);
     if (added)
@@ -86,12 +86,12 @@ void InstanceContainer::BindCore(const Entry& instance, bool force, const Types&
 }
 
 void InstanceContainer::UnbindCore(const void* identity, const Types& types) {
-    ++State().generation;
+    ++TheMaps().generation;
     RemoveTypes(identity, types);
 }
 
 void InstanceContainer::UnbindAllCore(const void* identity) {
-    Maps& maps = State();
+    Maps& maps = TheMaps();
     ++maps.generation;
     auto found = maps.instanceTypeMaps.find(identity);
     if (found == maps.instanceTypeMaps.end()) return;
@@ -102,7 +102,7 @@ void InstanceContainer::UnbindAllCore(const void* identity) {
 const InstanceContainer::Entry* InstanceContainer::Find(std::type_index type) {
     // One entry per call is enough: Get copies out what it needs before the next call.
     static thread_local Entry scratch;
-    Maps& maps = State();
+    Maps& maps = TheMaps();
     auto bound = maps.typeInstanceMaps.find(type);
     if (bound == maps.typeInstanceMaps.end()) return nullptr;
     const Bound& object = maps.instanceTypeMaps.at(bound->second);
@@ -116,19 +116,19 @@ const void* InstanceContainer::Get(std::type_index type) {
 }
 
 std::set<std::type_index> InstanceContainer::TypesOfCore(const void* identity) {
-    const Maps& maps = State();
+    const Maps& maps = TheMaps();
     auto found = maps.instanceTypeMaps.find(identity);
     return found == maps.instanceTypeMaps.end() ? std::set<std::type_index>{} : found->second.types;
 }
 
 void InstanceContainer::Clear() {
-    ++State().generation;
-    State().typeInstanceMaps.clear();
-    State().instanceTypeMaps.clear();
+    ++TheMaps().generation;
+    TheMaps().typeInstanceMaps.clear();
+    TheMaps().instanceTypeMaps.clear();
 }
 
 std::uint64_t InstanceContainer::Generation() {
-    return State().generation;
+    return TheMaps().generation;
 }
 
 }  // namespace core

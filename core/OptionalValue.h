@@ -13,7 +13,7 @@
 #include "engine/resources/FieldCodec.h"
 #include "engine/resources/JsonFile.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <glm/glm.hpp>
 
 #include <concepts>

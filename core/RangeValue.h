@@ -7,7 +7,7 @@
 #include "core/ValueText.h"
 #include "engine/resources/FieldCodec.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <glm/glm.hpp>
 
 #include <concepts>

@@ -18,7 +18,7 @@
 #include "engine/resources/DataAsset.h"
 #include "engine/resources/Resources.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cstdint>
 #include <memory>

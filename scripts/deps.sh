@@ -4,7 +4,7 @@
 set -euo pipefail
 
 ENCORE_PACKAGES=(
-  cmake ninja-build ccache g++ clang pkg-config
+  cmake ninja-build ccache g++ clang lld pkg-config
   libsdl2-dev libepoxy-dev libgles-dev libegl-dev libgl1-mesa-dri
   libglm-dev libtweeny-dev libtinygltf-dev libstb-dev nlohmann-json3-dev
   libpng-dev libvorbis-dev libfreetype-dev

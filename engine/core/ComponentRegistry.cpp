@@ -17,7 +17,7 @@ struct RegistryState {
     std::unordered_map<std::type_index, ComponentType*> byType;
 };
 
-RegistryState& State() {
+RegistryState& TheRegistry() {
     static RegistryState state;
     return state;
 }
@@ -26,7 +26,7 @@ RegistryState& State() {
 
 ComponentType& ComponentRegistry::Register(std::string name, std::type_index type,
                                            std::function<Component&(SceneObject&)> add) {
-    auto& state = State();
+    auto& state = TheRegistry();
     if (auto it = state.byName.find(name); it != state.byName.end()) return *it->second;
     ComponentType& entry = state.types.emplace_back(ComponentType{name, type, std::move(add), {}, {}});
     state.byName.emplace(std::move(name), &entry);
@@ -35,13 +35,13 @@ ComponentType& ComponentRegistry::Register(std::string name, std::type_index typ
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) {
-    auto& state = State();
+    auto& state = TheRegistry();
     auto it = state.byName.find(std::string(name));
     return it == state.byName.end() ? nullptr : it->second;
 }
 
 const ComponentType* ComponentRegistry::Find(std::type_index type) {
-    auto& state = State();
+    auto& state = TheRegistry();
     auto it = state.byType.find(type);
     return it == state.byType.end() ? nullptr : it->second;
 }

@@ -25,7 +25,7 @@ struct LogState {
     int nextSinkId = 1;
 };
 
-LogState& State() {
+LogState& TheLog() {
     static LogState state;
     return state;
 }
@@ -43,7 +43,7 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 }
 
 void WriteLine(LogLevel level, std::string text, bool diagnostic) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::vector<Log::Sink> sinks;
     {
         std::lock_guard lock(state.mutex);
@@ -68,7 +68,7 @@ void Log::Diagnostic(LogLevel level, std::string text) {
 }
 
 void Log::SetDiagnostics(bool on) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     state.diagnostics = on;
 }
@@ -84,7 +84,7 @@ std::string Log::FileFault(LogLevel level, std::string_view file, std::string_vi
 }
 
 void Log::SetFile(const std::string& path) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     state.file.reset();
     if (path.empty()) return;
@@ -99,13 +99,13 @@ void Log::SetFile(const std::string& path) {
 }
 
 void Log::SetConsoleLevel(LogLevel level) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     state.console->set_level(ToSpd(level));
 }
 
 int Log::AddSink(Sink sink) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     const int id = state.nextSinkId++;
     state.sinks.emplace(id, std::move(sink));
@@ -113,7 +113,7 @@ int Log::AddSink(Sink sink) {
 }
 
 void Log::RemoveSink(int id) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     state.sinks.erase(id);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Logging: fmt-formatted lines to stderr and the log file; tests attach a capture.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <functional>
 #include <mutex>

@@ -40,7 +40,7 @@ struct PlatformState {
     Platform::Probe probe;
 };
 
-PlatformState& State() {
+PlatformState& ThePlatform() {
     static PlatformState state;
     return state;
 }
@@ -118,29 +118,29 @@ std::optional<float> ParseNumber<float>(std::string_view text) {
 }  // namespace
 
 std::filesystem::path Platform::PersistentDataPath() {
-    const PlatformState& state = State();
+    const PlatformState& state = ThePlatform();
     if (!state.dataDirOverride.empty()) return Created(state.dataDirOverride);
     return Created(XdgFolder("XDG_DATA_HOME", ".local/share") / "encore");
 }
 
 std::filesystem::path Platform::CachePath() {
-    const PlatformState& state = State();
+    const PlatformState& state = ThePlatform();
     if (!state.dataDirOverride.empty()) return Created(state.dataDirOverride / "cache");
     return Created(XdgFolder("XDG_CACHE_HOME", ".cache") / "encore");
 }
 
 void Platform::SetDataDirOverride(const std::filesystem::path& dir) {
     if (dir.empty()) {
-        State().dataDirOverride.clear();
+        ThePlatform().dataDirOverride.clear();
         return;
     }
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(dir, error);
-    State().dataDirOverride = error ? dir : absolute.lexically_normal();
+    ThePlatform().dataDirOverride = error ? dir : absolute.lexically_normal();
 }
 
 std::string Platform::DeviceLanguage() {
-    const PlatformState& state = State();
+    const PlatformState& state = ThePlatform();
     if (!state.languageOverride.empty()) return state.languageOverride;
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (const std::string_view locale = Env(variable); !locale.empty()) return LanguageFromLocale(locale);
@@ -152,12 +152,12 @@ bool Platform::SetLanguageOverride(std::string_view name) {
         Log::Error("platform: unknown language \"{}\"; the device language stays {}", name, DeviceLanguage());
         return false;
     }
-    State().languageOverride = std::string(name);
+    ThePlatform().languageOverride = std::string(name);
     return true;
 }
 
 ScreenSize Platform::GetScreenSize() {
-    return State().screen;
+    return ThePlatform().screen;
 }
 
 void Platform::SetScreenSize(int width, int height) {
@@ -165,7 +165,7 @@ void Platform::SetScreenSize(int width, int height) {
         Log::Error("platform: refused the screen size {}x{}", width, height);
         return;
     }
-    PlatformState& state = State();
+    PlatformState& state = ThePlatform();
     const ScreenSize previous = state.screen;
     state.screen = {width, height};
     // Said once when a set safe area stops fitting (a rotation, a smaller window), not on every resize after.
@@ -183,7 +183,7 @@ void Platform::SetScreenSize(int width, int height) {
 }
 
 ScreenRect Platform::SafeArea() {
-    const PlatformState& state = State();
+    const PlatformState& state = ThePlatform();
     if (state.safeArea)
         if (const std::optional<ScreenRect> clipped = ClipToScreen(*state.safeArea, state.screen)) return *clipped;
     return {0.0f, 0.0f, static_cast<float>(state.screen.width), static_cast<float>(state.screen.height)};
@@ -196,7 +196,7 @@ void Platform::SetSafeArea(const ScreenRect& area) {
         Log::Error("platform: refused the safe area {},{},{},{}", area.x, area.y, area.width, area.height);
         return;
     }
-    PlatformState& state = State();
+    PlatformState& state = ThePlatform();
     const std::optional<ScreenRect> clipped = ClipToScreen(area, state.screen);
     if (!clipped) {
         Log::Error("platform: the safe area {},{},{},{} leaves nothing of the {}x{} screen; the whole screen is used",
@@ -212,7 +212,7 @@ void Platform::SetSafeArea(const ScreenRect& area) {
 }
 
 void Platform::ClearSafeArea() {
-    State().safeArea.reset();
+    ThePlatform().safeArea.reset();
 }
 
 std::optional<ScreenSize> Platform::ParseScreenSize(std::string_view text) {
@@ -238,23 +238,23 @@ std::optional<ScreenRect> Platform::ParseSafeArea(std::string_view text) {
 }
 
 bool Platform::IsEditor() {
-    return State().editor;
+    return ThePlatform().editor;
 }
 void Platform::SetEditor(bool editor) {
-    State().editor = editor;
+    ThePlatform().editor = editor;
 }
 bool Platform::IsDebugBuild() {
-    return State().debugBuild;
+    return ThePlatform().debugBuild;
 }
 void Platform::SetDebugBuild(bool debug) {
-    State().debugBuild = debug;
+    ThePlatform().debugBuild = debug;
 }
 
 void Platform::RequestQuit() {
-    State().quitRequested = true;
+    ThePlatform().quitRequested = true;
 }
 bool Platform::QuitRequested() {
-    return State().quitRequested;
+    return ThePlatform().quitRequested;
 }
 
 namespace {
@@ -273,67 +273,67 @@ void CallHandlers(const std::map<int, std::function<void()>>& handlers) {
 }  // namespace
 
 int Platform::AddQuitHandler(QuitHandler handler) {
-    PlatformState& state = State();
+    PlatformState& state = ThePlatform();
     const int token = state.nextQuitToken++;
     state.quitHandlers.emplace(token, std::move(handler));
     return token;
 }
 
 void Platform::RemoveQuitHandler(int token) {
-    State().quitHandlers.erase(token);
+    ThePlatform().quitHandlers.erase(token);
 }
 
 void Platform::NotifyQuit() {
-    PlatformState& state = State();
+    PlatformState& state = ThePlatform();
     if (state.quitting) return;
     state.quitting = true;
     CallHandlers(state.quitHandlers);
 }
 
 bool Platform::IsQuitting() {
-    return State().quitting;
+    return ThePlatform().quitting;
 }
 
 int Platform::AddBackgroundHandler(BackgroundHandler handler) {
-    PlatformState& state = State();
+    PlatformState& state = ThePlatform();
     const int token = state.nextQuitToken++;
     state.backgroundHandlers.emplace(token, std::move(handler));
     return token;
 }
 
 void Platform::RemoveBackgroundHandler(int token) {
-    State().backgroundHandlers.erase(token);
+    ThePlatform().backgroundHandlers.erase(token);
 }
 
 void Platform::NotifyBackground() {
-    PlatformState& state = State();
+    PlatformState& state = ThePlatform();
     state.inBackground = true;
     CallHandlers(state.backgroundHandlers);
     PersistData();
 }
 
 void Platform::NotifyForeground() {
-    State().inBackground = false;
+    ThePlatform().inBackground = false;
 }
 
 bool Platform::InBackground() {
-    return State().inBackground;
+    return ThePlatform().inBackground;
 }
 
 void Platform::SetProbe(Probe probe) {
-    State().probe = std::move(probe);
+    ThePlatform().probe = std::move(probe);
 }
 
 std::string Platform::AskProbe(std::string_view question) {
-    const Probe& probe = State().probe;
+    const Probe& probe = ThePlatform().probe;
     return probe ? probe(question) : std::string("{}");
 }
 
 void Platform::Reset() {
     // Tokens are never handed out twice, so a stale token held across a reset removes nothing.
-    const int nextQuitToken = State().nextQuitToken;
-    State() = PlatformState{};
-    State().nextQuitToken = nextQuitToken;
+    const int nextQuitToken = ThePlatform().nextQuitToken;
+    ThePlatform() = PlatformState{};
+    ThePlatform().nextQuitToken = nextQuitToken;
 }
 
 }  // namespace engine

@@ -79,7 +79,7 @@ private:
     glm::ivec2 m_size{0, 0};
     bool m_headless = false;
     bool m_quitRequested = false;
-    bool m_ownsVideo = false;
+    [[maybe_unused]] bool m_ownsVideo = false;  // SDL's video subsystem was started here (the desktop's window)
     std::string m_title;
     std::string m_error;
     // The browser's safe-area insets in pixels (top, right, bottom, left) last handed to the platform.

@@ -20,7 +20,7 @@ struct ResourceState {
     std::int64_t filesRead = 0;
 };
 
-ResourceState& State() {
+ResourceState& TheResources() {
     static ResourceState state;
     return state;
 }
@@ -43,7 +43,7 @@ enum class Where { Inside, Outside, Failed };
 
 // `base`'s real path: the root's is kept from SetRoot; another folder (a model's, below the root) is worked out.
 std::optional<std::filesystem::path> RealBase(const std::filesystem::path& base, bool report) {
-    ResourceState& state = State();
+    ResourceState& state = TheResources();
     if (base == state.root) {
         if (!state.realRoot && state.realRootError.empty()) {
             std::error_code error;
@@ -138,7 +138,7 @@ public:
 }  // namespace
 
 void Resources::SetRoot(const std::filesystem::path& root) {
-    ResourceState& state = State();
+    ResourceState& state = TheResources();
     state.root = root;
     state.realRoot.reset();
     state.realRootError.clear();
@@ -146,12 +146,12 @@ void Resources::SetRoot(const std::filesystem::path& root) {
 }
 
 const std::filesystem::path& Resources::Root() {
-    return State().root;
+    return TheResources().root;
 }
 
 std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.front() == '\\') return std::nullopt;
-    std::filesystem::path joined = State().root;
+    std::filesystem::path joined = TheResources().root;
     size_t start = 0;
     while (start <= path.size()) {
         const size_t end = std::min(path.find('/', start), path.size());
@@ -162,7 +162,7 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) {
         joined /= std::string(segment);
         start = end + 1;
     }
-    switch (Locate(joined, State().root, path)) {
+    switch (Locate(joined, TheResources().root, path)) {
         case Where::Inside:
             return joined;
         case Where::Outside:
@@ -198,36 +198,36 @@ bool Resources::IsConfinedFile(const std::filesystem::path& file, const std::fil
 
 void Resources::ClearCache() {
     // Assets are released after the cache is empty, so a destructor that loads something finds a sound map.
-    auto released = std::move(State().cache);
-    State().cache.clear();
-    State().failed.clear();
+    auto released = std::move(TheResources().cache);
+    TheResources().cache.clear();
+    TheResources().failed.clear();
     released.clear();
 }
 
 std::shared_ptr<const void> Resources::FindCached(const CacheKey& key) {
-    auto& cache = State().cache;
+    auto& cache = TheResources().cache;
     auto it = cache.find(key);
     return it == cache.end() ? nullptr : it->second;
 }
 
 void Resources::Store(const CacheKey& key, std::shared_ptr<const void> asset) {
     if (Engine::HasCurrent()) Engine::Current().GetSubsystem<CacheGuard>();
-    ++State().filesRead;
-    State().cache[key] = std::move(asset);
+    ++TheResources().filesRead;
+    TheResources().cache[key] = std::move(asset);
 }
 
 std::int64_t Resources::FilesRead() {
-    return State().filesRead;
+    return TheResources().filesRead;
 }
 
 bool Resources::HasFailed(const CacheKey& key) {
-    return State().failed.contains(key);
+    return TheResources().failed.contains(key);
 }
 
 void Resources::RememberFailure(const CacheKey& key) {
     if (Engine::HasCurrent()) Engine::Current().GetSubsystem<CacheGuard>();
-    ++State().filesRead;
-    State().failed.insert(key);
+    ++TheResources().filesRead;
+    TheResources().failed.insert(key);
 }
 
 std::uintmax_t Resources::SizeLimit(const std::filesystem::path& file) {
@@ -285,10 +285,10 @@ std::optional<std::vector<std::uint8_t>> Resources::ReadFileBytes(const std::fil
 
 std::string Resources::DisplayName(const std::filesystem::path& file) {
     // Files found under the root are named from it as they were joined; others by their real paths.
-    const auto lexical = file.lexically_relative(State().root);
+    const auto lexical = file.lexically_relative(TheResources().root);
     if (!lexical.empty() && *lexical.begin() != ".." && *lexical.begin() != ".") return lexical.generic_string();
     std::error_code error;
-    const auto root = std::filesystem::weakly_canonical(State().root, error);
+    const auto root = std::filesystem::weakly_canonical(TheResources().root, error);
     const auto full = std::filesystem::weakly_canonical(file, error);
     const auto relative = full.lexically_relative(root);
     if (error || relative.empty() || *relative.begin() == "..") return file.generic_string();

@@ -5,6 +5,8 @@
 #include "engine/resources/JsonFile.h"
 #include "engine/resources/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace engine {

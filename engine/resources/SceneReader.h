@@ -7,7 +7,7 @@
 // gives "scenes/Game.scene.json: /objects/3/components/0/fields/speed: expected a number, got string".
 #include "engine/core/Log.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <string>

@@ -39,7 +39,7 @@ struct CurrentState {
     bool warned = false;
 };
 
-CurrentState& State() {
+CurrentState& TheSdk() {
     static CurrentState state;
     return state;
 }
@@ -49,7 +49,7 @@ CurrentState& State() {
 PublisherSdk& Current() {
     // Whoever talks to the SDK gets its results within the frame: the running engine ticks it.
     if (Engine::HasCurrent()) (void)Engine::Current().GetSubsystem<SdkSystem>();
-    CurrentState& state = State();
+    CurrentState& state = TheSdk();
     if (state.current) return *state.current;
     if (!state.warned) {
         state.warned = true;
@@ -59,14 +59,14 @@ PublisherSdk& Current() {
 }
 
 void SetCurrent(PublisherSdk* sdk) {
-    State().current = sdk;
+    TheSdk().current = sdk;
 }
 
 bool HasCurrent() {
-    return State().current != nullptr;
+    return TheSdk().current != nullptr;
 }
 
-ScopedCurrent::ScopedCurrent(PublisherSdk& sdk) : m_previous(State().current) {
+ScopedCurrent::ScopedCurrent(PublisherSdk& sdk) : m_previous(TheSdk().current) {
     SetCurrent(&sdk);
 }
 

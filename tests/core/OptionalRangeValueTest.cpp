@@ -334,16 +334,16 @@ TEST(OptionalRangeFields, ABadMemberIsOneLineAndKeepsItsDefault) {
 }
 
 // A component with holder fields, set from a template file and copied with its object.
-class Spotlight : public engine::Component {
+class RangeSpotlight : public engine::Component {
 public:
     OptionalFloat intensity;
     RangeColor fade;
 };
 
 TEST(OptionalRangeFields, AComponentSetsThemFromItsFileAndCopiesKeepThem) {
-    engine::ComponentFields<Spotlight>("OptionalRangeSpotlight")
-        .Field("intensity", &Spotlight::intensity)
-        .Field("fade", &Spotlight::fade);
+    engine::ComponentFields<RangeSpotlight>("OptionalRangeSpotlight")
+        .Field("intensity", &RangeSpotlight::intensity)
+        .Field("fade", &RangeSpotlight::fade);
     engine::Engine engine;
     engine::LogCapture log;
     const auto prefab = engine::Template::FromJson(nlohmann::json::parse(R"({"objects": [
@@ -354,7 +354,7 @@ TEST(OptionalRangeFields, AComponentSetsThemFromItsFileAndCopiesKeepThem) {
     ASSERT_NE(prefab, nullptr);
     EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty());
     engine::SceneObject& copy = prefab->Instantiate();
-    const auto* light = copy.GetComponent<Spotlight>();
+    const auto* light = copy.GetComponent<RangeSpotlight>();
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->intensity.ToString(), "InUse: true, Value: 0.75");
     EXPECT_EQ(light->fade.from.r, 1.0f);

@@ -18,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Platform.h"
 #include "engine/sequence/Sequence.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 #include <cereal/archives/binary.hpp>
@@ -36,7 +37,7 @@ using core::TransformUtil;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 class Host : public engine::Component {};
 class Unregistered : public engine::Component {};

@@ -2,6 +2,7 @@
 // return to dance_idle within the joints' limits, moves that look different, garments that bind to every
 // dancer, budgets, byte-for-byte repeatable output and the contact sheet.
 #include "ArtPreview.h"
+#include "tests/support/Frames.h"
 
 #include "engine/anim/AnimComponents.h"
 #include "engine/anim/AnimationController.h"
@@ -35,7 +36,7 @@ using engine::SceneObject;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 const fs::path kAssets = ENCORE_ASSETS_DIR;
 const std::vector<std::string> kDancers = {"player1", "player2", "player3", "player4"};
 

@@ -9,6 +9,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "tests/engine/media/GltfFixture.h"
+#include "tests/support/Frames.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 const char* kController = R"({
   "model": "player1",

@@ -11,6 +11,7 @@
 #include "engine/resources/SceneManager.h"
 #include "engine/resources/Template.h"
 #include "tests/engine/media/GltfFixture.h"
+#include "tests/support/Frames.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 // Stands for a game component such as the dancer's outfit holder.
 class Outfit : public Component {

@@ -2,6 +2,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 std::shared_ptr<const AudioClip> Constant(float seconds, float value = 0.5f) {
     return std::make_shared<AudioClip>(

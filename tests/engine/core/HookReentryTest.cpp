@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 
-std::vector<std::string> g_journal;
+std::vector<std::string> g_reentryJournal;
 
 // Runs an action from one chosen hook, once; notes every hook as "name:Hook".
 class Actor : public Component {
@@ -34,7 +34,7 @@ public:
 
 private:
     void Run(const char* name, Hook which) {
-        g_journal.push_back(label + ":" + name);
+        g_reentryJournal.push_back(label + ":" + name);
         if (which == hook && action) {
             auto once = std::move(action);
             action = nullptr;
@@ -45,7 +45,7 @@ private:
 
 class HookReentryTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_journal.clear(); }
+    void SetUp() override { g_reentryJournal.clear(); }
     Engine engine;
 };
 
@@ -62,7 +62,7 @@ TEST_F(HookReentryTest, DestroyImmediateOfTheObjectBeingDestroyedIsIgnored) {
                           Case{"object from OnDestroy", Actor::Hook::Destroy, false},
                           Case{"component from OnDestroy", Actor::Hook::Destroy, true}}) {
         SCOPED_TRACE(c.what);
-        g_journal.clear();
+        g_reentryJournal.clear();
         SceneObject& parent = engine.CreateObject("parent");
         SceneObject& child = engine.CreateObject("child", &parent.GetNode());
         const bool component = c.component;
@@ -77,7 +77,7 @@ TEST_F(HookReentryTest, DestroyImmediateOfTheObjectBeingDestroyedIsIgnored) {
         engine.DestroyImmediate(&parent);
         EXPECT_FALSE(childRef.alive());
         EXPECT_EQ(engine.ObjectCount(), before - 2);
-        EXPECT_EQ(g_journal, (std::vector<std::string>{"a:Create", "a:Enable", "a:Disable", "a:Destroy"}));
+        EXPECT_EQ(g_reentryJournal, (std::vector<std::string>{"a:Create", "a:Enable", "a:Disable", "a:Destroy"}));
     }
 }
 
@@ -89,13 +89,13 @@ TEST_F(HookReentryTest, OnDisableReactivatingItsObjectLeavesEveryComponentEnable
     auto& second = object.AddComponent<Actor>();
     second.label = "second";
     engine.Step(1.0f / 60);
-    g_journal.clear();
+    g_reentryJournal.clear();
 
     object.SetActive(false);
     EXPECT_TRUE(object.ActiveInHierarchy());
     EXPECT_TRUE(first.IsActiveAndEnabled());
     EXPECT_TRUE(second.IsActiveAndEnabled());
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"first:Disable", "first:Enable"}));
+    EXPECT_EQ(g_reentryJournal, (std::vector<std::string>{"first:Disable", "first:Enable"}));
     engine.Step(1.0f / 60);
     EXPECT_EQ(first.updates, 2);
     EXPECT_EQ(second.updates, 2) << "the second component was left disabled on an active object";
@@ -106,7 +106,7 @@ TEST_F(HookReentryTest, OnDisableReactivatingItsObjectLeavesEveryComponentEnable
 TEST_F(HookReentryTest, ComponentRemovedFromOnCreateDoesNotSkipTheNextOne) {
     for (Actor::Hook hook : {Actor::Hook::Create, Actor::Hook::Enable}) {
         SCOPED_TRACE(hook == Actor::Hook::Create ? "OnCreate" : "OnEnable");
-        g_journal.clear();
+        g_reentryJournal.clear();
         engine.BeginBatch();
         SceneObject& object = engine.CreateObject("o");
         object.AddComponent<Actor>("gone", hook, [](Actor& self) { Engine::Current().DestroyImmediate(&self); });
@@ -114,10 +114,10 @@ TEST_F(HookReentryTest, ComponentRemovedFromOnCreateDoesNotSkipTheNextOne) {
         next.label = "next";
         engine.EndBatch();
         EXPECT_EQ(object.Components().size(), 1u);
-        EXPECT_EQ(std::count(g_journal.begin(), g_journal.end(), "next:Create"), 1)
-            << testing::PrintToString(g_journal);
-        EXPECT_EQ(std::count(g_journal.begin(), g_journal.end(), "next:Enable"), 1)
-            << testing::PrintToString(g_journal);
+        EXPECT_EQ(std::count(g_reentryJournal.begin(), g_reentryJournal.end(), "next:Create"), 1)
+            << testing::PrintToString(g_reentryJournal);
+        EXPECT_EQ(std::count(g_reentryJournal.begin(), g_reentryJournal.end(), "next:Enable"), 1)
+            << testing::PrintToString(g_reentryJournal);
         engine.DestroyImmediate(&object);
     }
 }
@@ -127,7 +127,7 @@ TEST_F(HookReentryTest, ComponentRemovedFromOnCreateDoesNotSkipTheNextOne) {
 TEST_F(HookReentryTest, ObjectsCannotBeMovedOutOfOrIntoATreeBeingDestroyed) {
     for (bool outOfTree : {true, false}) {
         SCOPED_TRACE(outOfTree ? "out of the tree" : "into the tree");
-        g_journal.clear();
+        g_reentryJournal.clear();
         SceneObject& bystander = engine.CreateObject("bystander");
         bystander.AddComponent<Actor>().label = "b";
         SceneObject& parent = engine.CreateObject("parent");
@@ -146,8 +146,8 @@ TEST_F(HookReentryTest, ObjectsCannotBeMovedOutOfOrIntoATreeBeingDestroyed) {
         ASSERT_TRUE(bystanderRef.alive());
         EXPECT_EQ(engine.ObjectCount(), before - 2);
         EXPECT_EQ(engine.Roots(), (std::vector<SceneObject*>{&bystander}));
-        EXPECT_EQ(std::count(g_journal.begin(), g_journal.end(), "c:Destroy"), 1);
+        EXPECT_EQ(std::count(g_reentryJournal.begin(), g_reentryJournal.end(), "c:Destroy"), 1);
         engine.DestroyImmediate(&bystander);
-        EXPECT_EQ(std::count(g_journal.begin(), g_journal.end(), "b:Destroy"), 1);
+        EXPECT_EQ(std::count(g_reentryJournal.begin(), g_reentryJournal.end(), "b:Destroy"), 1);
     }
 }

@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-std::vector<std::string> g_journal;
+std::vector<std::string> g_edgeJournal;
 
 class Noter : public Component {
 public:
@@ -29,15 +29,15 @@ public:
 
 private:
     void Note(const char* hook, const std::function<void(Noter&)>& action) {
-        g_journal.push_back(label + ":" + hook);
+        g_edgeJournal.push_back(label + ":" + hook);
         if (action) action(*this);
     }
 };
 
 class LifecycleEdgeTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_journal.clear(); }
-    long Count(const std::string& entry) const { return std::count(g_journal.begin(), g_journal.end(), entry); }
+    void SetUp() override { g_edgeJournal.clear(); }
+    long Count(const std::string& entry) const { return std::count(g_edgeJournal.begin(), g_edgeJournal.end(), entry); }
     Engine engine;
 };
 
@@ -50,9 +50,9 @@ TEST_F(LifecycleEdgeTest, ComponentAddedFromOnEnableGetsItsHooksOnce) {
         if (self.GetComponents<Noter>().size() == 1) self.Owner().AddComponent<Noter>("added");
     };
     o.SetActive(false);
-    g_journal.clear();
+    g_edgeJournal.clear();
     o.SetActive(true);
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"first:Enable", "added:Create", "added:Enable"}));
+    EXPECT_EQ(g_edgeJournal, (std::vector<std::string>{"first:Enable", "added:Create", "added:Enable"}));
     engine.Step(1.0f / 60);
     EXPECT_EQ(Count("added:Update"), 1);
 }
@@ -60,7 +60,7 @@ TEST_F(LifecycleEdgeTest, ComponentAddedFromOnEnableGetsItsHooksOnce) {
 TEST_F(LifecycleEdgeTest, OnCreateDestroyingItsOwnObjectEndsItCleanly) {
     for (bool immediate : {false, true}) {
         SCOPED_TRACE(immediate ? "DestroyImmediate" : "Destroy");
-        g_journal.clear();
+        g_edgeJournal.clear();
         engine.BeginBatch();
         SceneObject& doomed = engine.CreateObject("doomed");
         Ref<SceneObject> doomedRef(&doomed);
@@ -95,16 +95,17 @@ TEST_F(LifecycleEdgeTest, EachHookRunsOnceWhenDestroysOverlap) {
         EXPECT_EQ(Count(entry), 1) << entry;
     EXPECT_TRUE(engine.Roots().empty());
 
-    g_journal.clear();
+    g_edgeJournal.clear();
     engine.BeginBatch();
     engine.BeginBatch();
     SceneObject& early = engine.CreateObject("early");
     early.AddComponent<Noter>("early");
     engine.EndBatch();
-    EXPECT_TRUE(g_journal.empty()) << "the inner batch closing delivers nothing";
+    EXPECT_TRUE(g_edgeJournal.empty()) << "the inner batch closing delivers nothing";
     engine.DestroyImmediate(&early);
     engine.EndBatch();
-    EXPECT_TRUE(g_journal.empty()) << "never created, so never destroyed: " << testing::PrintToString(g_journal);
+    EXPECT_TRUE(g_edgeJournal.empty()) << "never created, so never destroyed: "
+                                       << testing::PrintToString(g_edgeJournal);
     engine.EndBatch();  // unbalanced: ignored
 }
 
@@ -115,16 +116,16 @@ TEST_F(LifecycleEdgeTest, SetParentBetweenActiveAndInactiveParents) {
     off.SetActive(false);
     SceneObject& o = engine.CreateObject("o", &on.GetNode());
     o.AddComponent<Noter>("o");
-    g_journal.clear();
+    g_edgeJournal.clear();
     struct Move {
         SceneObject* parent;
         std::vector<std::string> expected;
     };
     for (const Move& m : {Move{&off, {"o:Disable"}}, Move{&off, {}}, Move{nullptr, {"o:Enable"}}, Move{&on, {}},
                           Move{&off, {"o:Disable"}}, Move{&on, {"o:Enable"}}}) {
-        g_journal.clear();
+        g_edgeJournal.clear();
         o.GetNode().SetParent(m.parent ? &m.parent->GetNode() : nullptr);
-        EXPECT_EQ(g_journal, m.expected) << (m.parent ? m.parent->Name() : "root");
+        EXPECT_EQ(g_edgeJournal, m.expected) << (m.parent ? m.parent->Name() : "root");
         EXPECT_EQ(o.ActiveInHierarchy(), !m.parent || m.parent->ActiveSelf());
     }
 }
@@ -136,7 +137,7 @@ TEST_F(LifecycleEdgeTest, DestroyImmediateFromOnUpdateOfTheSameOrAnotherComponen
     };
     for (const Case& c : {Case{"earlier", 0}, Case{"itself", 1}, Case{"later", 2}}) {
         SCOPED_TRACE(c.what);
-        g_journal.clear();
+        g_edgeJournal.clear();
         SceneObject& o = engine.CreateObject("o");
         std::vector<Noter*> noters{&o.AddComponent<Noter>("n0"), &o.AddComponent<Noter>("n1"),
                                    &o.AddComponent<Noter>("n2")};
@@ -206,9 +207,9 @@ TEST(EngineTeardown, PendingDestroysAndSubsystemsEndCleanly) {
         engine.Step(1.0f / 60);
         EXPECT_EQ(engine.GetSubsystem<Late>().ticks, 1);
         engine.Destroy(&o);
-        g_journal.clear();
+        g_edgeJournal.clear();
     }
     EXPECT_EQ(Late::s_seenByEarly, 0);
     EXPECT_FALSE(Watcher::targetAliveAtEnd) << "objects go before the subsystems";
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"child:Disable", "child:Destroy"}));
+    EXPECT_EQ(g_edgeJournal, (std::vector<std::string>{"child:Disable", "child:Destroy"}));
 }

@@ -10,7 +10,7 @@ using namespace engine;
 namespace {
 
 // Records every hook into a shared journal as "name:Hook".
-std::vector<std::string> g_journal;
+std::vector<std::string> g_lifecycleJournal;
 
 class Recorder : public Component {
 public:
@@ -26,7 +26,7 @@ public:
     int updates = 0;
 
 private:
-    void Note(const char* hook) { g_journal.push_back(Name() + ":" + hook); }
+    void Note(const char* hook) { g_lifecycleJournal.push_back(Name() + ":" + hook); }
 };
 
 // Makes a new object with a recorder from its first update.
@@ -42,7 +42,7 @@ public:
 
 class LifecycleTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_journal.clear(); }
+    void SetUp() override { g_lifecycleJournal.clear(); }
     Engine engine;
 };
 
@@ -57,31 +57,31 @@ TEST_F(LifecycleTest, BatchDeliversCreateAndEnableInOrderBeforeAnyStart) {
     hidden.AddComponent<Recorder>();
     SceneObject& b = engine.CreateObject("b", &a.GetNode());
     b.AddComponent<Recorder>();
-    EXPECT_TRUE(g_journal.empty()) << "hooks must wait for the batch to close";
+    EXPECT_TRUE(g_lifecycleJournal.empty()) << "hooks must wait for the batch to close";
     engine.EndBatch();
     engine.Step(1.0f / 60);
 
     const std::vector<std::string> expected{"a:Create", "a:Enable", "b:Create", "b:Enable",
                                             "a:Start",  "b:Start",  "a:Update", "b:Update"};
-    EXPECT_EQ(g_journal, expected);
+    EXPECT_EQ(g_lifecycleJournal, expected);
 
     // The inactive object is created only when first activated.
-    g_journal.clear();
+    g_lifecycleJournal.clear();
     hidden.SetActive(true);
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"hidden:Create", "hidden:Enable"}));
+    EXPECT_EQ(g_lifecycleJournal, (std::vector<std::string>{"hidden:Create", "hidden:Enable"}));
     hidden.SetActive(false);
     hidden.SetActive(true);
-    EXPECT_EQ(g_journal,
+    EXPECT_EQ(g_lifecycleJournal,
               (std::vector<std::string>{"hidden:Create", "hidden:Enable", "hidden:Disable", "hidden:Enable"}));
 }
 
 TEST_F(LifecycleTest, StartRunsOnceBeforeFirstUpdateAlsoForObjectsMadeDuringAFrame) {
     engine.CreateObject("spawner").AddComponent<Spawner>();
     engine.Step(1.0f / 60);
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"spawned:Create", "spawned:Enable"}));
+    EXPECT_EQ(g_lifecycleJournal, (std::vector<std::string>{"spawned:Create", "spawned:Enable"}));
     engine.Step(1.0f / 60);
     engine.Step(1.0f / 60);
-    EXPECT_EQ(g_journal,
+    EXPECT_EQ(g_lifecycleJournal,
               (std::vector<std::string>{"spawned:Create", "spawned:Enable", "spawned:Start", "spawned:Update"}));
     EXPECT_EQ(engine.FindObjectOfType<Recorder>()->updates, 2);
 }
@@ -92,11 +92,11 @@ TEST_F(LifecycleTest, DisabledComponentIsNotUpdatedAndStartsWhenEnabled) {
     recorder.SetEnabled(false);
     engine.Step(1.0f / 60);
     EXPECT_EQ(recorder.updates, 0);
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"a:Create", "a:Enable", "a:Disable"}));
+    EXPECT_EQ(g_lifecycleJournal, (std::vector<std::string>{"a:Create", "a:Enable", "a:Disable"}));
     recorder.SetEnabled(true);
     engine.Step(1.0f / 60);
     EXPECT_EQ(recorder.updates, 1);
-    EXPECT_EQ(g_journal.back(), "a:Update");
+    EXPECT_EQ(g_lifecycleJournal.back(), "a:Update");
 }
 
 // Shows an object from its third update, in the middle of a frame.
@@ -122,15 +122,17 @@ TEST_F(LifecycleTest, WaitingComponentsStartInCreationOrderWhenShownAfterIdleFra
     engine.CreateObject("shower").AddComponent<Shower>().target = &late;
     for (int i = 0; i < 4; ++i) engine.Step(1.0f / 60);
     // "late" was shown during the third frame's updates: it starts on the fourth.
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"late:Create", "late:Enable", "late:Start", "late:Update"}));
+    EXPECT_EQ(g_lifecycleJournal,
+              (std::vector<std::string>{"late:Create", "late:Enable", "late:Start", "late:Update"}));
 
     // Shown in the other order between frames, the two start in the order they were made.
-    g_journal.clear();
+    g_lifecycleJournal.clear();
     second.SetActive(true);
     first.SetActive(true);
     engine.Step(1.0f / 60);
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"second:Create", "second:Enable", "first:Create", "first:Enable",
-                                                   "first:Start", "second:Start", "first:Update", "second:Update"}));
+    EXPECT_EQ(g_lifecycleJournal,
+              (std::vector<std::string>{"second:Create", "second:Enable", "first:Create", "first:Enable", "first:Start",
+                                        "second:Start", "first:Update", "second:Update"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameWithDisableBeforeDestroy) {
@@ -139,7 +141,7 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameWithDisableBeforeDestro
     child.AddComponent<Recorder>();
     Ref<SceneObject> childRef(&child);
     engine.Step(1.0f / 60);
-    g_journal.clear();
+    g_lifecycleJournal.clear();
 
     engine.Destroy(&child);
     EXPECT_EQ(parent.GetNode().ChildCount(), 1) << "still a child until the frame ends";
@@ -149,7 +151,7 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameWithDisableBeforeDestro
     EXPECT_EQ(parent.GetNode().ChildCount(), 0);
     EXPECT_FALSE(childRef.alive());
     EXPECT_EQ(childRef.get(), nullptr);
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"child:Disable", "child:Destroy"}));
+    EXPECT_EQ(g_lifecycleJournal, (std::vector<std::string>{"child:Disable", "child:Destroy"}));
 }
 
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDestroyImmediateIsAtOnce) {
@@ -162,7 +164,7 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDestroyImmediateIsAtOn
     engine.DestroyImmediate(&parent);
     EXPECT_FALSE(childRef.alive());
     EXPECT_EQ(engine.ObjectCount(), before - 2);
-    EXPECT_EQ(g_journal,
+    EXPECT_EQ(g_lifecycleJournal,
               (std::vector<std::string>{"parent:Create", "parent:Enable", "child:Create", "child:Enable",
                                         "parent:Disable", "child:Disable", "parent:Destroy", "child:Destroy"}));
     engine.Step(1.0f / 60);

@@ -1,6 +1,7 @@
 // Replay files: what a recorder writes reads back as the same input, frame for frame and bit for bit, and a
 // damaged, cut or foreign file is refused or played up to where it breaks, never crashing.
 #include "engine/input/Replay.h"
+#include "tests/support/Frames.h"
 
 #include "../../support/TempDir.h"
 #include "engine/core/Engine.h"
@@ -19,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 ReplayHeader SmallHeader() {
     ReplayHeader header;

@@ -2,6 +2,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 class ScriptedInput : public ::testing::Test {
 protected:

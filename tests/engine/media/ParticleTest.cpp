@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 #include "engine/media/ParticleEmitter.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 ParticleEmitter& Burst(SceneObject& object, int count, float lifetime) {
     auto& e = object.AddComponent<ParticleEmitter>();

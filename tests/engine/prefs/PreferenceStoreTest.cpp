@@ -1,4 +1,5 @@
 #include "engine/prefs/PreferenceStore.h"
+#include "tests/support/Frames.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -43,7 +44,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 // A second, plain SQLite connection: what any tool (or a crash survivor) sees in the file.
 class RawDb {

@@ -17,11 +17,6 @@
 namespace engine::testing {
 namespace {
 
-const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
-const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
-const glm::vec4 kBlue{0.0f, 0.0f, 1.0f, 1.0f};
-const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-
 std::shared_ptr<const Font> TestFont() {
     static const std::shared_ptr<const Font> font = [] {
         const std::filesystem::path built = std::filesystem::path(ENCORE_ASSETS_DIR) / "fonts" / "DejaVuSans.ttf";

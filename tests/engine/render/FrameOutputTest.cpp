@@ -18,9 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
-const glm::vec4 kBlue{0.0f, 0.0f, 1.0f, 1.0f};
-
 class FrameOutput : public RenderTest {
 protected:
     void SetUp() override {

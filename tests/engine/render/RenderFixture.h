@@ -19,6 +19,11 @@
 
 namespace engine::testing {
 
+inline const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+inline const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+inline const glm::vec4 kBlue{0.0f, 0.0f, 1.0f, 1.0f};
+inline const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
 class RenderTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 120;

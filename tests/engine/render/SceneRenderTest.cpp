@@ -19,10 +19,6 @@
 namespace engine::testing {
 namespace {
 
-const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
-const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
-const glm::vec4 kBlue{0.0f, 0.0f, 1.0f, 1.0f};
-
 using SceneRender = RenderTest;
 
 TEST_F(SceneRender, CameraRendersUnlitQuadIntoRenderTexture) {

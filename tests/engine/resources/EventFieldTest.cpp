@@ -22,7 +22,7 @@ public:
     void Flag(bool on) { calls.push_back(on ? "on" : "off"); }
 };
 
-void Register() {
+void RegisterEventTypes() {
     ComponentFields<LevelPicker>("LevelPicker")
         .Field("picked", &LevelPicker::picked)
         .Field("tapped", &LevelPicker::tapped);
@@ -35,7 +35,7 @@ void Register() {
 }  // namespace
 
 TEST(EventField, ConstantsOrTheEventsOwnValueAndBadArgumentsAreOneLineEach) {
-    Register();
+    RegisterEventTypes();
     Engine engine;
     LogCapture log;
     const auto document = nlohmann::json::parse(R"({"objects": [

@@ -50,7 +50,7 @@ public:
     std::string m_mood;
 };
 
-void Register() {
+void RegisterCopyTypes() {
     ComponentFields<Rigging>("Rigging").Field("count", &Rigging::count);
     ComponentFields<Owning>("Owning")
         .Field("score", &Owning::score)
@@ -64,7 +64,7 @@ void Register() {
 }  // namespace
 
 TEST(FaithfulCopy, UnregisteredHandlesOfACopyableTypePointIntoTheCopy) {
-    Register();
+    RegisterCopyTypes();
     Engine engine;
     SceneObject& elsewhere = engine.CreateObject("Elsewhere");
     SceneObject& arm = engine.CreateObject("Arm");
@@ -95,7 +95,7 @@ TEST(FaithfulCopy, UnregisteredHandlesOfACopyableTypePointIntoTheCopy) {
 }
 
 TEST(FaithfulCopy, ATypeWithoutACopyConstructorIsCopiedFieldByRegisteredField) {
-    Register();
+    RegisterCopyTypes();
     Engine engine;
     LogCapture log;
     SceneObject& root = engine.CreateObject("Root");
@@ -121,7 +121,7 @@ TEST(FaithfulCopy, ATypeWithoutACopyConstructorIsCopiedFieldByRegisteredField) {
 }
 
 TEST(FaithfulCopy, WhatCannotBeCopiedIsOneErrorLineNamingTypeAndField) {
-    Register();
+    RegisterCopyTypes();
     Engine engine;
     LogCapture log;
     SceneObject& root = engine.CreateObject("Root");

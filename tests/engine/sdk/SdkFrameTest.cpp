@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 #include "engine/sdk/RecordingSdk.h"
 #include "engine/sdk/SandboxSdk.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 // Asks the current SDK for something from one of its hooks, on the frame the test names.
 class Requester : public Component {

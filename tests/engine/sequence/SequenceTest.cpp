@@ -1,4 +1,5 @@
 #include "engine/sequence/Sequence.h"
+#include "tests/support/Frames.h"
 
 #include "engine/core/Engine.h"
 #include "engine/sequence/SequenceScheduler.h"
@@ -13,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 class Host : public Component {};
 

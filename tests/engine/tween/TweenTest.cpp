@@ -1,4 +1,5 @@
 #include "engine/tween/Tweens.h"
+#include "tests/support/Frames.h"
 
 #include "engine/core/Engine.h"
 #include "engine/tween/TweenRunner.h"
@@ -16,7 +17,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 // Anything with Alpha/SetAlpha fades, like the UI's canvas groups.
 class Fader : public Component {

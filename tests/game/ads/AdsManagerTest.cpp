@@ -7,6 +7,7 @@
 #include "engine/sdk/RecordingSdk.h"
 #include "engine/sdk/SandboxSdk.h"
 #include "game/ads/AdsManager.h"
+#include "tests/support/Frames.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ using engine::sdk::RecordedCall;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 std::vector<std::string> EventNames(const engine::sdk::RecordingSdk& sdk) {
     std::vector<std::string> names;

@@ -8,6 +8,7 @@
 #include "game/GameComponents.h"
 #include "game/ads/BannerBackgroundController.h"
 #include "game/ads/BannerSafeArea.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,7 +23,7 @@ using engine::Platform;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 class BannerLayout : public ::testing::Test {
 protected:

@@ -34,7 +34,7 @@ namespace {
 constexpr int kFramesPerStep = 735;  // 1/60 s at 44100 Hz
 constexpr int kWindow = 8820;        // the first 0.2 s of a sound is what is compared
 
-struct Sound {
+struct StartedSound {
     std::string path;
     std::shared_ptr<const AudioClip> clip;
     int64_t frame = 0;  // sample frame of the whole run at which its first sample is due
@@ -44,15 +44,15 @@ struct Sound {
 // What is left of the output over a sound's first stretch once every effect heard then is taken out, each from
 // its first sample at its due frame, as a share of that sound's own energy there: near 0 when the mix is
 // exactly those sounds, each started on time and whole; about 1 or more when a start is late or lost.
-double Unexplained(const std::vector<float>& out, int64_t outStart, const Sound& sound,
-                   const std::vector<Sound>& effects) {
+double Unexplained(const std::vector<float>& out, int64_t outStart, const StartedSound& sound,
+                   const std::vector<StartedSound>& effects) {
     const int64_t frames = std::min<int64_t>(sound.clip->Frames(), kWindow);
     double rest = 0.0, own = 0.0;
     for (int64_t i = 0; i < frames; ++i) {
         const int64_t at = sound.frame + i;
         for (int ch = 0; ch < 2; ++ch) {
             double expected = 0.0;
-            for (const Sound& e : effects) {
+            for (const StartedSound& e : effects) {
                 const int64_t offset = at - e.frame;
                 if (offset < 0 || offset >= e.clip->Frames()) continue;
                 expected += static_cast<double>(e.clip->Samples()[static_cast<size_t>(offset * 2 + ch)]) * e.gain;
@@ -110,10 +110,10 @@ TEST_F(EventSounds, EveryEventOfADayIsHeardFromItsFirstSample) {
     AutoPlay bot(game.Pointer(), AutoPlay::Options{4, 0}, [](const std::string&) {});
     std::vector<Event> events;
     std::vector<Heard> heard;
-    std::vector<Sound> effects;  // every sound started on the SFX layer, music left out
-    int64_t base = 0;            // sample frames dropped from the capture so far
-    size_t checked = 0;          // effects compared with the mix
-    size_t logged = 0;           // the capture's starts taken into effects
+    std::vector<StartedSound> effects;  // every sound started on the SFX layer, music left out
+    int64_t base = 0;                   // sample frames dropped from the capture so far
+    size_t checked = 0;                 // effects compared with the mix
+    size_t logged = 0;                  // the capture's starts taken into effects
     std::map<const engine::SceneObject*, bool> wasOn;
     std::string scoresShown[3];
     int coinsLanded = 0;
@@ -161,7 +161,7 @@ TEST_F(EventSounds, EveryEventOfADayIsHeardFromItsFirstSample) {
         }
         const int64_t mixed = base + capture.FramesCaptured();
         for (; checked < effects.size(); ++checked) {
-            const Sound& e = effects[checked];
+            const StartedSound& e = effects[checked];
             if (e.frame + std::min<int64_t>(e.clip->Frames(), kWindow) > mixed) break;
             heard.push_back({e.path, e.frame, e.gain, Unexplained(out, base, e, effects)});
         }

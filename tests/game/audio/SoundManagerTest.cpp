@@ -3,6 +3,7 @@
 #include "game/audio/ScreenMusic.h"
 #include "game/audio/SingletonTool.h"
 #include "game/audio/SoundManagerPlayer.h"
+#include "tests/support/Frames.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 const std::string kTap = "sounds/tap";    // 0.25 s
 const std::string kCoin = "sounds/coin";  // 0.5 s
 const std::string kLoop = "sounds/loop";  // 1 s

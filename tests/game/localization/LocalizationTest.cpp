@@ -12,6 +12,7 @@
 #include "game/localization/LocalizationMgr.h"
 #include "game/localization/LocalizationUtils.h"
 #include "game/localization/LocalizationViews.h"
+#include "tests/game/localization/VisibleText.h"
 
 #include <gtest/gtest.h>
 
@@ -185,14 +186,6 @@ glm::vec2 BoxOnCanvas(const engine::Node& node, glm::vec2 canvas) {
     if (!rect) return canvas;
     const glm::vec2 parent = node.Parent() ? BoxOnCanvas(*node.Parent(), canvas) : canvas;
     return parent * (rect->anchorMax - rect->anchorMin) + rect->sizeDelta;
-}
-
-size_t VisibleCodepoints(const std::string& text) {
-    // UTF-8 lead bytes that are not white space.
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte & 0xC0) != 0x80 && byte != ' ' && byte != '\n' && byte != '\r';
-    }));
 }
 
 // Every keyed text of the shipped screens fits its box in every shipped language: no line cut off below, no line

@@ -14,6 +14,7 @@
 #include "game/localization/LanguageSettings.h"
 #include "game/localization/LocalizationMgr.h"
 #include "game/ui/LockLabel.h"
+#include "tests/game/localization/VisibleText.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -60,13 +61,6 @@ Box OnCanvas(const engine::Node& node, const engine::Rect& rect) {
     for (glm::vec2 corner : {glm::vec2(rect.x, rect.y), glm::vec2(rect.xMax(), rect.yMax())})
         box.Add(glm::vec2(toCanvas * glm::vec4(corner, 0.0f, 1.0f)));
     return box;
-}
-
-size_t VisibleCodepoints(const std::string& text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte & 0xC0) != 0x80 && byte != ' ' && byte != '\n' && byte != '\r';
-    }));
 }
 
 // What the game writes into the texts that no language table fills, at their widest.

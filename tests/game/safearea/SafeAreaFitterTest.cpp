@@ -8,6 +8,7 @@
 #include "game/GameComponents.h"
 #include "game/safearea/SafeAreaBinding.h"
 #include "game/safearea/SafeAreaFitter.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,7 +21,7 @@ using engine::Platform;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 // Notes the panel's top anchor as the frame's late update sees it: what the layout and the renderer get.
 class AnchorProbe : public engine::Component {

@@ -6,6 +6,7 @@
 #include "game/tools/LoadTool.h"
 #include "game/tools/ToolUnit.h"
 #include "game/tools/TransformExtensions.h"
+#include "tests/support/Frames.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 
 class Marker : public engine::Component {};
 class NotRegistered : public engine::Component {};
@@ -181,7 +182,8 @@ TEST(Util, NumbersFromText) {
         int value;
     } cases[] = {{"42", 42},        {" -7 ", -7}, {"+3", 3},  {"12abc", 0},
                  {"", 0},           {"abc", 0},   {"1.5", 0}, {"2147483647", 2147483647},
-                 {"2147483648", 0}, {"- 1", 0},  {"+-5", 0}, {"++5", 0}, {"+", 0}};
+                 {"2147483648", 0}, {"- 1", 0},   {"+-5", 0}, {"++5", 0},
+                 {"+", 0}};
     for (const auto& c : cases) EXPECT_EQ(Util::ConvertStringToInt32(c.text), c.value) << c.text;
     EXPECT_EQ(Util::ParseToMinInt2(" +15"), 15);
     EXPECT_TRUE(Util::IsNullOrEmpty(static_cast<const std::string*>(nullptr)));

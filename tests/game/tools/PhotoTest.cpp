@@ -2,6 +2,7 @@
 // persistent and photo folders.
 #include "game/tools/TextureAssetUtils.h"
 #include "game/tools/VexShot.h"
+#include "tests/support/Frames.h"
 #include "tests/support/GlmExpect.h"
 
 #include "engine/core/Engine.h"
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using fixture::kFrame;
 const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 const glm::vec4 kBlue{0.0f, 0.0f, 1.0f, 1.0f};

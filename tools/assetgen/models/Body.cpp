@@ -8,13 +8,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
-float Smooth(float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 // Piecewise-linear lookup in a table of (x, value...) rows sorted by x.
 template <size_t N>
 std::array<float, N> Lookup(const std::vector<std::array<float, N + 1>>& table, float x) {

@@ -9,13 +9,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
-float Smooth(float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 // Colours of a garment: its base, its accent and how the surface is patterned.
 struct Fabric {
     glm::vec4 color{1.0f};

@@ -3,9 +3,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -93,5 +95,12 @@ glm::vec4 Hex(const std::string& text);
 glm::vec4 Mix(const glm::vec4& a, const glm::vec4& b, float t);
 // A stable hash of integers to 0..1, for patterns (sequins, wood grain) that must be the same every run.
 float Hash01(int a, int b, int c = 0);
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
+// Smoothstep of t clamped to 0..1: eases in and out of a blend.
+inline float Smooth(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
 
 }  // namespace assetgen

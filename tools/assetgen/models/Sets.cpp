@@ -10,8 +10,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
 glm::vec4 Color(const nlohmann::json& palette, const char* key, const char* fallback) {
     return Hex(palette.value(key, fallback));
 }
