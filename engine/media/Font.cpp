@@ -16,7 +16,9 @@ namespace engine {
 
 namespace {
 constexpr int kAtlasWidth = 512;
-constexpr int kAtlasStartHeight = 128;
+// One atlas holds every size of a font: big enough from the start for a day's texts, so that it rarely grows
+// (growing is the one change that uploads it whole).
+constexpr int kAtlasStartHeight = 512;
 constexpr int kAtlasMaxHeight = 4096;
 constexpr int kPadding = 1;
 }  // namespace
@@ -41,8 +43,12 @@ struct Font::Face {
 struct Font::SizeCache {
     float scale = 1.0f;
     FontMetrics metrics;
-    std::shared_ptr<Texture> atlas;
     std::unordered_map<char32_t, Glyph> glyphs;
+    std::unordered_map<char32_t, float> advances;  // measured, not necessarily baked
+};
+
+// Where the next glyph goes in the font's atlas: rows from the bottom up, glyphs left to right.
+struct Font::Packer {
     int penX = kPadding;
     int penY = kPadding;
     int rowHeight = 0;
@@ -95,13 +101,31 @@ Font::SizeCache& Font::CacheFor(int pixelSize) const {
     cache.metrics.descent = static_cast<float>(descent) * cache.scale;
     cache.metrics.lineGap = static_cast<float>(lineGap) * cache.scale;
     cache.metrics.lineHeight = cache.metrics.ascent - cache.metrics.descent + cache.metrics.lineGap;
-    cache.atlas = std::make_shared<Texture>(kAtlasWidth, kAtlasStartHeight, TextureFormat::RGBA32);
-    cache.atlas->SetWrapMode(TextureWrapMode::Clamp);
-    cache.atlas->name = m_name + "_" + std::to_string(pixelSize);
-    // Coverage goes in alpha; colour is white so the text colour tints it.
-    auto& raw = cache.atlas->RawData();
-    for (size_t i = 0; i < raw.size(); i += 4) raw[i] = raw[i + 1] = raw[i + 2] = 255;
     return cache;
+}
+
+Texture& Font::AtlasTexture() const {
+    if (m_atlas) return *m_atlas;
+    m_atlas = std::make_shared<Texture>(kAtlasWidth, kAtlasStartHeight, TextureFormat::RGBA32);
+    m_atlas->SetWrapMode(TextureWrapMode::Clamp);
+    m_atlas->name = m_name + "_glyphs";
+    m_packer = std::make_unique<Packer>();
+    // Coverage goes in alpha; colour is white so the text colour tints it.
+    auto& raw = m_atlas->RawData();
+    for (size_t i = 0; i < raw.size(); i += 4) raw[i] = raw[i + 1] = raw[i + 2] = 255;
+    return *m_atlas;
+}
+
+float Font::Advance(char32_t codepoint, int pixelSize) const {
+    SizeCache& cache = CacheFor(pixelSize);
+    if (auto it = cache.glyphs.find(codepoint); it != cache.glyphs.end()) return it->second.advance;
+    if (auto it = cache.advances.find(codepoint); it != cache.advances.end()) return it->second;
+    FT_Fixed advance = 0;
+    float value = 0.0f;
+    if (FT_Get_Advance(m_face->face, m_face->Index(codepoint), FT_LOAD_NO_SCALE, &advance) == 0)
+        value = static_cast<float>(advance) * cache.scale;
+    cache.advances.emplace(codepoint, value);
+    return value;
 }
 
 FontMetrics Font::Metrics(int pixelSize) const {
@@ -121,9 +145,7 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) const {
     Glyph glyph;
     glyph.codepoint = codepoint;
     glyph.missing = index == 0;
-    FT_Fixed advance = 0;
-    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0)
-        glyph.advance = static_cast<float>(advance) * cache.scale;
+    glyph.advance = Advance(codepoint, pixelSize);
 
     // Rendered unhinted at the size's scale; a glyph FreeType refuses is blank (its advance still counts).
     int w = 0, h = 0, left = 0, top = 0;
@@ -137,16 +159,18 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) const {
         top = face->glyph->bitmap_top;
     }
     if (w > 0 && h > 0 && w + 2 * kPadding <= kAtlasWidth) {
-        if (cache.penX + w + kPadding > kAtlasWidth) {
-            cache.penX = kPadding;
-            cache.penY += cache.rowHeight + kPadding;
-            cache.rowHeight = 0;
+        Texture& atlas = AtlasTexture();
+        Packer& pack = *m_packer;
+        if (pack.penX + w + kPadding > kAtlasWidth) {
+            pack.penX = kPadding;
+            pack.penY += pack.rowHeight + kPadding;
+            pack.rowHeight = 0;
         }
-        Texture& atlas = *cache.atlas;
         int atlasHeight = atlas.Height();
-        while (cache.penY + h + kPadding > atlasHeight && atlasHeight < kAtlasMaxHeight) atlasHeight *= 2;
-        if (cache.penY + h + kPadding <= atlasHeight) {
-            if (atlasHeight != atlas.Height()) {
+        while (pack.penY + h + kPadding > atlasHeight && atlasHeight < kAtlasMaxHeight) atlasHeight *= 2;
+        const bool grown = atlasHeight != atlas.Height();
+        if (pack.penY + h + kPadding <= atlasHeight) {
+            if (grown) {
                 // Rows go bottom-up, so the glyphs baked so far keep their place when the atlas grows upward.
                 std::vector<std::uint8_t> old = atlas.RawData();
                 atlas.Reinitialize(kAtlasWidth, atlasHeight, TextureFormat::RGBA32);
@@ -158,20 +182,24 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) const {
             auto& raw = atlas.RawData();
             for (int row = 0; row < h; ++row) {
                 // FreeType rows go top-down (a negative pitch walks them from the bottom).
-                const int atlasRow = cache.penY + (h - 1 - row);
+                const int atlasRow = pack.penY + (h - 1 - row);
                 const unsigned char* src = bitmap.pitch >= 0
                                                ? bitmap.buffer + static_cast<size_t>(row) * bitmap.pitch
                                                : bitmap.buffer + static_cast<size_t>(h - 1 - row) * -bitmap.pitch;
                 for (int col = 0; col < w; ++col)
-                    raw[(static_cast<size_t>(atlasRow) * kAtlasWidth + cache.penX + col) * 4 + 3] = src[col];
+                    raw[(static_cast<size_t>(atlasRow) * kAtlasWidth + pack.penX + col) * 4 + 3] = src[col];
             }
-            glyph.atlasRect = Rect{static_cast<float>(cache.penX), static_cast<float>(cache.penY),
-                                   static_cast<float>(w), static_cast<float>(h)};
+            glyph.atlasRect = Rect{static_cast<float>(pack.penX), static_cast<float>(pack.penY), static_cast<float>(w),
+                                   static_cast<float>(h)};
             glyph.bearing = {static_cast<float>(left), static_cast<float>(top - h)};
             glyph.size = {static_cast<float>(w), static_cast<float>(h)};
-            cache.penX += w + kPadding;
-            cache.rowHeight = std::max(cache.rowHeight, h);
-            atlas.Apply();
+            // Only the new glyph's pixels go to the GPU, unless the atlas was made anew to grow.
+            if (grown)
+                atlas.Apply();
+            else
+                atlas.ApplyRegion(pack.penX, pack.penY, w, h);
+            pack.penX += w + kPadding;
+            pack.rowHeight = std::max(pack.rowHeight, h);
         } else {
             Log::Error("font '{}': glyph atlas of size {} is full", m_name, pixelSize);
         }
@@ -188,14 +216,15 @@ float Font::Kerning(char32_t left, char32_t right, int pixelSize) const {
     return static_cast<float>(kern.x) * cache.scale;
 }
 
-std::shared_ptr<const Texture> Font::Atlas(int pixelSize) const {
-    return CacheFor(pixelSize).atlas;
+std::shared_ptr<const Texture> Font::Atlas(int /*pixelSize*/) const {
+    (void)AtlasTexture();
+    return m_atlas;
 }
 
 float Font::MeasureLine(std::u32string_view line, int pixelSize) const {
     float width = 0.0f;
     for (size_t i = 0; i < line.size(); ++i) {
-        width += GetGlyph(line[i], pixelSize).advance;
+        width += Advance(line[i], pixelSize);
         if (i + 1 < line.size()) width += Kerning(line[i], line[i + 1], pixelSize);
     }
     return width;

@@ -1,10 +1,11 @@
 #pragma once
-// A TrueType font with glyph atlases baked on demand, one atlas per pixel size.
+// A TrueType font with its glyphs baked on demand into one atlas that every pixel size shares.
 //
 // Units are pixels, y up. A glyph's quad sits at pen + bearing with the glyph's size; its pixels are
-// atlasRect in Atlas(pixelSize) (bottom-left origin like every Texture). Atlases grow as new glyphs are baked
-// (their Revision() bumps and their size may change), so take texture coordinates as atlasRect / atlas size
-// at draw time. Atlas pixels are white with alpha = coverage.
+// atlasRect in Atlas() (bottom-left origin like every Texture). The atlas grows as new glyphs are baked: each
+// new glyph is applied as its own region, so the renderer uploads only its pixels; when the atlas runs out of
+// room its height doubles (the one whole upload). Take texture coordinates as atlasRect / atlas size at draw
+// time. Atlas pixels are white with alpha = coverage. Measuring (advances, kerning, metrics) bakes nothing.
 #include "engine/media/Geometry.h"
 #include "engine/media/Texture.h"
 
@@ -52,11 +53,14 @@ public:
     [[nodiscard]] const std::string& Name() const { return m_name; }
     [[nodiscard]] FontMetrics Metrics(int pixelSize) const;
     [[nodiscard]] bool HasGlyph(char32_t codepoint) const;
-    // Baked into the size's atlas on first use. Sizes are clamped to 1..256.
+    // Baked into the atlas on first use. Sizes are clamped to 1..256.
     [[nodiscard]] const Glyph& GetGlyph(char32_t codepoint, int pixelSize) const;
+    // The glyph's advance without baking it.
+    [[nodiscard]] float Advance(char32_t codepoint, int pixelSize) const;
     // Extra advance between two glyphs (usually zero or negative).
     [[nodiscard]] float Kerning(char32_t left, char32_t right, int pixelSize) const;
-    [[nodiscard]] std::shared_ptr<const Texture> Atlas(int pixelSize) const;
+    // The one atlas of every size (the argument is kept for callers that name the size they draw).
+    [[nodiscard]] std::shared_ptr<const Texture> Atlas(int pixelSize = 0) const;
 
     // Pen advance of one line (no line breaks), kerning included.
     [[nodiscard]] float MeasureLine(std::u32string_view line, int pixelSize) const;
@@ -69,13 +73,17 @@ public:
 private:
     struct Face;
     struct SizeCache;
+    struct Packer;
     Font() = default;
     SizeCache& CacheFor(int pixelSize) const;
+    Texture& AtlasTexture() const;
 
     std::string m_name;
     std::vector<std::uint8_t> m_bytes;
     std::unique_ptr<Face> m_face;
     mutable std::map<int, std::unique_ptr<SizeCache>> m_sizes;
+    mutable std::shared_ptr<Texture> m_atlas;
+    mutable std::unique_ptr<Packer> m_packer;
 };
 
 }  // namespace engine

@@ -68,6 +68,35 @@ void Texture::SetFilter(FilterMode mode) {
     BumpRevision();
 }
 
+void Texture::ApplyRegion(int x, int y, int width, int height) {
+    const int x0 = std::clamp(x, 0, m_width), y0 = std::clamp(y, 0, m_height);
+    const int x1 = std::clamp(x + std::max(0, width), 0, m_width);
+    const int y1 = std::clamp(y + std::max(0, height), 0, m_height);
+    if (x1 <= x0 || y1 <= y0) return;
+    // A change of another kind since the last region breaks the chain.
+    if (!m_regions.empty() && m_regions.back().revision != Revision()) m_regions.clear();
+    constexpr size_t kRemembered = 64;
+    if (m_regions.size() == kRemembered) m_regions.erase(m_regions.begin());
+    BumpRevision();
+    m_regions.push_back({Revision(), {x0, y0, x1 - x0, y1 - y0}});
+}
+
+std::optional<Texture::PixelRect> Texture::ChangedSince(unsigned revision) const {
+    if (m_regions.empty() || m_regions.back().revision != Revision() || revision >= Revision()) return std::nullopt;
+    // Regions are consecutive revisions: the copy must be no older than the one before the first kept.
+    const size_t count = Revision() - revision;
+    if (count > m_regions.size()) return std::nullopt;
+    int x0 = m_width, y0 = m_height, x1 = 0, y1 = 0;
+    for (size_t i = m_regions.size() - count; i < m_regions.size(); ++i) {
+        const PixelRect& r = m_regions[i].rect;
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width);
+        y1 = std::max(y1, r.y + r.height);
+    }
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 bool Texture::Reinitialize(int width, int height, TextureFormat format) {
     if (width < 1 || height < 1) return false;
     m_width = width;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,16 @@ public:
 
     // The CPU pixels changed: the renderer uploads them again.
     void Apply() { BumpRevision(); }
+    // Only the pixels of one rect changed: a GPU copy that is at most a few such changes old uploads just them.
+    // The rect is clamped to the texture; an empty one changes nothing.
+    void ApplyRegion(int x, int y, int width, int height);
+    struct PixelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const PixelRect&) const = default;
+    };
+    // The bounds of what changed after `revision`, when every change since was an ApplyRegion() still
+    // remembered (the last 64); nullopt when the whole texture must be uploaded again.
+    [[nodiscard]] std::optional<PixelRect> ChangedSince(unsigned revision) const;
 
     // PNG file bytes (RGB for RGB24, else RGBA); empty on failure.
     [[nodiscard]] std::vector<std::uint8_t> EncodeToPNG() const;
@@ -91,6 +102,20 @@ private:
     TextureWrapMode m_wrapMode = TextureWrapMode::Repeat;
     FilterMode m_filterMode = FilterMode::Bilinear;
     std::vector<std::uint8_t> m_pixels;
+    struct RegionChange {
+        unsigned revision = 0;
+        PixelRect rect;
+    };
+    // Consecutive revisions, oldest first. A copy starts with none: the revisions are this texture's own.
+    struct RegionLog : std::vector<RegionChange> {
+        RegionLog() = default;
+        RegionLog(const RegionLog&) : std::vector<RegionChange>() {}
+        RegionLog& operator=(const RegionLog&) {
+            clear();
+            return *this;
+        }
+    };
+    RegionLog m_regions;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -197,18 +198,40 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
     glBindTexture(GL_TEXTURE_2D, entry.id);
     if (upload) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (fresh || entry.width != width || entry.height != height)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        else
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const bool sameSize = !fresh && entry.width == width && entry.height == height;
+        const std::optional<Texture::PixelRect> region =
+            sameSize ? texture.ChangedSince(entry.revision) : std::optional<Texture::PixelRect>{};
+        std::int64_t bytes = static_cast<std::int64_t>(width) * height * 4;
+        if (region) {
+            // Only the rect that changed (a glyph baked into an atlas): the rows are the texture's own, so the
+            // driver skips to the rect's corner and steps by the texture's width.
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, region->x);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, region->y);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, region->x, region->y, region->width, region->height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, pixels.data());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+            bytes = static_cast<std::int64_t>(region->width) * region->height * 4;
+            for (int y = region->y; y < region->y + region->height && entry.opaque; ++y)
+                for (int x = region->x; x < region->x + region->width && entry.opaque; ++x)
+                    entry.opaque = pixels[(static_cast<size_t>(y) * width + x) * 4 + 3] == 255;
+        } else {
+            if (sameSize)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            entry.opaque = true;
+            for (size_t alpha = 3; alpha < pixels.size() && entry.opaque; alpha += 4)
+                entry.opaque = pixels[alpha] == 255;
+        }
         entry.width = width;
         entry.height = height;
         entry.revision = texture.Revision();
-        entry.opaque = true;
-        for (size_t alpha = 3; alpha < pixels.size() && entry.opaque; alpha += 4) entry.opaque = pixels[alpha] == 255;
         ++m_textureUploads;
         ++m_uploads.textures;
-        m_uploads.textureBytes += static_cast<std::int64_t>(width) * height * 4;
+        m_uploads.textureBytes += bytes;
     }
     if (sampling) {
         const GLint filter = texture.Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;

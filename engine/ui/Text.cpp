@@ -85,7 +85,7 @@ float Text::RasterScale() const {
 }
 
 Text::TextLayout Text::Build(const Font& usedFont, int size, float scale, const Rect& rect, VerticalWrapMode vertical,
-                             bool& fits) const {
+                             bool& fits, bool withGlyphs) const {
     TextLayout layout;
     layout.fontSize = size;
     layout.pixelSize = RasterSize(size, scale);
@@ -151,6 +151,7 @@ Text::TextLayout Text::Build(const Font& usedFont, int size, float scale, const 
         float penX = rect.x / k;
         if (col == 1) penX = rect.Center().x / k - width * 0.5f;
         if (col == 2) penX = rect.xMax() / k - width;
+        if (!withGlyphs) continue;
         const float baseline = top - metrics.ascent - static_cast<float>(i) * lineHeight;
         char32_t previous = 0;
         for (char32_t c : line) {
@@ -199,7 +200,8 @@ const Text::TextLayout& Text::Layout() {
         int best = lo;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
-            Build(*usedFont, mid, scale, key.rect, verticalOverflow, fits);
+            // Trial sizes are only measured: nothing is baked at a size that is not shown.
+            Build(*usedFont, mid, scale, key.rect, verticalOverflow, fits, false);
             if (fits) {
                 best = mid;
                 lo = mid + 1;
@@ -207,9 +209,9 @@ const Text::TextLayout& Text::Layout() {
                 hi = mid - 1;
             }
         }
-        m_layout = Build(*usedFont, best, scale, key.rect, verticalOverflow, fits);
+        m_layout = Build(*usedFont, best, scale, key.rect, verticalOverflow, fits, true);
     } else {
-        m_layout = Build(*usedFont, std::max(1, fontSize), scale, key.rect, verticalOverflow, fits);
+        m_layout = Build(*usedFont, std::max(1, fontSize), scale, key.rect, verticalOverflow, fits, true);
     }
     m_layout.font = usedFont;
     return m_layout;
@@ -226,7 +228,7 @@ glm::vec2 Text::PreferredSize() {
     const glm::vec2 unwrapped = usedFont->MeasureText(text, pixelSize, lineSpacing);
     // Height: wrapped at the current width (or not at all), every line counted.
     bool fits = true;
-    const TextLayout layout = Build(*usedFont, size, scale, GetRect(), VerticalWrapMode::Overflow, fits);
+    const TextLayout layout = Build(*usedFont, size, scale, GetRect(), VerticalWrapMode::Overflow, fits, false);
     return {unwrapped.x * k, layout.size.y};
 }
 

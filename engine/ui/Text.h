@@ -90,8 +90,9 @@ private:
         bool operator==(const Key&) const = default;
     };
     [[nodiscard]] float RasterScale() const;
+    // The lines and their size; the glyph quads too (baking what they need) when withGlyphs.
     TextLayout Build(const Font& usedFont, int size, float scale, const Rect& rect, VerticalWrapMode vertical,
-                     bool& fits) const;
+                     bool& fits, bool withGlyphs) const;
 
     Key m_key;
     bool m_cached = false;

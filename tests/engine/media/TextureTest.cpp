@@ -145,6 +145,34 @@ TEST(TexturePng, ApplyAndLoadImageBumpTheRevision) {
     EXPECT_GT(t.Revision(), afterApply);
 }
 
+// What a GPU copy at some revision must upload again: the bounds of the regions applied since, or everything
+// when a change of another kind came in between, the copy is older than the regions kept, or it is a copy.
+TEST(TextureRegions, ChangesSinceARevisionAreTheRegionsAppliedSinceOrEverything) {
+    using R = Texture::PixelRect;
+    Texture t(64, 32);
+    const unsigned start = t.Revision();
+    EXPECT_FALSE(t.ChangedSince(start));  // nothing changed: nothing partial to say
+    t.ApplyRegion(2, 3, 4, 5);
+    t.ApplyRegion(10, 1, 2, 2);
+    t.ApplyRegion(60, 30, 10, 10);  // clamped to the texture
+    t.ApplyRegion(5, 5, 0, 4);      // empty: no change
+    EXPECT_EQ(t.Revision(), start + 3);
+    EXPECT_EQ(t.ChangedSince(start), (R{2, 1, 62, 31}));
+    EXPECT_EQ(t.ChangedSince(start + 1), (R{10, 1, 54, 31}));
+    EXPECT_EQ(t.ChangedSince(start + 2), (R{60, 30, 4, 2}));
+    EXPECT_FALSE(t.ChangedSince(start - 1));  // older than the first region kept
+    const Texture copy = t;
+    EXPECT_FALSE(copy.ChangedSince(copy.Revision() - 1));
+    t.Apply();
+    EXPECT_FALSE(t.ChangedSince(start + 3));
+    t.ApplyRegion(0, 0, 1, 1);
+    EXPECT_EQ(t.ChangedSince(start + 4), (R{0, 0, 1, 1}));
+    EXPECT_FALSE(t.ChangedSince(start + 3));  // the Apply() between is not a region
+    for (int i = 0; i < 70; ++i) t.ApplyRegion(i % 64, 0, 1, 1);
+    EXPECT_TRUE(t.ChangedSince(t.Revision() - 64));
+    EXPECT_FALSE(t.ChangedSince(t.Revision() - 65));
+}
+
 TEST(TexturePng, BytesThatAreNoImageLeaveTheTextureAsItWas) {
     Texture t = Quad(TextureWrapMode::Clamp);
     const auto before = t.RawData();
@@ -298,6 +326,24 @@ TEST_F(FontTest, GlyphsAreBakedIntoTheAtlasOnDemand) {
     (void)font->GetGlyph(U'\u00e9', 24);
     EXPECT_EQ(atlas->Revision(), afterFirst);
     EXPECT_EQ(font->DecodeUtf8("h\xC3\xA9\xFF"), std::u32string(U"h\u00e9\uFFFD"));
+}
+
+TEST_F(FontTest, EverySizeSharesOneAtlasAndMeasuringBakesNothing) {
+    const auto atlas = font->Atlas(24);
+    const unsigned before = atlas->Revision();
+    const glm::vec2 measured = font->MeasureText("Measured only", 37);
+    EXPECT_GT(measured.x, 0.0f);
+    EXPECT_EQ(atlas->Revision(), before);
+    EXPECT_NEAR(font->Advance(U'M', 37), font->GetGlyph(U'M', 37).advance, 1e-4f);
+    // Each baked glyph is its own region: a copy one glyph old uploads just that glyph's rect.
+    const unsigned one = atlas->Revision();
+    const Glyph& glyph = font->GetGlyph(U'Q', 51);
+    EXPECT_EQ(font->Atlas(51), atlas);
+    EXPECT_EQ(atlas->ChangedSince(one),
+              (Texture::PixelRect{static_cast<int>(glyph.atlasRect.x), static_cast<int>(glyph.atlasRect.y),
+                                  static_cast<int>(glyph.atlasRect.width), static_cast<int>(glyph.atlasRect.height)}));
+    // The same letter at two sizes is two glyphs.
+    EXPECT_NE(font->GetGlyph(U'Q', 24).atlasRect, glyph.atlasRect);
 }
 
 TEST_F(FontTest, ManyGlyphsGrowTheAtlasWithoutMovingEarlierOnes) {

@@ -4,12 +4,15 @@
 #include "engine/media/Font.h"
 #include "engine/media/RenderTexture.h"
 #include "engine/media/Sprite.h"
+#include "engine/render/GpuCache.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 namespace engine::testing {
 namespace {
@@ -21,6 +24,13 @@ std::shared_ptr<const Font> TestFont() {
         return std::shared_ptr<const Font>(Font::LoadFromFile(std::filesystem::exists(built) ? built : system));
     }();
     return font;
+}
+
+// A font of its own, its atlas empty.
+std::shared_ptr<const Font> FreshFont() {
+    const std::filesystem::path built = std::filesystem::path(ENCORE_ASSETS_DIR) / "fonts" / "DejaVuSans.ttf";
+    const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return Font::LoadFromFile(std::filesystem::exists(built) ? built : system);
 }
 
 std::shared_ptr<Sprite> SolidSprite(const glm::vec4& color) {
@@ -116,6 +126,48 @@ TEST_F(CanvasRender, TextDrawsInsideItsRectOnly) {
     EXPECT_EQ(CountWhere(*frame, {0, 0, kWidth, kHeight}, notBackground), inside);
     // Glyph cores are the text's colour, not just a blur.
     EXPECT_GT(CountNear(*frame, rect, kWhite, 24), 40);
+}
+
+// A score popping in as the result screen shows it: scaled from nothing over 30 frames while it counts up, at
+// the largest size that fits its rect, beside a label of another size. Its glyphs go to the GPU one by one
+// into the one atlas of the font; no frame makes or re-sends a whole atlas.
+TEST_F(CanvasRender, ATextScalingInAndCountingUpUploadsOnlyItsNewGlyphs) {
+    Canvas& canvas = MakeCanvas();
+    const auto font = FreshFont();
+    ASSERT_TRUE(font);
+    auto& label = Child(canvas.GetNode(), "Label", {10, 140, 100, 30}).AddComponent<Text>();
+    label.font = font;
+    label.fontSize = 20;
+    label.text = "Score";
+    auto& score = Child(canvas.GetNode(), "Score", {10, 60, 100, 60}).AddComponent<Text>();
+    score.font = font;
+    score.resizeTextForBestFit = true;
+    score.resizeTextMinSize = 10;
+    score.resizeTextMaxSize = 56;
+    score.alignment = TextAnchor::MiddleCenter;
+    score.color = kWhite;
+    score.text = "0";
+    score.GetNode().SetLocalScale(glm::vec3(0.0f));
+    (void)Draw();
+    const size_t textures = m_renderer->Cache()->TextureCount();
+    const std::int64_t bytesAfterFirst = m_renderer->Cache()->UploadsSoFar().textureBytes;
+    std::int64_t worstFrame = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        score.GetNode().SetLocalScale(glm::vec3(static_cast<float>(frame) / 30.0f));
+        score.text = std::to_string(frame * 3570);  // 3570, 7140, ... 107100: longer strings fit smaller
+        const std::int64_t before = m_renderer->Cache()->UploadsSoFar().textureBytes;
+        (void)Draw();
+        worstFrame = std::max(worstFrame, m_renderer->Cache()->UploadsSoFar().textureBytes - before);
+    }
+    EXPECT_EQ(m_renderer->Cache()->TextureCount(), textures);
+    EXPECT_EQ(score.MainTexture(), label.MainTexture());
+    EXPECT_NE(score.Layout().fontSize, label.Layout().fontSize);
+    // A few glyphs a frame, a few KB each; one 512-wide atlas is 1 MB.
+    EXPECT_LE(worstFrame, 24 * 1024);
+    EXPECT_LE(m_renderer->Cache()->UploadsSoFar().textureBytes - bytesAfterFirst, 128 * 1024);
+    // And the counted-up score is drawn, sharp at rest: glyph cores in the text's colour.
+    const auto frame = Draw();
+    EXPECT_GT(CountNear(*frame, {10, 60, 100, 60}, kWhite, 24), 40);
 }
 
 TEST_F(CanvasRender, CanvasGroupAlphaFadesEverythingBelowIt) {
