@@ -170,24 +170,20 @@ void Renderer::UploadWaiting() {
     constexpr std::int64_t kBytesPerFrame = 512 * 1024;
     std::int64_t bytes = 0;
     bool any = false;
-    while (!m_waitingMeshes.empty() && (!any || bytes < kBytesPerFrame)) {
-        const std::shared_ptr<const Mesh> mesh = m_waitingMeshes.front().lock();
-        m_waitingMeshes.pop_front();
-        if (!mesh) continue;
-        const std::int64_t before = m_cache->UploadsSoFar().meshBytes;
-        (void)m_cache->MeshFor(*mesh);
-        bytes += m_cache->UploadsSoFar().meshBytes - before;
-        any = true;
-    }
-    while (!m_waitingTextures.empty() && (!any || bytes < kBytesPerFrame)) {
-        const std::shared_ptr<const Texture> texture = m_waitingTextures.front().lock();
-        m_waitingTextures.pop_front();
-        if (!texture) continue;
-        const std::int64_t before = m_cache->UploadsSoFar().textureBytes;
-        (void)m_cache->TextureFor(*texture);
-        bytes += m_cache->UploadsSoFar().textureBytes - before;
-        any = true;
-    }
+    const auto uploadFrom = [&](auto& waiting, std::int64_t GpuCache::Uploads::*sent, auto upload) {
+        while (!waiting.empty() && (!any || bytes < kBytesPerFrame)) {
+            const auto asset = waiting.front().lock();
+            waiting.pop_front();
+            if (!asset) continue;
+            const std::int64_t before = m_cache->UploadsSoFar().*sent;
+            upload(*asset);
+            bytes += m_cache->UploadsSoFar().*sent - before;
+            any = true;
+        }
+    };
+    uploadFrom(m_waitingMeshes, &GpuCache::Uploads::meshBytes, [&](const Mesh& mesh) { (void)m_cache->MeshFor(mesh); });
+    uploadFrom(m_waitingTextures, &GpuCache::Uploads::textureBytes,
+               [&](const Texture& texture) { (void)m_cache->TextureFor(texture); });
 }
 
 void Renderer::DrawFrame(unsigned screenFramebuffer, FrameStats& stats) {

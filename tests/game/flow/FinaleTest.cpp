@@ -41,21 +41,8 @@ protected:
         Seconds(2.5f);
         Tap(ui->mainSceneUIView->tapToStartBtn->GetNode());
         Seconds(1.0f);
-        CreatePoleDanceUIView& builder = *ui->createPoleDanceUIView;
-        for (int taps = 0; taps < 4;) {
-            for (const auto& entry : builder.ButtonList) {
-                if (taps == 4) break;
-                if (!entry || entry->IsLocked()) continue;
-                Tap(entry->GetNode());
-                ++taps;
-                Seconds(0.5f);
-            }
-        }
-        Tap(builder.NextBtn->GetNode());
-        Seconds(3.5f);
-        Tap(ui->selectOutfitUIVIew->NextBtn->GetNode());
-        Seconds(1.5f);
-        Tap(ui->selectShoesUIView->NextBtn->GetNode());
+        TapFourMoves(*ui->createPoleDanceUIView);
+        ThroughTheDressingRoom(*ui);
         // The shoes screen's next leads on one second after the tap.
         for (int i = 0; i < 120 && !show->Owner().ActiveInHierarchy(); ++i) Frame();
         ASSERT_TRUE(show->Owner().ActiveInHierarchy());

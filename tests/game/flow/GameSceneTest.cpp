@@ -38,18 +38,7 @@ protected:
         EXPECT_TRUE(ui.createPoleDanceUIView->Owner().ActiveSelf());
 
         CreatePoleDanceUIView& builder = *ui.createPoleDanceUIView;
-        // The open moves in list order, round again when fewer than four are open (day 1 has three).
-        std::vector<int> tapped;
-        for (size_t before = 1; tapped.size() < 4 && tapped.size() != before;) {
-            before = tapped.size();
-            for (const auto& entry : builder.ButtonList) {
-                if (tapped.size() == 4) break;
-                if (!entry || entry->IsLocked()) continue;
-                Tap(entry->GetNode());
-                tapped.push_back(entry->DanceNum);
-                Seconds(0.5f);
-            }
-        }
+        const std::vector<int> tapped = TapFourMoves(builder);
         EXPECT_EQ(game.DanceList, tapped);
         Seconds(0.5f);
         Tap(builder.NextBtn->GetNode());

@@ -71,22 +71,8 @@ TEST_F(RenderedDay, NoScreenBuildsAProgramAndTheDaysPicturesAreUploadedWhileTheM
     // Through the routine, the outfit and the shoes to the show, drawn every frame.
     Tap(ui.mainSceneUIView->tapToStartBtn->GetNode());
     Seconds(1.0f);
-    CreatePoleDanceUIView& builder = *ui.createPoleDanceUIView;
-    for (int taps = 0, before = -1; taps < 4 && taps != before;) {
-        before = taps;
-        for (const auto& entry : builder.ButtonList) {
-            if (taps == 4) break;
-            if (!entry || entry->IsLocked()) continue;
-            Tap(entry->GetNode());
-            ++taps;
-            Seconds(0.5f);
-        }
-    }
-    Tap(builder.NextBtn->GetNode());
-    Seconds(3.5f);
-    Tap(ui.selectOutfitUIVIew->NextBtn->GetNode());
-    Seconds(1.5f);
-    Tap(ui.selectShoesUIView->NextBtn->GetNode());
+    TapFourMoves(*ui.createPoleDanceUIView);
+    ThroughTheDressingRoom(ui);
     for (int i = 0; i < 120 && !ui.onShowUIView->Owner().ActiveInHierarchy(); ++i) Frame();
     ASSERT_TRUE(ui.onShowUIView->Owner().ActiveInHierarchy());
     Seconds(8.0f);

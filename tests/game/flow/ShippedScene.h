@@ -11,12 +11,19 @@
 #include "engine/sdk/RecordingSdk.h"
 #include "engine/ui/RectLayout.h"
 #include "game/GameComponents.h"
+#include "game/ui/CreatePoleDanceUIButtonView.h"
+#include "game/ui/CreatePoleDanceUIView.h"
+#include "game/ui/NormalButton.h"
+#include "game/ui/SelectOutfitUIVIew.h"
+#include "game/ui/SelectShoesUIView.h"
+#include "game/ui/UIManager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class ShippedScene : public ::testing::Test {
 protected:
@@ -49,6 +56,31 @@ protected:
         Frame(2);
     }
     [[nodiscard]] int Count(const char* event) const { return sdk.Count(event); }
+
+    // The routine builder's open moves tapped in list order, half a second apart, round again when fewer than four
+    // are open (day 1 has three), until the routine holds four or nothing more can be tapped; returns the moves.
+    std::vector<int> TapFourMoves(CreatePoleDanceUIView& builder) {
+        std::vector<int> tapped;
+        for (size_t before = 1; tapped.size() < 4 && tapped.size() != before;) {
+            before = tapped.size();
+            for (const auto& entry : builder.ButtonList) {
+                if (tapped.size() == 4) break;
+                if (!entry || entry->IsLocked()) continue;
+                Tap(entry->GetNode());
+                tapped.push_back(entry->DanceNum);
+                Seconds(0.5f);
+            }
+        }
+        return tapped;
+    }
+    // The builder's next, then the outfit's and the shoes' next, each once its screen has come in.
+    void ThroughTheDressingRoom(UIManager& ui) {
+        Tap(ui.createPoleDanceUIView->NextBtn->GetNode());
+        Seconds(3.5f);
+        Tap(ui.selectOutfitUIVIew->NextBtn->GetNode());
+        Seconds(1.5f);
+        Tap(ui.selectShoesUIView->NextBtn->GetNode());
+    }
 
     std::filesystem::path folder;
     engine::sdk::RecordingSdk sdk;
